@@ -1,0 +1,83 @@
+#include "Entry.h"
+
+#include "core/AppServices.h"
+#include "data/AppDatabase.h"
+#include "l10n/Localization.h"
+#include "platform/PipController.h"
+#include "theme/Fonts.h"
+
+#include <QCoroTask>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <exception>
+
+namespace koru42 {
+
+namespace {
+
+QQmlApplicationEngine* createEngine() {
+    // Lives until the process ends, like the services it shows.
+    auto* engine = new QQmlApplicationEngine(QCoreApplication::instance());
+    // The module lives at qrc:/Koru42/; its QML files import it by name.
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    registerTranslationEngine(engine);
+    return engine;
+}
+
+void showStartupError(const QString& message) {
+    qCritical().noquote() << "KORU42 kann nicht starten:" << message;
+    auto* engine = createEngine();
+    engine->setInitialProperties({{QStringLiteral("message"), message}});
+    engine->load(QUrl(QStringLiteral("qrc:/Koru42/StartupError.qml")));
+    if (engine->rootObjects().isEmpty()) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    // Closing the notice ends the program with the failure code.
+    auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    QObject::connect(window, &QQuickWindow::visibleChanged, window, [window] {
+        if (!window->isVisible())
+            QCoreApplication::exit(1);
+    });
+}
+
+QCoro::Task<void> appMain() {
+    // The media library and the window manager need nothing before the store on this platform.
+    AppServices* services = nullptr;
+    try {
+        const QString path = AppDatabase::defaultPath();
+        auto starting = AppServices::start(path);
+        services = co_await starting;
+        auto pipInit = services->pip()->init();
+        co_await pipInit;
+        const QString languageKey = QStringLiteral("language");
+        auto readLanguage = services->database()->readSetting(languageKey);
+        const auto language = co_await readLanguage;
+        applyLanguage(appLanguageFromCode(language));
+    } catch (const std::exception& error) {
+        showStartupError(QString::fromUtf8(error.what()));
+        co_return;
+    }
+    services->setParent(QCoreApplication::instance());
+    ServiceScope::setInstance(services);
+
+    auto* engine = createEngine();
+    engine->load(QUrl(QStringLiteral("qrc:/Koru42/Main.qml")));
+    if (engine->rootObjects().isEmpty()) {
+        qCritical() << "KORU42: the interface could not be loaded";
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace
+
+void startApplication(const QStringList& arguments) {
+    Q_UNUSED(arguments);
+    loadBundledFonts();
+    appMain();
+}
+
+} // namespace koru42

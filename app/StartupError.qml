@@ -1,0 +1,38 @@
+import QtQuick
+import Koru42
+import QtQuick.Window
+
+// Shown instead of the interface when the program cannot start, for example because the
+// database file is damaged. The file is left untouched so nothing is lost.
+Window {
+    id: errorWindow
+    property string message
+
+    title: "KORU42"
+    width: 640
+    height: 240
+    color: Theme.background
+    visible: true
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 16
+
+        Text {
+            text: "KORU42 kann nicht starten"
+            color: Theme.error
+            font.family: Theme.fontFamily
+            font.pixelSize: 20
+            font.bold: true
+        }
+        Text {
+            width: parent.width
+            text: errorWindow.message
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+        }
+    }
+}

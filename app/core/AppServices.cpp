@@ -1,0 +1,136 @@
+#include "AppServices.h"
+
+#include "AppSettings.h"
+#include "PortalClient.h"
+#include "UpdateService.h"
+#include "data/AppDatabase.h"
+#include "platform/DeviceKind.h"
+#include "platform/PipController.h"
+#include "player/Playback.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace koru42 {
+
+QCoro::Task<AppServices*> AppServices::start(const QString& databasePath) {
+    auto database = std::make_unique<AppDatabase>(databasePath);
+    auto settings = std::make_unique<AppSettings>(database.get());
+    auto deviceKind = detectDeviceKind();
+    // Both go to the store worker at once; the schema is created or upgraded by whichever is first.
+    auto loading = settings->load();
+    auto seeding = database->ensureDemoCatalog();
+    std::exception_ptr failure;
+    try {
+        co_await loading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await seeding;
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    const DeviceKind kind = co_await deviceKind;
+    auto* services = new AppServices(database.release(), kind, settings.release());
+    services->watchFavoriteKeys();
+    co_return services;
+}
+
+AppServices::AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings, QObject* parent)
+    : QObject(parent), database_(database), deviceKind_(deviceKind), settings_(settings) {
+    database_->setParent(this);
+    settings_->setParent(this);
+    playback_ = new Playback(database_, this);
+    portal_ = new PortalClient(database_, deviceKind_, this);
+    updates_ = new UpdateService(database_, this);
+}
+
+AppServices::~AppServices() {
+    favoriteKeysWatch_.cancel();
+    // The store goes last: the other services may still issue work while they are destroyed.
+    delete pip_;
+    delete updates_;
+    delete portal_;
+    delete playback_;
+    delete settings_;
+    delete database_;
+}
+
+PipController* AppServices::pip() {
+    if (!pip_)
+        pip_ = new PipController(this);
+    return pip_;
+}
+
+void AppServices::setEditingFavorites(bool editing) {
+    if (editing == editingFavorites_)
+        return;
+    editingFavorites_ = editing;
+    Q_EMIT editingFavoritesChanged();
+}
+
+int AppServices::catalogChanged() {
+    const int before = catalogRevision_++;
+    Q_EMIT catalogRevisionChanged();
+    return before;
+}
+
+void AppServices::addBackHandler(const QObject* owner, BackHandler handler) {
+    for (const Handler& h : std::as_const(backHandlers_)) {
+        if (h.owner == owner)
+            return;
+    }
+    backHandlers_.append({owner, std::move(handler)});
+}
+
+void AppServices::removeBackHandler(const QObject* owner) {
+    backHandlers_.removeIf([owner](const Handler& h) { return h.owner == owner; });
+}
+
+void AppServices::addBackHandler(QObject* owner, const QJSValue& handler) {
+    if (!handler.isCallable())
+        return;
+    addBackHandler(owner, [handler]() mutable { return handler.call().toBool(); });
+    // A screen that is destroyed without unregistering must not leave a dangling handler.
+    connect(owner, &QObject::destroyed, this, [this, owner] { removeBackHandler(owner); }, Qt::UniqueConnection);
+}
+
+bool AppServices::handleBack() {
+    // A copy, so handlers may unregister themselves (or others) while the walk goes on.
+    const QList<Handler> handlers = backHandlers_;
+    for (auto it = handlers.crbegin(); it != handlers.crend(); ++it) {
+        if (it->handler())
+            return true;
+    }
+    return false;
+}
+
+void AppServices::watchFavoriteKeys() {
+    if (favoriteKeysWatch_.isActive())
+        return;
+    favoriteKeysWatch_ = database_->watchFavoriteKeys(this, [this](QSet<QString> keys) {
+        favoriteKeys_ = std::move(keys);
+        Q_EMIT favoriteKeysChanged();
+    });
+}
+
+// ---- ServiceScope ----
+
+namespace {
+AppServices* g_services = nullptr;
+}
+
+void ServiceScope::setInstance(AppServices* services) { g_services = services; }
+AppServices* ServiceScope::of() { return g_services; }
+
+ServiceScope* ServiceScope::create(QQmlEngine*, QJSEngine*) {
+    auto* scope = new ServiceScope();
+    QJSEngine::setObjectOwnership(scope, QJSEngine::JavaScriptOwnership);
+    return scope;
+}
+
+} // namespace koru42

@@ -1,0 +1,159 @@
+#include "Schema.h"
+
+#include "SqlConnection.h"
+#include "StoreError.h"
+#include "StoreOps.h"
+
+#include <sqlite3.h>
+
+namespace koru42::schema {
+
+namespace {
+
+// Table definitions of the current version; upgrades reuse them for tables they create anew.
+constexpr const char* kPlaylists =
+    "CREATE TABLE \"playlists\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, \"name\" TEXT NOT NULL, "
+    "\"kind\" TEXT NOT NULL, \"url\" TEXT NOT NULL, \"epg_url\" TEXT NULL, \"last_sync\" INTEGER NULL, "
+    "\"username\" TEXT NULL, \"password\" TEXT NULL, \"remote_id\" INTEGER NULL)";
+constexpr const char* kCategories =
+    "CREATE TABLE \"categories\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+    "\"playlist_id\" INTEGER NOT NULL REFERENCES playlists (id) ON DELETE CASCADE, \"kind\" TEXT NOT NULL, "
+    "\"external_id\" TEXT NULL, \"name\" TEXT NOT NULL, \"sort_index\" INTEGER NOT NULL)";
+constexpr const char* kMediaItems =
+    "CREATE TABLE \"media_items\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+    "\"playlist_id\" INTEGER NOT NULL REFERENCES playlists (id) ON DELETE CASCADE, "
+    "\"category_id\" INTEGER NULL REFERENCES categories (id) ON DELETE SET NULL, \"kind\" TEXT NOT NULL, "
+    "\"name\" TEXT NOT NULL, \"name_normalized\" TEXT NOT NULL, \"logo_url\" TEXT NULL, "
+    "\"stream_url\" TEXT NOT NULL, \"external_id\" TEXT NULL, \"channel_number\" INTEGER NULL, "
+    "\"sort_index\" INTEGER NOT NULL, \"description\" TEXT NULL, \"year\" TEXT NULL, \"rating\" REAL NULL, "
+    "\"genre\" TEXT NULL, \"container\" TEXT NULL, \"epg_id\" TEXT NULL, \"added\" INTEGER NULL, "
+    "\"item_key\" TEXT NULL)";
+constexpr const char* kFavorites =
+    "CREATE TABLE \"favorites\" (\"item_key\" TEXT NOT NULL, \"added_at\" INTEGER NOT NULL, "
+    "\"position\" INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (\"item_key\"))";
+constexpr const char* kWatchHistory =
+    "CREATE TABLE \"watch_history\" (\"item_key\" TEXT NOT NULL, \"last_watched\" INTEGER NOT NULL, "
+    "\"position_ms\" INTEGER NOT NULL DEFAULT 0, \"duration_ms\" INTEGER NULL, \"episode_index\" INTEGER NULL, "
+    "PRIMARY KEY (\"item_key\"))";
+constexpr const char* kHiddenCategories =
+    "CREATE TABLE \"hidden_categories\" (\"kind\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "
+    "\"is_new\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_new\" IN (0, 1)), PRIMARY KEY (\"kind\", \"name\"))";
+constexpr const char* kHiddenChannels =
+    "CREATE TABLE \"hidden_channels\" (\"item_key\" TEXT NOT NULL, "
+    "\"is_new\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_new\" IN (0, 1)), PRIMARY KEY (\"item_key\"))";
+constexpr const char* kChannelOrder =
+    "CREATE TABLE \"channel_order\" (\"scope\" TEXT NOT NULL, \"item_key\" TEXT NOT NULL, "
+    "\"position\" INTEGER NOT NULL, PRIMARY KEY (\"scope\", \"item_key\"))";
+constexpr const char* kSeenEntries =
+    "CREATE TABLE \"seen_entries\" (\"entry\" TEXT NOT NULL, PRIMARY KEY (\"entry\"))";
+constexpr const char* kSettings =
+    "CREATE TABLE \"settings\" (\"setting_key\" TEXT NOT NULL, \"setting_value\" TEXT NOT NULL, "
+    "PRIMARY KEY (\"setting_key\"))";
+
+constexpr const char* kIndexes[] = {
+    "CREATE INDEX categories_by_kind ON categories (playlist_id, kind, sort_index)",
+    "CREATE INDEX items_by_kind ON media_items (kind, playlist_id, sort_index)",
+    "CREATE INDEX items_by_category ON media_items (category_id, sort_index)",
+    "CREATE INDEX items_by_name ON media_items (kind, name_normalized)",
+    "CREATE INDEX items_by_key ON media_items (item_key)",
+};
+constexpr const char* kItemsByKey = kIndexes[4];
+
+void exec(SqlConnection& c, const QByteArray& sql) { c.execScript(sql); }
+
+void createIndexes(SqlConnection& c) {
+    for (const char* sql : kIndexes)
+        exec(c, sql);
+}
+
+void upgradeFromBefore2(SqlConnection& c) {
+    // So old that nothing but the settings is worth keeping.
+    for (const char* table : {"seen_entries", "channel_order", "hidden_channels", "hidden_categories", "watch_history",
+                              "favorites", "media_items", "categories", "playlists"}) {
+        exec(c, QByteArray("DROP TABLE IF EXISTS \"") + table + '"');
+    }
+    for (const char* sql : {kPlaylists, kCategories, kMediaItems, kFavorites, kWatchHistory, kHiddenCategories,
+                            kHiddenChannels, kChannelOrder, kSeenEntries})
+        exec(c, sql);
+    createIndexes(c);
+    // Version 1 always had settings; a file without them would fail every later read.
+    exec(c, QByteArray(kSettings).replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS"));
+}
+
+void upgradeFrom2To5(SqlConnection& c, int from) {
+    if (from == 2)
+        exec(c, "ALTER TABLE \"media_items\" ADD COLUMN \"added\" INTEGER NULL");
+    if (from < 4) {
+        exec(c, "DROP TABLE IF EXISTS \"favorites\"");
+        exec(c, kFavorites);
+    } else if (from == 4) {
+        exec(c, "ALTER TABLE \"favorites\" ADD COLUMN \"position\" INTEGER NOT NULL DEFAULT 0");
+    }
+    if (from < 5) {
+        exec(c, "DROP TABLE IF EXISTS \"watch_history\"");
+        exec(c, kWatchHistory);
+        exec(c, kHiddenCategories);
+    } else if (from == 5) {
+        exec(c, "ALTER TABLE \"hidden_categories\" ADD COLUMN \"is_new\" INTEGER NOT NULL DEFAULT 0 "
+                "CHECK (\"is_new\" IN (0, 1))");
+    }
+    exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"remote_id\" INTEGER NULL");
+    exec(c, "ALTER TABLE \"media_items\" ADD COLUMN \"item_key\" TEXT NULL");
+    exec(c, kItemsByKey);
+    exec(c, kHiddenChannels);
+    exec(c, kChannelOrder);
+    exec(c, kSeenEntries);
+    ops::fillItemKeys(c);
+    ops::markAllSeen(c);
+}
+
+} // namespace
+
+int userVersion(SqlConnection& c) {
+    auto stmt = c.prepare("PRAGMA user_version");
+    return stmt.step() ? int(stmt.int64(0)) : 0;
+}
+
+void createAll(SqlConnection& c) {
+    for (const char* sql : {kPlaylists, kCategories, kMediaItems, kFavorites, kWatchHistory, kHiddenCategories,
+                            kHiddenChannels, kChannelOrder, kSeenEntries, kSettings})
+        exec(c, sql);
+    createIndexes(c);
+}
+
+void upgrade(SqlConnection& c, int from) {
+    if (from < 2)
+        upgradeFromBefore2(c);
+    else if (from == 6)
+        exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"remote_id\" INTEGER NULL");
+    else
+        upgradeFrom2To5(c, from);
+}
+
+void migrate(SqlConnection& c) {
+    // The first read also tells whether the file is a database at all; nothing is written before.
+    const int version = userVersion(c);
+    if (version > kSchemaVersion) {
+        throw StoreError(SQLITE_ERROR, QStringLiteral("Die Datenbank „%1“ stammt von einer neueren Version des "
+                                                      "Programms (Schema %2, unterstützt bis %3).")
+                                           .arg(c.path())
+                                           .arg(version)
+                                           .arg(kSchemaVersion));
+    }
+    if (version == kSchemaVersion)
+        return;
+    c.begin();
+    try {
+        if (version == 0)
+            createAll(c);
+        else
+            upgrade(c, version);
+        exec(c, QByteArray("PRAGMA user_version = ") + QByteArray::number(kSchemaVersion));
+        c.commit();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+
+} // namespace koru42::schema

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace koru42 {
+
+class SqlConnection;
+
+namespace schema {
+
+inline constexpr int kSchemaVersion = 7;
+
+// Brings the connection's database to the current schema: creates it when empty, upgrades older
+// versions step by step, refuses newer ones. Runs in one transaction, so a failure leaves the file
+// as it was. Throws StoreError.
+void migrate(SqlConnection& connection);
+
+// Single steps, exposed for tests that build old databases.
+void createAll(SqlConnection& connection);
+void upgrade(SqlConnection& connection, int from);
+int userVersion(SqlConnection& connection);
+
+} // namespace schema
+} // namespace koru42

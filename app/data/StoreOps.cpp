@@ -1,0 +1,55 @@
+#include "StoreOps.h"
+
+#include "ItemKey.h"
+#include "SqlConnection.h"
+
+namespace koru42::ops {
+
+void fillItemKeys(SqlConnection& c) {
+    c.run("UPDATE media_items SET item_key = kind || '|' || COALESCE(external_id, NULLIF(stream_url, ''), 'name:' "
+          "|| name) WHERE item_key IS NULL");
+}
+
+void markAllSeen(SqlConnection& c) {
+    c.run("INSERT OR IGNORE INTO seen_entries (entry) SELECT DISTINCT 'cat:' || kind || ':' || name FROM categories");
+    c.run("INSERT OR IGNORE INTO seen_entries (entry) SELECT DISTINCT 'ch:' || item_key FROM media_items WHERE kind "
+          "= 'live' AND item_key IS NOT NULL");
+}
+
+std::optional<QString> readSetting(SqlConnection& c, const QString& key) {
+    auto stmt = c.prepare("SELECT setting_value FROM settings WHERE setting_key = ?1");
+    stmt.bindAll(key);
+    if (!stmt.step())
+        return std::nullopt;
+    return stmt.text(0);
+}
+
+void writeSetting(SqlConnection& c, const QString& key, const QString& value) {
+    c.run("INSERT OR REPLACE INTO settings (setting_key, setting_value) VALUES (?1, ?2)", key, value);
+}
+
+qint64 insertRow(SqlConnection& c, const char* table, const SqlColumns& columns) {
+    QByteArray sql = QByteArray("INSERT INTO \"") + table + "\" ";
+    if (columns.isEmpty()) {
+        sql += "DEFAULT VALUES";
+    } else {
+        QByteArray names;
+        QByteArray params;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (i > 0) {
+                names += ", ";
+                params += ", ";
+            }
+            names += '"' + QByteArray(columns[i].first) + '"';
+            params += '?' + QByteArray::number(i + 1);
+        }
+        sql += '(' + names + ") VALUES (" + params + ')';
+    }
+    auto stmt = c.prepare(sql);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        stmt.bind(int(i + 1), columns[i].second);
+    stmt.run();
+    return c.lastInsertRowId();
+}
+
+} // namespace koru42::ops

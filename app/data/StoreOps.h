@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace koru42 {
+
+class SqlConnection;
+
+// Store operations as they run on the worker. AppDatabase wraps each in an awaitable call; the
+// schema upgrade and larger transactions (the importer) call them directly.
+namespace ops {
+
+void fillItemKeys(SqlConnection& c);
+void markAllSeen(SqlConnection& c);
+
+std::optional<QString> readSetting(SqlConnection& c, const QString& key);
+void writeSetting(SqlConnection& c, const QString& key, const QString& value);
+
+// Seeds the demo catalog on a fresh installation; true when it did.
+bool ensureDemoCatalog(SqlConnection& c);
+void removeDemoCatalog(SqlConnection& c);
+
+// Inserts a row from a partial row's present columns; returns the new row id.
+qint64 insertRow(SqlConnection& c, const char* table, const SqlColumns& columns);
+
+} // namespace ops
+} // namespace koru42

@@ -1,0 +1,108 @@
+#include "StoreWorker.h"
+
+#include "Schema.h"
+#include "SqlConnection.h"
+#include "StoreError.h"
+
+#include <QDebug>
+
+namespace koru42 {
+
+StoreWorker::StoreWorker(QString path, QObject* replyTarget) : path_(std::move(path)), replyTarget_(replyTarget) {}
+
+StoreWorker::~StoreWorker() = default;
+
+void StoreWorker::post(Job job) {
+    QMetaObject::invokeMethod(this, [this, job = std::move(job)] { execute(job); }, Qt::QueuedConnection);
+}
+
+void StoreWorker::addWatch(std::shared_ptr<WatchEntry> watch) {
+    post([watch](StoreWorker& self) {
+        if (watch->cancelled)
+            return;
+        self.watches_.push_back(watch);
+        self.runWatch(watch);
+    });
+}
+
+void StoreWorker::reply(std::function<void()> step) {
+    QMetaObject::invokeMethod(replyTarget_, std::move(step), Qt::QueuedConnection);
+}
+
+SqlConnection& StoreWorker::connection() {
+    if (openError_)
+        std::rethrow_exception(openError_);
+    if (!connection_) {
+        try {
+            auto connection = std::make_unique<SqlConnection>(path_);
+            schema::migrate(*connection);
+            // After creation or upgrade, which therefore ran without enforcement.
+            connection->execScript("PRAGMA foreign_keys = ON");
+            connection_ = std::move(connection);
+        } catch (const StoreError& error) {
+            openError_ = std::make_exception_ptr(
+                StoreError(error.code(), QStringLiteral("Die Datenbank „%1“ kann nicht geöffnet werden: %2")
+                                             .arg(path_, error.message())));
+            std::rethrow_exception(openError_);
+        }
+    }
+    return *connection_;
+}
+
+void StoreWorker::execute(const Job& job) {
+    job(*this);
+    if (!connection_)
+        return;
+    if (connection_->inTransaction()) {
+        // A job must finish what it starts; leaving a transaction open would swallow later work.
+        qWarning() << "store: a job left a transaction open; rolling back";
+        try {
+            connection_->rollback();
+        } catch (const StoreError& error) {
+            qWarning() << "store: rollback failed:" << error.message();
+        }
+    }
+    scheduleWatches();
+}
+
+void StoreWorker::scheduleWatches() {
+    const QSet<QString> written = connection_->takeCommittedWrites();
+    if (written.isEmpty())
+        return;
+    std::erase_if(watches_, [](const auto& watch) { return watch->cancelled.load(); });
+    for (const auto& watch : watches_) {
+        if (watch->queued || !watch->tables.intersects(written))
+            continue;
+        watch->queued = true;
+        // Queued behind whatever is waiting already, so a burst of writes costs one re-run.
+        post([watch](StoreWorker& self) {
+            watch->queued = false;
+            if (!watch->cancelled)
+                self.runWatch(watch);
+        });
+    }
+}
+
+void StoreWorker::runWatch(const std::shared_ptr<WatchEntry>& watch) {
+    std::function<void()> deliver;
+    try {
+        SqlConnection& c = connection();
+        c.startReadTracking();
+        try {
+            deliver = watch->query(c);
+        } catch (...) {
+            watch->tables = c.stopReadTracking();
+            throw;
+        }
+        watch->tables = c.stopReadTracking();
+    } catch (const StoreError& error) {
+        qWarning() << "store: watched query failed:" << error.message();
+        return;
+    }
+    reply([watch, deliver = std::move(deliver)] {
+        if (!watch->cancelled)
+            deliver();
+    });
+}
+
+} // namespace koru42

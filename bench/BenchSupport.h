@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QCommandLineParser;
+
+namespace koru42::bench {
+
+// Parses a subcommand's arguments; args[0] is the name usage texts show ("koru42-bench generate"). Returns
+// nothing when the subcommand may run, else its exit code: 0 after --help, 2 on bad usage (the message and
+// the help go to stderr).
+std::optional<int> parseArguments(QCommandLineParser& parser, const QStringList& args);
+
+// Reports a bad option value on stderr, with the subcommand's help, and returns exit code 2.
+int usageError(const QCommandLineParser& parser, const QString& message);
+
+// Milliseconds since the timer started, with sub-millisecond resolution.
+double elapsedMs(const QElapsedTimer& timer);
+
+// Runs body the given number of times and returns each run's wall time in milliseconds.
+QList<double> timeRuns(int runs, const std::function<void()>& body);
+
+// Median; the mean of the two middle values for an even count, 0 for none.
+double median(QList<double> values);
+
+// Rounded to one decimal, so that JSON lines stay readable.
+double roundedMs(double ms);
+
+// Peak resident set size of this process in KiB (VmHWM), or -1 where /proc is not available.
+qint64 peakRssKb();
+
+// One measurement: one compact JSON object on one line of stdout, flushed at once.
+void printJsonLine(const QJsonObject& object);
+
+} // namespace koru42::bench

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// Each subcommand gets its own arguments, args[0] naming the program, and returns the process exit code
+// (2 for bad usage).
+
+// Writes a synthetic catalog (M3U list and Xtream answers) into a directory.
+int runGenerate(const QStringList& args);
+
+// Times opening a fresh store, creating the schema and seeding the demo.
+int runStartup(const QStringList& args);

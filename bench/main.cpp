@@ -1,0 +1,60 @@
+#include "Subcommands.h"
+
+#include <QGuiApplication>
+#include <clocale>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+struct Subcommand {
+    std::string_view name;
+    int (*run)(const QStringList& args);
+    std::string_view summary;
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"generate", runGenerate, "write a synthetic catalog (M3U list and Xtream answers) into a directory"},
+    {"startup", runStartup, "time opening a fresh store, creating the schema and seeding the demo"},
+};
+
+void printUsage(std::FILE* to) {
+    std::fputs("Usage: koru42-bench <subcommand> [options]\n"
+               "Each measurement is printed as one JSON line on stdout.\n\nSubcommands:\n",
+               to);
+    for (const Subcommand& s : kSubcommands)
+        std::fprintf(to, "  %-10.*s %.*s\n", int(s.name.size()), s.name.data(), int(s.summary.size()),
+                     s.summary.data());
+    std::fputs("\nkoru42-bench <subcommand> --help shows the options of a subcommand.\n", to);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Later subcommands load QML and the store, which need a GUI application; no screen is required.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        printUsage(stderr);
+        return 2;
+    }
+    const QString name = args.at(1);
+    if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        printUsage(stdout);
+        return 0;
+    }
+    for (const Subcommand& s : kSubcommands) {
+        if (name == QLatin1String(s.name.data(), qsizetype(s.name.size()))) {
+            QStringList rest = args.mid(2);
+            rest.prepend(QStringLiteral("koru42-bench ") + name);
+            return s.run(rest);
+        }
+    }
+    std::fprintf(stderr, "koru42-bench: unknown subcommand '%s'\n\n", qPrintable(name));
+    printUsage(stderr);
+    return 2;
+}
