@@ -6,8 +6,8 @@
 #include "platform/PipController.h"
 #include "theme/Fonts.h"
 
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QDebug>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>

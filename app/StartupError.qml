@@ -34,5 +34,34 @@ Window {
             font.pixelSize: 14
             wrapMode: Text.Wrap
         }
+        Rectangle {
+            id: quitButton
+            width: quitLabel.implicitWidth + 40
+            height: 40
+            radius: 20
+            color: quitArea.pressed ? Qt.darker(Theme.primary, 1.2) : Theme.primary
+            focus: true
+            Accessible.role: Accessible.Button
+            Accessible.name: quitLabel.text
+            Keys.onReturnPressed: errorWindow.close()
+            Keys.onEnterPressed: errorWindow.close()
+            Keys.onSpacePressed: errorWindow.close()
+
+            Text {
+                id: quitLabel
+                anchors.centerIn: parent
+                text: qsTr("Beenden")
+                color: Theme.textOnPrimary
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                font.bold: true
+            }
+            MouseArea {
+                id: quitArea
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: errorWindow.close()
+            }
+        }
     }
 }

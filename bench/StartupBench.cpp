@@ -48,8 +48,9 @@ void removeDatabase(const QString& path) {
 
 int runStartup(const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Times opening a fresh store, creating the schema and seeding "
-                                                    "the demo catalog."));
+    parser.setApplicationDescription(
+        QStringLiteral("Times opening a fresh store, creating the schema and seeding "
+                       "the demo catalog."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("db"), QStringLiteral("Database file to create (removed first)."),
                       QStringLiteral("PATH")});

@@ -96,7 +96,8 @@ void AppServices::addBackHandler(QObject* owner, const QJSValue& handler) {
         return;
     addBackHandler(owner, [handler]() mutable { return handler.call().toBool(); });
     // A screen that is destroyed without unregistering must not leave a dangling handler.
-    connect(owner, &QObject::destroyed, this, [this, owner] { removeBackHandler(owner); }, Qt::UniqueConnection);
+    connect(
+        owner, &QObject::destroyed, this, [this, owner] { removeBackHandler(owner); }, Qt::UniqueConnection);
 }
 
 bool AppServices::handleBack() {
@@ -124,8 +125,12 @@ namespace {
 AppServices* g_services = nullptr;
 }
 
-void ServiceScope::setInstance(AppServices* services) { g_services = services; }
-AppServices* ServiceScope::of() { return g_services; }
+void ServiceScope::setInstance(AppServices* services) {
+    g_services = services;
+}
+AppServices* ServiceScope::of() {
+    return g_services;
+}
 
 ServiceScope* ServiceScope::create(QQmlEngine*, QJSEngine*) {
     auto* scope = new ServiceScope();

@@ -43,7 +43,8 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::UpdateService* updates READ updates CONSTANT)
     Q_PROPERTY(koru42::PipController* pip READ pip CONSTANT)
     Q_PROPERTY(QString deviceKind READ deviceKindName CONSTANT)
-    Q_PROPERTY(bool editingFavorites READ editingFavorites WRITE setEditingFavorites NOTIFY editingFavoritesChanged)
+    Q_PROPERTY(
+        bool editingFavorites READ editingFavorites WRITE setEditingFavorites NOTIFY editingFavoritesChanged)
     Q_PROPERTY(int catalogRevision READ catalogRevision NOTIFY catalogRevisionChanged)
     Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY favoriteKeysChanged)
 public:
@@ -52,7 +53,8 @@ public:
     // Opens the store at `databasePath` and builds the container. Fails with the store's error.
     static QCoro::Task<AppServices*> start(const QString& databasePath);
 
-    AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings, QObject* parent = nullptr);
+    AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings,
+                QObject* parent = nullptr);
     ~AppServices() override;
 
     AppDatabase* database() const { return database_; }

@@ -6,8 +6,12 @@ namespace koru42 {
 
 namespace {
 
-QString sortKey(MediaKind kind) { return QStringLiteral("sort_") + mediaKindName(kind); }
-QString categoryKey(MediaKind kind) { return QStringLiteral("category_") + mediaKindName(kind); }
+QString sortKey(MediaKind kind) {
+    return QStringLiteral("sort_") + mediaKindName(kind);
+}
+QString categoryKey(MediaKind kind) {
+    return QStringLiteral("category_") + mediaKindName(kind);
+}
 
 } // namespace
 
@@ -23,7 +27,8 @@ QCoro::Task<void> AppSettings::load() {
     for (MediaKind kind : kAllMediaKinds) {
         auto readSort = database_->readSetting(sortKey(kind));
         const auto sort = co_await readSort;
-        sortModes_.insert(kind, sort ? sortModeFromName(*sort).value_or(SortMode::provider) : SortMode::provider);
+        sortModes_.insert(kind,
+                          sort ? sortModeFromName(*sort).value_or(SortMode::provider) : SortMode::provider);
         auto readCategory = database_->readSetting(categoryKey(kind));
         const auto category = co_await readCategory;
         if (category && !category->isEmpty())

@@ -27,7 +27,9 @@ QString viewModeName(ViewMode mode) {
     return {};
 }
 
-std::optional<ViewMode> viewModeFromName(QStringView name) { return fromName(name, kAllViewModes, viewModeName); }
+std::optional<ViewMode> viewModeFromName(QStringView name) {
+    return fromName(name, kAllViewModes, viewModeName);
+}
 
 QString viewModeLabel(ViewMode mode) {
     switch (mode) {
@@ -57,7 +59,9 @@ QString sortModeName(SortMode mode) {
     return {};
 }
 
-std::optional<SortMode> sortModeFromName(QStringView name) { return fromName(name, kAllSortModes, sortModeName); }
+std::optional<SortMode> sortModeFromName(QStringView name) {
+    return fromName(name, kAllSortModes, sortModeName);
+}
 
 QString sortModeLabel(SortMode mode) {
     switch (mode) {

@@ -11,7 +11,8 @@ namespace koru42 {
 
 // How catalog lists are drawn; stored by value name.
 enum class ViewMode { largeTiles, smallTiles, list };
-inline constexpr std::array<ViewMode, 3> kAllViewModes{ViewMode::largeTiles, ViewMode::smallTiles, ViewMode::list};
+inline constexpr std::array<ViewMode, 3> kAllViewModes{ViewMode::largeTiles, ViewMode::smallTiles,
+                                                       ViewMode::list};
 
 // How catalog lists are ordered; stored by value name.
 enum class SortMode { provider, az, za, newest, rating };

@@ -52,7 +52,8 @@ public:
         co_return co_await call;
     }
     // The same inside one transaction: all of it commits, or a failure rolls all of it back.
-    template <typename Fn> auto transaction(Fn job) -> QCoro::Task<std::invoke_result_t<Fn&, SqlConnection&>> {
+    template <typename Fn>
+    auto transaction(Fn job) -> QCoro::Task<std::invoke_result_t<Fn&, SqlConnection&>> {
         using R = std::invoke_result_t<Fn&, SqlConnection&>;
         StoreCall<R> call(worker_, std::function<R(SqlConnection&)>(std::move(job)), true);
         co_return co_await call;
@@ -61,12 +62,14 @@ public:
     // A re-emitting query: `query` runs on the worker once now and again after every committed
     // transaction that wrote a table it read; `onResult` receives each result on this thread while
     // `context` lives and the returned handle is kept.
-    template <typename Fn, typename OnResult> StoreWatch watch(QObject* context, Fn query, OnResult onResult) {
+    template <typename Fn, typename OnResult>
+    StoreWatch watch(QObject* context, Fn query, OnResult onResult) {
         using T = std::invoke_result_t<Fn&, SqlConnection&>;
         auto entry = std::make_shared<WatchEntry>();
         auto callback = std::make_shared<OnResult>(std::move(onResult));
         QPointer<QObject> guard(context);
-        entry->query = [query = std::move(query), callback, guard](SqlConnection& c) -> std::function<void()> {
+        entry->query = [query = std::move(query), callback,
+                        guard](SqlConnection& c) -> std::function<void()> {
             auto value = std::make_shared<T>(query(c));
             return [value, callback, guard] {
                 if (guard)

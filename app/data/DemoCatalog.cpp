@@ -7,9 +7,9 @@ namespace koru42::ops {
 
 namespace {
 
-constexpr std::array<const char*, 18> kWords{"Nord",  "Kanal",     "Sport",  "Kino",  "Doku",   "Welt",
-                                             "Klassik", "Nachrichten", "Kultur", "Abenteuer", "Sterne", "Ozean",
-                                             "Stadt", "Berge",     "Retro",  "Musik", "Familie", "Krimi"};
+constexpr std::array<const char*, 18> kWords{
+    "Nord",      "Kanal",  "Sport", "Kino",  "Doku",  "Welt",  "Klassik", "Nachrichten", "Kultur",
+    "Abenteuer", "Sterne", "Ozean", "Stadt", "Berge", "Retro", "Musik",   "Familie",     "Krimi"};
 
 constexpr int kDemoLive = 1200;
 constexpr int kDemoMovies = 3000;
@@ -47,8 +47,9 @@ bool ensureDemoCatalog(SqlConnection& c) {
         c.run("INSERT INTO playlists (name, kind, url) VALUES (?1, ?2, ?3)", QStringLiteral("Demo"),
               QStringLiteral("demo"), QString());
         const qint64 playlistId = c.lastInsertRowId();
-        auto insert = c.prepare("INSERT INTO media_items (playlist_id, kind, name, name_normalized, stream_url, "
-                                "channel_number, sort_index) VALUES (?1, ?2, ?3, ?4, '', ?5, ?6)");
+        auto insert =
+            c.prepare("INSERT INTO media_items (playlist_id, kind, name, name_normalized, stream_url, "
+                      "channel_number, sort_index) VALUES (?1, ?2, ?3, ?4, '', ?5, ?6)");
         const std::pair<MediaKind, int> kinds[] = {
             {MediaKind::live, kDemoLive}, {MediaKind::movie, kDemoMovies}, {MediaKind::series, kDemoSeries}};
         for (const auto& [kind, count] : kinds) {

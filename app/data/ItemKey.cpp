@@ -12,6 +12,8 @@ QString itemKeyOf(MediaKind kind, const std::optional<QString>& externalId, cons
     return prefix + QStringLiteral("name:") + name;
 }
 
-QString favoriteKey(const MediaItem& item) { return itemKeyOf(item.kind, item.externalId, item.streamUrl, item.name); }
+QString favoriteKey(const MediaItem& item) {
+    return itemKeyOf(item.kind, item.externalId, item.streamUrl, item.name);
+}
 
 } // namespace koru42

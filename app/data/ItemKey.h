@@ -14,6 +14,7 @@ QString itemKeyOf(MediaKind kind, const std::optional<QString>& externalId, cons
                   const QString& name);
 
 // The same rule in SQL over a media_items row; both forms give identical text for every row.
-inline constexpr const char* kItemKeySql = "kind || '|' || COALESCE(external_id, NULLIF(stream_url, ''), 'name:' || name)";
+inline constexpr const char* kItemKeySql =
+    "kind || '|' || COALESCE(external_id, NULLIF(stream_url, ''), 'name:' || name)";
 
 } // namespace koru42

@@ -10,7 +10,8 @@ namespace koru42 {
 // The kind of a catalog entry; stored by name in the database.
 enum class MediaKind { live, movie, series };
 
-inline constexpr std::array<MediaKind, 3> kAllMediaKinds{MediaKind::live, MediaKind::movie, MediaKind::series};
+inline constexpr std::array<MediaKind, 3> kAllMediaKinds{MediaKind::live, MediaKind::movie,
+                                                         MediaKind::series};
 
 QString mediaKindName(MediaKind kind);
 std::optional<MediaKind> mediaKindFromName(QStringView name);

@@ -16,7 +16,9 @@ MediaKind kindAt(const SqlStatement& row, int column) {
     return mediaKindFromName(row.text(column)).value_or(MediaKind::live);
 }
 
-SqlValue kindValue(MediaKind kind) { return mediaKindName(kind); }
+SqlValue kindValue(MediaKind kind) {
+    return mediaKindName(kind);
+}
 
 template <typename T> void add(SqlColumns& out, const char* name, const Column<T>& column) {
     if (column)

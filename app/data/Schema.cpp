@@ -33,7 +33,8 @@ constexpr const char* kFavorites =
     "\"position\" INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (\"item_key\"))";
 constexpr const char* kWatchHistory =
     "CREATE TABLE \"watch_history\" (\"item_key\" TEXT NOT NULL, \"last_watched\" INTEGER NOT NULL, "
-    "\"position_ms\" INTEGER NOT NULL DEFAULT 0, \"duration_ms\" INTEGER NULL, \"episode_index\" INTEGER NULL, "
+    "\"position_ms\" INTEGER NOT NULL DEFAULT 0, \"duration_ms\" INTEGER NULL, \"episode_index\" INTEGER "
+    "NULL, "
     "PRIMARY KEY (\"item_key\"))";
 constexpr const char* kHiddenCategories =
     "CREATE TABLE \"hidden_categories\" (\"kind\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "
@@ -59,7 +60,9 @@ constexpr const char* kIndexes[] = {
 };
 constexpr const char* kItemsByKey = kIndexes[4];
 
-void exec(SqlConnection& c, const QByteArray& sql) { c.execScript(sql); }
+void exec(SqlConnection& c, const QByteArray& sql) {
+    c.execScript(sql);
+}
 
 void createIndexes(SqlConnection& c) {
     for (const char* sql : kIndexes)
@@ -68,12 +71,12 @@ void createIndexes(SqlConnection& c) {
 
 void upgradeFromBefore2(SqlConnection& c) {
     // So old that nothing but the settings is worth keeping.
-    for (const char* table : {"seen_entries", "channel_order", "hidden_channels", "hidden_categories", "watch_history",
-                              "favorites", "media_items", "categories", "playlists"}) {
+    for (const char* table : {"seen_entries", "channel_order", "hidden_channels", "hidden_categories",
+                              "watch_history", "favorites", "media_items", "categories", "playlists"}) {
         exec(c, QByteArray("DROP TABLE IF EXISTS \"") + table + '"');
     }
-    for (const char* sql : {kPlaylists, kCategories, kMediaItems, kFavorites, kWatchHistory, kHiddenCategories,
-                            kHiddenChannels, kChannelOrder, kSeenEntries})
+    for (const char* sql : {kPlaylists, kCategories, kMediaItems, kFavorites, kWatchHistory,
+                            kHiddenCategories, kHiddenChannels, kChannelOrder, kSeenEntries})
         exec(c, sql);
     createIndexes(c);
     // Version 1 always had settings; a file without them would fail every later read.
@@ -115,8 +118,8 @@ int userVersion(SqlConnection& c) {
 }
 
 void createAll(SqlConnection& c) {
-    for (const char* sql : {kPlaylists, kCategories, kMediaItems, kFavorites, kWatchHistory, kHiddenCategories,
-                            kHiddenChannels, kChannelOrder, kSeenEntries, kSettings})
+    for (const char* sql : {kPlaylists, kCategories, kMediaItems, kFavorites, kWatchHistory,
+                            kHiddenCategories, kHiddenChannels, kChannelOrder, kSeenEntries, kSettings})
         exec(c, sql);
     createIndexes(c);
 }
@@ -134,11 +137,12 @@ void migrate(SqlConnection& c) {
     // The first read also tells whether the file is a database at all; nothing is written before.
     const int version = userVersion(c);
     if (version > kSchemaVersion) {
-        throw StoreError(SQLITE_ERROR, QStringLiteral("Die Datenbank „%1“ stammt von einer neueren Version des "
-                                                      "Programms (Schema %2, unterstützt bis %3).")
-                                           .arg(c.path())
-                                           .arg(version)
-                                           .arg(kSchemaVersion));
+        throw StoreError(SQLITE_ERROR,
+                         QStringLiteral("Die Datenbank „%1“ stammt von einer neueren Version des "
+                                        "Programms (Schema %2, unterstützt bis %3).")
+                             .arg(c.path())
+                             .arg(version)
+                             .arg(kSchemaVersion));
     }
     if (version == kSchemaVersion)
         return;

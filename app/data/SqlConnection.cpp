@@ -33,7 +33,8 @@ void bindValue(SqlConnection& connection, sqlite3_stmt* stmt, int index, const S
 
 // ---- SqlStatement ----
 
-SqlStatement::SqlStatement(SqlConnection& connection, sqlite3_stmt* stmt) : connection_(&connection), stmt_(stmt) {}
+SqlStatement::SqlStatement(SqlConnection& connection, sqlite3_stmt* stmt)
+    : connection_(&connection), stmt_(stmt) {}
 
 SqlStatement::SqlStatement(SqlStatement&& other) noexcept
     : connection_(other.connection_), stmt_(other.stmt_), stepped_(other.stepped_) {
@@ -77,9 +78,15 @@ void SqlStatement::reset() {
     stepped_ = false;
 }
 
-bool SqlStatement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-qint64 SqlStatement::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
-double SqlStatement::real(int column) const { return sqlite3_column_double(stmt_, column); }
+bool SqlStatement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+qint64 SqlStatement::int64(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+double SqlStatement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
 
 QString SqlStatement::text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
@@ -96,8 +103,12 @@ std::optional<QString> SqlStatement::optText(int column) const {
     return isNull(column) ? std::nullopt : std::optional<QString>(text(column));
 }
 
-int SqlStatement::columnCount() const { return sqlite3_column_count(stmt_); }
-QByteArray SqlStatement::columnName(int column) const { return QByteArray(sqlite3_column_name(stmt_, column)); }
+int SqlStatement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+QByteArray SqlStatement::columnName(int column) const {
+    return QByteArray(sqlite3_column_name(stmt_, column));
+}
 
 // ---- SqlConnection ----
 
@@ -105,7 +116,8 @@ SqlConnection::SqlConnection(const QString& path) : path_(path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString detail = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString detail =
+            db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw StoreError(rc, detail);
@@ -128,7 +140,8 @@ sqlite3_stmt* SqlConnection::prepareRaw(const char* sql, int length, const char*
                                         Access* access) {
     sqlite3_stmt* stmt = nullptr;
     preparing_ = access;
-    const int rc = sqlite3_prepare_v3(db_, sql, length, persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, tail);
+    const int rc =
+        sqlite3_prepare_v3(db_, sql, length, persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, tail);
     preparing_ = nullptr;
     if (rc != SQLITE_OK)
         throwError(rc);
@@ -172,12 +185,22 @@ void SqlConnection::execScript(const QByteArray& sql) {
     }
 }
 
-int SqlConnection::changes() const { return sqlite3_changes(db_); }
-qint64 SqlConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-bool SqlConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+int SqlConnection::changes() const {
+    return sqlite3_changes(db_);
+}
+qint64 SqlConnection::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+bool SqlConnection::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
-void SqlConnection::begin() { prepare("BEGIN IMMEDIATE").run(); }
-void SqlConnection::commit() { prepare("COMMIT").run(); }
+void SqlConnection::begin() {
+    prepare("BEGIN IMMEDIATE").run();
+}
+void SqlConnection::commit() {
+    prepare("COMMIT").run();
+}
 
 void SqlConnection::rollback() {
     // A failed statement may already have ended the transaction; ROLLBACK then has nothing to do.
@@ -195,7 +218,9 @@ QSet<QString> SqlConnection::stopReadTracking() {
     return std::exchange(trackedReads_, {});
 }
 
-QSet<QString> SqlConnection::takeCommittedWrites() { return std::exchange(committedWrites_, {}); }
+QSet<QString> SqlConnection::takeCommittedWrites() {
+    return std::exchange(committedWrites_, {});
+}
 
 void SqlConnection::noteStepped(sqlite3_stmt* stmt) {
     auto it = access_.constFind(stmt);

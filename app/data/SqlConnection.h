@@ -109,7 +109,8 @@ private:
     };
     void noteStepped(sqlite3_stmt* stmt);
 
-    static int authorizer(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
+    static int authorizer(void* self, int action, const char* a, const char* b, const char* db,
+                          const char* trigger);
     static void updateHook(void* self, int op, const char* db, const char* table, long long rowid);
     static int commitHook(void* self);
     static void rollbackHook(void* self);

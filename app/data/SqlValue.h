@@ -14,19 +14,39 @@ namespace koru42 {
 using SqlValue = std::variant<std::nullptr_t, qint64, double, QString, QByteArray>;
 
 // Conversions used by the binding templates; optional values bind NULL when empty.
-inline SqlValue toSqlValue(std::nullptr_t) { return nullptr; }
-inline SqlValue toSqlValue(qint64 v) { return v; }
-inline SqlValue toSqlValue(int v) { return qint64(v); }
-inline SqlValue toSqlValue(double v) { return v; }
-inline SqlValue toSqlValue(bool v) { return qint64(v ? 1 : 0); }
-inline SqlValue toSqlValue(const QString& v) { return v; }
-inline SqlValue toSqlValue(const char* v) { return QString::fromUtf8(v); }
-inline SqlValue toSqlValue(const QByteArray& v) { return v; }
+inline SqlValue toSqlValue(std::nullptr_t) {
+    return nullptr;
+}
+inline SqlValue toSqlValue(qint64 v) {
+    return v;
+}
+inline SqlValue toSqlValue(int v) {
+    return qint64(v);
+}
+inline SqlValue toSqlValue(double v) {
+    return v;
+}
+inline SqlValue toSqlValue(bool v) {
+    return qint64(v ? 1 : 0);
+}
+inline SqlValue toSqlValue(const QString& v) {
+    return v;
+}
+inline SqlValue toSqlValue(const char* v) {
+    return QString::fromUtf8(v);
+}
+inline SqlValue toSqlValue(const QByteArray& v) {
+    return v;
+}
 // Date-times are whole seconds since 1970 (UTC); sub-second parts are dropped.
-inline SqlValue toSqlValue(const QDateTime& v) { return qint64(v.toSecsSinceEpoch()); }
+inline SqlValue toSqlValue(const QDateTime& v) {
+    return qint64(v.toSecsSinceEpoch());
+}
 template <typename T> SqlValue toSqlValue(const std::optional<T>& v) {
     return v ? toSqlValue(*v) : SqlValue(nullptr);
 }
-inline SqlValue toSqlValue(const SqlValue& v) { return v; }
+inline SqlValue toSqlValue(const SqlValue& v) {
+    return v;
+}
 
 } // namespace koru42

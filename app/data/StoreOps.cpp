@@ -6,13 +6,16 @@
 namespace koru42::ops {
 
 void fillItemKeys(SqlConnection& c) {
-    c.run("UPDATE media_items SET item_key = kind || '|' || COALESCE(external_id, NULLIF(stream_url, ''), 'name:' "
+    c.run("UPDATE media_items SET item_key = kind || '|' || COALESCE(external_id, NULLIF(stream_url, ''), "
+          "'name:' "
           "|| name) WHERE item_key IS NULL");
 }
 
 void markAllSeen(SqlConnection& c) {
-    c.run("INSERT OR IGNORE INTO seen_entries (entry) SELECT DISTINCT 'cat:' || kind || ':' || name FROM categories");
-    c.run("INSERT OR IGNORE INTO seen_entries (entry) SELECT DISTINCT 'ch:' || item_key FROM media_items WHERE kind "
+    c.run("INSERT OR IGNORE INTO seen_entries (entry) SELECT DISTINCT 'cat:' || kind || ':' || name FROM "
+          "categories");
+    c.run("INSERT OR IGNORE INTO seen_entries (entry) SELECT DISTINCT 'ch:' || item_key FROM media_items "
+          "WHERE kind "
           "= 'live' AND item_key IS NOT NULL");
 }
 

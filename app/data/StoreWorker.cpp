@@ -8,12 +8,14 @@
 
 namespace koru42 {
 
-StoreWorker::StoreWorker(QString path, QObject* replyTarget) : path_(std::move(path)), replyTarget_(replyTarget) {}
+StoreWorker::StoreWorker(QString path, QObject* replyTarget)
+    : path_(std::move(path)), replyTarget_(replyTarget) {}
 
 StoreWorker::~StoreWorker() = default;
 
 void StoreWorker::post(Job job) {
-    QMetaObject::invokeMethod(this, [this, job = std::move(job)] { execute(job); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, job = std::move(job)] { execute(job); }, Qt::QueuedConnection);
 }
 
 void StoreWorker::addWatch(std::shared_ptr<WatchEntry> watch) {

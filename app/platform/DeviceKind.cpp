@@ -2,6 +2,8 @@
 
 namespace koru42 {
 
-QCoro::Task<DeviceKind> detectDeviceKind() { co_return DeviceKind::desktop; }
+QCoro::Task<DeviceKind> detectDeviceKind() {
+    co_return DeviceKind::desktop;
+}
 
 } // namespace koru42

@@ -52,8 +52,9 @@ TEST(AppServices, FavoriteKeysFollowTheStoreWithOneSubscription) {
     AppServices& app = *s.services;
     QSignalSpy changed(&app, &AppServices::favoriteKeysChanged);
     app.watchFavoriteKeys(); // a second call must not add a second subscription
-    await(app.database()->run(
-        [](SqlConnection& c) { c.run("INSERT INTO favorites (item_key, added_at) VALUES ('live|name:Nord Kino 1 HD', 0)"); }));
+    await(app.database()->run([](SqlConnection& c) {
+        c.run("INSERT INTO favorites (item_key, added_at) VALUES ('live|name:Nord Kino 1 HD', 0)");
+    }));
     s.settle();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(app.isFavoriteKey(QStringLiteral("live|name:Nord Kino 1 HD")));

@@ -9,7 +9,9 @@ using namespace koru42::test;
 
 namespace {
 
-void settle(StoreFixture& f) { await(f.db().run([](SqlConnection&) {})); }
+void settle(StoreFixture& f) {
+    await(f.db().run([](SqlConnection&) {}));
+}
 
 std::unique_ptr<AppSettings> loaded(StoreFixture& f) {
     auto settings = std::make_unique<AppSettings>(&f.db());
@@ -48,9 +50,12 @@ TEST(AppSettings, CycleSortSkipsRatingForLiveAndWraps) {
         SortMode expected;
     };
     const Case cases[] = {
-        {MediaKind::movie, SortMode::provider, SortMode::az}, {MediaKind::movie, SortMode::newest, SortMode::rating},
-        {MediaKind::movie, SortMode::rating, SortMode::provider}, {MediaKind::series, SortMode::za, SortMode::newest},
-        {MediaKind::live, SortMode::za, SortMode::newest},        {MediaKind::live, SortMode::newest, SortMode::provider},
+        {MediaKind::movie, SortMode::provider, SortMode::az},
+        {MediaKind::movie, SortMode::newest, SortMode::rating},
+        {MediaKind::movie, SortMode::rating, SortMode::provider},
+        {MediaKind::series, SortMode::za, SortMode::newest},
+        {MediaKind::live, SortMode::za, SortMode::newest},
+        {MediaKind::live, SortMode::newest, SortMode::provider},
         // Only an edited store can give live channels the rating order; the next step starts over.
         {MediaKind::live, SortMode::rating, SortMode::provider},
     };
@@ -62,7 +67,8 @@ TEST(AppSettings, CycleSortSkipsRatingForLiveAndWraps) {
         EXPECT_EQ(settings->cycleSort(c.kind), c.expected);
         EXPECT_EQ(settings->sortMode(c.kind), c.expected);
         settle(f);
-        EXPECT_EQ(await(f.db().readSetting(QStringLiteral("sort_") + mediaKindName(c.kind))), sortModeName(c.expected));
+        EXPECT_EQ(await(f.db().readSetting(QStringLiteral("sort_") + mediaKindName(c.kind))),
+                  sortModeName(c.expected));
     }
 }
 

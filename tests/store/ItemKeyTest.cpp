@@ -23,16 +23,17 @@ TEST(ItemKey, CodeAndSqlAgreeOnEveryShapeOfEntry) {
         {MediaKind::live, std::nullopt, "http://a/live/7.ts", "Sieben", "live|http://a/live/7.ts"},
         {MediaKind::live, std::nullopt, "", "Sport 1", "live|name:Sport 1"},
         {MediaKind::series, std::nullopt, "", "", "series|name:"},
-        {MediaKind::live, std::nullopt, "", "Şahin Haber İstanbul ü ß 📺", "live|name:Şahin Haber İstanbul ü ß 📺"},
+        {MediaKind::live, std::nullopt, "", "Şahin Haber İstanbul ü ß 📺",
+         "live|name:Şahin Haber İstanbul ü ß 📺"},
         {MediaKind::movie, "0", "", "x", "movie|0"},
         {MediaKind::live, std::nullopt, " ", "blank address", "live| "},
     };
     StoreFixture f;
     const qint64 playlist = await(f.db().run([](SqlConnection& c) {
-        return ops::insertRow(c, "playlists",
-                              PlaylistsCompanion{.name = QStringLiteral("P"), .kind = QStringLiteral("m3u"),
-                                                 .url = QString()}
-                                  .columns());
+        return ops::insertRow(
+            c, "playlists",
+            PlaylistsCompanion{.name = QStringLiteral("P"), .kind = QStringLiteral("m3u"), .url = QString()}
+                .columns());
     }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());

@@ -24,10 +24,12 @@ void writeRaw(const QString& path, const QByteArray& sql) {
 
 QByteArray oldSchema(int version) {
     QByteArray sql;
-    sql += "CREATE TABLE settings (setting_key TEXT NOT NULL, setting_value TEXT NOT NULL, PRIMARY KEY (setting_key));"
+    sql += "CREATE TABLE settings (setting_key TEXT NOT NULL, setting_value TEXT NOT NULL, PRIMARY KEY "
+           "(setting_key));"
            "INSERT INTO settings VALUES ('view_mode', 'list');";
     if (version == 1) {
-        sql += "CREATE TABLE playlists (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, url TEXT);"
+        sql += "CREATE TABLE playlists (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+               "url TEXT);"
                "CREATE TABLE media_items (id INTEGER PRIMARY KEY, playlist_id INTEGER, name TEXT);"
                "CREATE TABLE favorites (media_item_id INTEGER PRIMARY KEY);"
                "INSERT INTO playlists (name, url) VALUES ('Alt', 'http://old');"
@@ -35,18 +37,27 @@ QByteArray oldSchema(int version) {
                "PRAGMA user_version = 1;";
         return sql;
     }
-    sql += "CREATE TABLE playlists (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, kind TEXT NOT "
-           "NULL, url TEXT NOT NULL, epg_url TEXT NULL, last_sync INTEGER NULL, username TEXT NULL, password TEXT "
+    sql += "CREATE TABLE playlists (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, kind "
+           "TEXT NOT "
+           "NULL, url TEXT NOT NULL, epg_url TEXT NULL, last_sync INTEGER NULL, username TEXT NULL, password "
+           "TEXT "
            "NULL);"
-           "CREATE TABLE categories (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, playlist_id INTEGER NOT NULL "
-           "REFERENCES playlists (id) ON DELETE CASCADE, kind TEXT NOT NULL, external_id TEXT NULL, name TEXT NOT "
+           "CREATE TABLE categories (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, playlist_id INTEGER NOT "
+           "NULL "
+           "REFERENCES playlists (id) ON DELETE CASCADE, kind TEXT NOT NULL, external_id TEXT NULL, name "
+           "TEXT NOT "
            "NULL, sort_index INTEGER NOT NULL);";
-    sql += "CREATE TABLE media_items (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, playlist_id INTEGER NOT NULL "
-           "REFERENCES playlists (id) ON DELETE CASCADE, category_id INTEGER NULL REFERENCES categories (id) ON "
-           "DELETE SET NULL, kind TEXT NOT NULL, name TEXT NOT NULL, name_normalized TEXT NOT NULL, logo_url TEXT "
-           "NULL, stream_url TEXT NOT NULL, external_id TEXT NULL, channel_number INTEGER NULL, sort_index INTEGER "
-           "NOT NULL, description TEXT NULL, year TEXT NULL, rating REAL NULL, genre TEXT NULL, container TEXT NULL, "
-           "epg_id TEXT NULL";
+    sql +=
+        "CREATE TABLE media_items (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, playlist_id INTEGER NOT "
+        "NULL "
+        "REFERENCES playlists (id) ON DELETE CASCADE, category_id INTEGER NULL REFERENCES categories (id) ON "
+        "DELETE SET NULL, kind TEXT NOT NULL, name TEXT NOT NULL, name_normalized TEXT NOT NULL, logo_url "
+        "TEXT "
+        "NULL, stream_url TEXT NOT NULL, external_id TEXT NULL, channel_number INTEGER NULL, sort_index "
+        "INTEGER "
+        "NOT NULL, description TEXT NULL, year TEXT NULL, rating REAL NULL, genre TEXT NULL, container TEXT "
+        "NULL, "
+        "epg_id TEXT NULL";
     if (version >= 3)
         sql += ", added INTEGER NULL";
     if (version >= 6)
@@ -58,8 +69,9 @@ QByteArray oldSchema(int version) {
            "CREATE INDEX items_by_name ON media_items (kind, name_normalized);";
     // Favourites: keyed by row id before version 4, by item key without a position in version 4.
     if (version < 4)
-        sql += "CREATE TABLE favorites (media_item_id INTEGER NOT NULL PRIMARY KEY, added_at INTEGER NOT NULL);"
-               "INSERT INTO favorites VALUES (1, 100);";
+        sql +=
+            "CREATE TABLE favorites (media_item_id INTEGER NOT NULL PRIMARY KEY, added_at INTEGER NOT NULL);"
+            "INSERT INTO favorites VALUES (1, 100);";
     else
         sql += QByteArray("CREATE TABLE favorites (item_key TEXT NOT NULL, added_at INTEGER NOT NULL") +
                (version >= 5 ? ", position INTEGER NOT NULL DEFAULT 0" : "") +
@@ -67,38 +79,50 @@ QByteArray oldSchema(int version) {
                "INSERT INTO favorites (item_key, added_at) VALUES ('live|ch-1', 100), ('movie|m-1', 200);";
     // History: by row id before version 5.
     if (version < 5)
-        sql += "CREATE TABLE watch_history (media_item_id INTEGER NOT NULL PRIMARY KEY, last_watched INTEGER NOT NULL, "
+        sql += "CREATE TABLE watch_history (media_item_id INTEGER NOT NULL PRIMARY KEY, last_watched INTEGER "
+               "NOT NULL, "
                "position_ms INTEGER NOT NULL DEFAULT 0);"
                "INSERT INTO watch_history VALUES (2, 100, 500000);";
     else
-        sql += "CREATE TABLE watch_history (item_key TEXT NOT NULL, last_watched INTEGER NOT NULL, position_ms INTEGER "
-               "NOT NULL DEFAULT 0, duration_ms INTEGER NULL, episode_index INTEGER NULL, PRIMARY KEY (item_key));"
+        sql += "CREATE TABLE watch_history (item_key TEXT NOT NULL, last_watched INTEGER NOT NULL, "
+               "position_ms INTEGER "
+               "NOT NULL DEFAULT 0, duration_ms INTEGER NULL, episode_index INTEGER NULL, PRIMARY KEY "
+               "(item_key));"
                "INSERT INTO watch_history VALUES ('movie|m-1', 100, 500000, 6000000, NULL);";
     if (version == 5)
-        sql += "CREATE TABLE hidden_categories (kind TEXT NOT NULL, name TEXT NOT NULL, PRIMARY KEY (kind, name));"
+        sql += "CREATE TABLE hidden_categories (kind TEXT NOT NULL, name TEXT NOT NULL, PRIMARY KEY (kind, "
+               "name));"
                "INSERT INTO hidden_categories VALUES ('live', 'Adult');";
     if (version == 6)
-        sql += "CREATE TABLE hidden_categories (kind TEXT NOT NULL, name TEXT NOT NULL, is_new INTEGER NOT NULL DEFAULT "
+        sql += "CREATE TABLE hidden_categories (kind TEXT NOT NULL, name TEXT NOT NULL, is_new INTEGER NOT "
+               "NULL DEFAULT "
                "0 CHECK (is_new IN (0, 1)), PRIMARY KEY (kind, name));"
                "INSERT INTO hidden_categories VALUES ('live', 'Adult', 1);"
                "CREATE INDEX items_by_key ON media_items (item_key);"
-               "CREATE TABLE hidden_channels (item_key TEXT NOT NULL, is_new INTEGER NOT NULL DEFAULT 0 CHECK (is_new "
+               "CREATE TABLE hidden_channels (item_key TEXT NOT NULL, is_new INTEGER NOT NULL DEFAULT 0 "
+               "CHECK (is_new "
                "IN (0, 1)), PRIMARY KEY (item_key));"
-               "CREATE TABLE channel_order (scope TEXT NOT NULL, item_key TEXT NOT NULL, position INTEGER NOT NULL, "
+               "CREATE TABLE channel_order (scope TEXT NOT NULL, item_key TEXT NOT NULL, position INTEGER "
+               "NOT NULL, "
                "PRIMARY KEY (scope, item_key));"
                "CREATE TABLE seen_entries (entry TEXT NOT NULL, PRIMARY KEY (entry));"
                "INSERT INTO hidden_channels VALUES ('live|ch-2', 0);"
                "INSERT INTO channel_order VALUES ('all', 'live|ch-1', 0);";
-    sql += "INSERT INTO playlists (name, kind, url, username, password) VALUES ('Anbieter', 'xtream', 'http://x', 'u', "
-           "'p');"
-           "INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) VALUES (1, 'live', '5', "
-           "'Nachrichten', 0), (1, 'movie', '9', 'Kino', 0);";
-    sql += "INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, stream_url, external_id, "
-           "channel_number, sort_index) VALUES (1, 1, 'live', 'Eins', 'eins', 'http://x/live/1.ts', 'ch-1', 1, 0), "
+    sql +=
+        "INSERT INTO playlists (name, kind, url, username, password) VALUES ('Anbieter', 'xtream', "
+        "'http://x', 'u', "
+        "'p');"
+        "INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) VALUES (1, 'live', '5', "
+        "'Nachrichten', 0), (1, 'movie', '9', 'Kino', 0);";
+    sql += "INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, stream_url, "
+           "external_id, "
+           "channel_number, sort_index) VALUES (1, 1, 'live', 'Eins', 'eins', 'http://x/live/1.ts', 'ch-1', "
+           "1, 0), "
            "(1, 1, 'live', 'Zwei', 'zwei', 'http://x/live/2.ts', NULL, 2, 1), "
            "(1, 2, 'movie', 'Film', 'film', 'http://x/movie/1.mkv', 'm-1', NULL, 0);";
     if (version == 6)
-        sql += "UPDATE media_items SET item_key = kind || '|' || COALESCE(external_id, NULLIF(stream_url, ''), 'name:' "
+        sql += "UPDATE media_items SET item_key = kind || '|' || COALESCE(external_id, NULLIF(stream_url, "
+               "''), 'name:' "
                "|| name);";
     sql += "PRAGMA user_version = " + QByteArray::number(version) + ";";
     return sql;
@@ -107,16 +131,17 @@ QByteArray oldSchema(int version) {
 // Every column's definition and every index, to compare an upgraded file with a fresh one.
 QStringList schemaShape(StoreFixture& f) {
     QStringList shape;
-    for (const QString& table :
-         f.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
-        for (const QString& column :
-             f.column("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || COALESCE(dflt_value, '-') || ' ' || pk "
-                      "FROM pragma_table_info('" +
-                      table.toUtf8() + "')"))
+    for (const QString& table : f.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                         "LIKE 'sqlite_%' ORDER BY name")) {
+        for (const QString& column : f.column("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+                                              "COALESCE(dflt_value, '-') || ' ' || pk "
+                                              "FROM pragma_table_info('" +
+                                              table.toUtf8() + "')"))
             shape << table + QStringLiteral(".") + column;
     }
-    shape << f.column("SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-                      "ORDER BY name");
+    shape << f.column(
+        "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+        "ORDER BY name");
     return shape;
 }
 
@@ -147,7 +172,8 @@ TEST(Migration, WhatEachUpgradeKeeps) {
         QStringList seen;
     };
     const QStringList keys{"live|ch-1", "live|http://x/live/2.ts", "movie|m-1"};
-    const QStringList allSeen{"cat:live:Nachrichten", "cat:movie:Kino", "ch:live|ch-1", "ch:live|http://x/live/2.ts"};
+    const QStringList allSeen{"cat:live:Nachrichten", "cat:movie:Kino", "ch:live|ch-1",
+                              "ch:live|http://x/live/2.ts"};
     const Case cases[] = {
         // Version 1: only the settings survive.
         {1, {}, {}, {}, {}, {}},
@@ -157,7 +183,12 @@ TEST(Migration, WhatEachUpgradeKeeps) {
         // Version 4: favourites stay with position 0; history starts over.
         {4, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {}, {}, allSeen},
         // Version 5: hidden categories stay and count as not new.
-        {5, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {"movie|m-1|500000"}, {"live|Adult|0"}, allSeen},
+        {5,
+         {"Anbieter|<null>"},
+         {"live|ch-1|0", "movie|m-1|0"},
+         {"movie|m-1|500000"},
+         {"live|Adult|0"},
+         allSeen},
         // Version 6: only the portal id is new.
         {6, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {"movie|m-1|500000"}, {"live|Adult|1"}, {}},
     };
@@ -165,10 +196,13 @@ TEST(Migration, WhatEachUpgradeKeeps) {
         SCOPED_TRACE(c.version);
         StoreFixture f;
         writeRaw(f.path(), oldSchema(c.version));
-        EXPECT_EQ(f.column("SELECT name || '|' || COALESCE(remote_id, '<null>') FROM playlists"), c.playlists);
-        EXPECT_EQ(f.column("SELECT item_key || '|' || position FROM favorites ORDER BY item_key"), c.favorites);
+        EXPECT_EQ(f.column("SELECT name || '|' || COALESCE(remote_id, '<null>') FROM playlists"),
+                  c.playlists);
+        EXPECT_EQ(f.column("SELECT item_key || '|' || position FROM favorites ORDER BY item_key"),
+                  c.favorites);
         EXPECT_EQ(f.column("SELECT item_key || '|' || position_ms FROM watch_history"), c.history);
-        EXPECT_EQ(f.column("SELECT kind || '|' || name || '|' || is_new FROM hidden_categories"), c.hiddenCategories);
+        EXPECT_EQ(f.column("SELECT kind || '|' || name || '|' || is_new FROM hidden_categories"),
+                  c.hiddenCategories);
         EXPECT_EQ(f.column("SELECT entry FROM seen_entries ORDER BY entry"), c.seen);
         if (c.version > 1)
             EXPECT_EQ(f.column("SELECT item_key FROM media_items ORDER BY item_key"), keys);
@@ -186,9 +220,11 @@ TEST(Migration, AFailedUpgradeLeavesTheOldFileIntact) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(f.path().toUtf8().constData(), &raw), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM favorites), "
-                            "(SELECT count(*) FROM watch_history)",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(
+        raw,
+        "SELECT (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM favorites), "
+        "(SELECT count(*) FROM watch_history)",
+        -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(stmt, 0), 4);
     EXPECT_EQ(sqlite3_column_int(stmt, 1), 2);

@@ -19,7 +19,8 @@ namespace {
 
 qint64 addPlaylist(StoreFixture& f, const QString& name, const QString& kind = QStringLiteral("m3u")) {
     return await(f.db().run([name, kind](SqlConnection& c) {
-        return ops::insertRow(c, "playlists", PlaylistsCompanion{.name = name, .kind = kind, .url = QString()}.columns());
+        return ops::insertRow(c, "playlists",
+                              PlaylistsCompanion{.name = name, .kind = kind, .url = QString()}.columns());
     }));
 }
 
@@ -45,32 +46,39 @@ TEST(Store, FreshDatabaseHasTheCurrentSchemaAndTheDemoCatalog) {
     await(f.db().ensureDemoCatalog());
 
     EXPECT_EQ(f.scalar("PRAGMA user_version"), 7);
-    EXPECT_EQ(f.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
-              (QStringList{"playlists", "categories", "media_items", "favorites", "watch_history", "hidden_categories",
-                           "hidden_channels", "channel_order", "seen_entries", "settings"}));
-    EXPECT_EQ(f.column("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
-              (QStringList{"CREATE INDEX categories_by_kind ON categories (playlist_id, kind, sort_index)",
-                           "CREATE INDEX items_by_kind ON media_items (kind, playlist_id, sort_index)",
-                           "CREATE INDEX items_by_category ON media_items (category_id, sort_index)",
-                           "CREATE INDEX items_by_name ON media_items (kind, name_normalized)",
-                           "CREATE INDEX items_by_key ON media_items (item_key)"}));
+    EXPECT_EQ(
+        f.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY "
+                 "rowid"),
+        (QStringList{"playlists", "categories", "media_items", "favorites", "watch_history",
+                     "hidden_categories", "hidden_channels", "channel_order", "seen_entries", "settings"}));
+    EXPECT_EQ(
+        f.column("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
+        (QStringList{"CREATE INDEX categories_by_kind ON categories (playlist_id, kind, sort_index)",
+                     "CREATE INDEX items_by_kind ON media_items (kind, playlist_id, sort_index)",
+                     "CREATE INDEX items_by_category ON media_items (category_id, sort_index)",
+                     "CREATE INDEX items_by_name ON media_items (kind, name_normalized)",
+                     "CREATE INDEX items_by_key ON media_items (item_key)"}));
     EXPECT_EQ(f.scalar("PRAGMA foreign_keys"), 1);
 
     EXPECT_EQ(f.column("SELECT kind || ':' || count(*) FROM media_items GROUP BY kind ORDER BY kind"),
               (QStringList{"live:1200", "movie:3000", "series:800"}));
-    EXPECT_EQ(f.column("SELECT name || '|' || channel_number FROM media_items WHERE kind = 'live' AND sort_index = 0"),
-              QStringList{"Nord Kino 1 HD|1"});
+    EXPECT_EQ(
+        f.column(
+            "SELECT name || '|' || channel_number FROM media_items WHERE kind = 'live' AND sort_index = 0"),
+        QStringList{"Nord Kino 1 HD|1"});
     EXPECT_EQ(f.column("SELECT name FROM media_items WHERE kind = 'movie' AND sort_index = 0"),
               QStringList{"Film 1: Nord und Kino"});
     EXPECT_EQ(f.column("SELECT name FROM media_items WHERE kind = 'series' AND sort_index = 0"),
               QStringList{"Serie 1 · Nord"});
     // Index 17 wraps the word list: word[17] and word[(7*17+3) mod 18] = word[14].
-    EXPECT_EQ(f.column("SELECT name || '|' || name_normalized || '|' || item_key FROM media_items WHERE kind = "
-                       "'live' AND sort_index = 17"),
-              QStringList{"Krimi Retro 18 HD|krimi retro 18 hd|live|name:Krimi Retro 18 HD"});
-    EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items WHERE item_key IS NULL OR stream_url <> '' OR category_id "
-                       "IS NOT NULL OR logo_url IS NOT NULL"),
-              0);
+    EXPECT_EQ(
+        f.column("SELECT name || '|' || name_normalized || '|' || item_key FROM media_items WHERE kind = "
+                 "'live' AND sort_index = 17"),
+        QStringList{"Krimi Retro 18 HD|krimi retro 18 hd|live|name:Krimi Retro 18 HD"});
+    EXPECT_EQ(
+        f.scalar("SELECT count(*) FROM media_items WHERE item_key IS NULL OR stream_url <> '' OR category_id "
+                 "IS NOT NULL OR logo_url IS NOT NULL"),
+        0);
     EXPECT_EQ(f.column("SELECT name || '|' || kind || '|' || url FROM playlists"), QStringList{"Demo|demo|"});
 }
 
@@ -127,15 +135,19 @@ TEST(Store, DeletingRowsFollowsTheForeignKeyRules) {
     const qint64 drop = addPlaylist(f, QStringLiteral("Drop"));
     const qint64 category = await(f.db().run([drop](SqlConnection& c) {
         return ops::insertRow(c, "categories",
-                              CategoriesCompanion{.playlistId = drop, .kind = MediaKind::live, .externalId = std::nullopt,
-                                                  .name = QStringLiteral("News"), .sortIndex = 0}
+                              CategoriesCompanion{.playlistId = drop,
+                                                  .kind = MediaKind::live,
+                                                  .externalId = std::nullopt,
+                                                  .name = QStringLiteral("News"),
+                                                  .sortIndex = 0}
                                   .columns());
     }));
     const qint64 keptCategory = await(f.db().run([keep](SqlConnection& c) {
-        return ops::insertRow(c, "categories",
-                              CategoriesCompanion{.playlistId = keep, .kind = MediaKind::live,
-                                                  .name = QStringLiteral("Sport"), .sortIndex = 0}
-                                  .columns());
+        return ops::insertRow(
+            c, "categories",
+            CategoriesCompanion{
+                .playlistId = keep, .kind = MediaKind::live, .name = QStringLiteral("Sport"), .sortIndex = 0}
+                .columns());
     }));
     addItem(f, drop, category, QStringLiteral("a"));
     addItem(f, drop, std::nullopt, QStringLiteral("b"));
@@ -159,14 +171,16 @@ TEST(Store, AFailingTransactionLeavesNothingBehind) {
     addItem(f, playlist, std::nullopt, QStringLiteral("before"));
 
     // A constraint violation in the middle of a batch, and an exception thrown by the job itself.
-    EXPECT_THROW(await(f.db().transaction([playlist](SqlConnection& c) {
-                     c.run("INSERT INTO media_items (playlist_id, kind, name, name_normalized, stream_url, sort_index) "
-                           "VALUES (?1, 'live', 'x', 'x', '', 0)",
-                           playlist);
-                     c.run("DELETE FROM media_items WHERE name = 'before'");
-                     c.run("INSERT INTO favorites (item_key, added_at) VALUES (NULL, 0)");
-                 })),
-                 StoreError);
+    EXPECT_THROW(
+        await(f.db().transaction([playlist](SqlConnection& c) {
+            c.run(
+                "INSERT INTO media_items (playlist_id, kind, name, name_normalized, stream_url, sort_index) "
+                "VALUES (?1, 'live', 'x', 'x', '', 0)",
+                playlist);
+            c.run("DELETE FROM media_items WHERE name = 'before'");
+            c.run("INSERT INTO favorites (item_key, added_at) VALUES (NULL, 0)");
+        })),
+        StoreError);
     EXPECT_THROW(await(f.db().transaction([](SqlConnection& c) {
                      c.run("INSERT INTO settings VALUES ('k', 'v')");
                      throw std::runtime_error("disk full");
@@ -233,7 +247,8 @@ TEST(Store, FilesThatAreNotOurDatabaseAreRefusedAndLeftUntouched) {
          [](const QString& path) {
              sqlite3* raw = nullptr;
              sqlite3_open(path.toUtf8().constData(), &raw);
-             sqlite3_exec(raw, "CREATE TABLE future (x); PRAGMA user_version = 8;", nullptr, nullptr, nullptr);
+             sqlite3_exec(raw, "CREATE TABLE future (x); PRAGMA user_version = 8;", nullptr, nullptr,
+                          nullptr);
              sqlite3_close(raw);
          },
          "neueren Version"},
@@ -253,7 +268,8 @@ TEST(Store, FilesThatAreNotOurDatabaseAreRefusedAndLeftUntouched) {
                 ADD_FAILURE() << "opening should fail";
             } catch (const StoreError& error) {
                 EXPECT_TRUE(error.message().contains(f.path())) << error.message().toStdString();
-                EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.expected))) << error.message().toStdString();
+                EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.expected)))
+                    << error.message().toStdString();
             }
         }
         f.close();
@@ -306,7 +322,8 @@ TEST(StoreWatch, ReEmitsAfterCommittedWritesToTablesItReads) {
     Recorder favorites;
     Recorder items;
     auto w1 = watchCount(f, &context, favorites, "SELECT count(*) FROM favorites");
-    auto w2 = watchCount(f, &context, items, "SELECT count(*) FROM media_items m JOIN playlists p ON p.id = m.playlist_id");
+    auto w2 = watchCount(f, &context, items,
+                         "SELECT count(*) FROM media_items m JOIN playlists p ON p.id = m.playlist_id");
     settle(f);
     EXPECT_EQ(favorites.values, QList<qint64>{0});
     EXPECT_EQ(items.values, QList<qint64>{0});

@@ -2,8 +2,8 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <exception>
 #include <functional>
@@ -12,8 +12,12 @@
 #include <ostream>
 
 // Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << '"' << bytes.toStdString() << '"';
+}
 
 namespace koru42::test {
 
@@ -29,7 +33,8 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T>& result, std::exce
     done = true;
     loop.quit();
 }
-inline QCoro::Task<void> drive(QCoro::Task<void> task, std::exception_ptr& error, bool& done, QEventLoop& loop) {
+inline QCoro::Task<void> drive(QCoro::Task<void> task, std::exception_ptr& error, bool& done,
+                               QEventLoop& loop) {
     try {
         co_await task;
     } catch (...) {
