@@ -133,6 +133,10 @@ void upgrade(SqlConnection& c, int from) {
         upgradeFrom2To5(c, from);
 }
 
+void ensureQueryIndexes(SqlConnection& c) {
+    Q_UNUSED(c);
+}
+
 void migrate(SqlConnection& c) {
     // The first read also tells whether the file is a database at all; nothing is written before.
     const int version = userVersion(c);

@@ -18,5 +18,9 @@ void createAll(SqlConnection& connection);
 void upgrade(SqlConnection& connection, int from);
 int userVersion(SqlConnection& connection);
 
+// Indexes beyond the schema that the queries need to stay fast on large catalogs. Created with
+// IF NOT EXISTS at every open; they change no table, query result or the schema version.
+void ensureQueryIndexes(SqlConnection& connection);
+
 } // namespace schema
 } // namespace koru42

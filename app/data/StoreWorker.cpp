@@ -38,6 +38,7 @@ SqlConnection& StoreWorker::connection() {
         try {
             auto connection = std::make_unique<SqlConnection>(path_);
             schema::migrate(*connection);
+            schema::ensureQueryIndexes(*connection);
             // After creation or upgrade, which therefore ran without enforcement.
             connection->execScript("PRAGMA foreign_keys = ON");
             connection_ = std::move(connection);
