@@ -1,29 +1,17 @@
 #include "BenchSupport.h"
 #include "Subcommands.h"
+#include "SyncWait.h"
 
 #include "data/AppDatabase.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>
-#include <QEventLoop>
 #include <QFile>
 
 using namespace koru42;
 using namespace koru42::bench;
 
 namespace {
-
-// Runs the event loop until the task finished; the benchmark has nothing else to do meanwhile.
-void runToEnd(QCoro::Task<void> task) {
-    QEventLoop loop;
-    bool done = false;
-    task.then([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
-}
 
 QCoro::Task<void> measure(const QString& path, double& openMs, double& seedMs) {
     QElapsedTimer clock;
@@ -73,7 +61,7 @@ int runStartup(const QStringList& args) {
         removeDatabase(path);
         double openMs = 0;
         double seedMs = 0;
-        runToEnd(measure(path, openMs, seedMs));
+        sync::await(measure(path, openMs, seedMs));
         open << openMs;
         seed << seedMs;
         total << openMs + seedMs;

@@ -10,3 +10,9 @@ int runGenerate(const QStringList& args);
 
 // Times opening a fresh store, creating the schema and seeding the demo.
 int runStartup(const QStringList& args);
+
+// Times the catalog queries, user lists and counts over a large generated catalog.
+int runQueries(const QStringList& args);
+
+// Times parsing alone: an M3U list or a player-API stream answer.
+int runParse(const QStringList& args);

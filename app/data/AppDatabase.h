@@ -2,15 +2,15 @@
 
 #include "Records.h"
 #include "Schema.h"
-#include "core/ViewSettings.h"
 #include "StoreCall.h"
 #include "StoreWatch.h"
 #include "StoreWorker.h"
+#include "core/ViewSettings.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -106,7 +106,8 @@ public:
     StoreWatch watchFavoriteKeys(QObject* context, std::function<void(QSet<QString>)> onKeys);
 
     // ---- catalog queries (CatalogQueries.cpp) ----
-    QCoro::Task<QList<MediaItem>> itemsPage(MediaKind kind, int offset, int limit, std::optional<qint64> categoryId,
+    QCoro::Task<QList<MediaItem>> itemsPage(MediaKind kind, int offset, int limit,
+                                            std::optional<qint64> categoryId,
                                             SortMode sort = SortMode::provider);
     QCoro::Task<int> countItems(MediaKind kind, std::optional<qint64> categoryId);
     QCoro::Task<int> providerIndexOf(const MediaItem& item);
@@ -126,8 +127,8 @@ public:
                               std::function<void(QList<MediaItem>)> onItems);
     QCoro::Task<void> moveFavorite(MediaKind kind, const MediaItem& item, int newIndex);
     QCoro::Task<int> removeFavoriteKey(const QString& key);
-    QCoro::Task<void> saveProgress(const QString& itemKey, qint64 positionMs, std::optional<qint64> durationMs,
-                                   std::optional<qint64> episodeIndex);
+    QCoro::Task<void> saveProgress(const QString& itemKey, qint64 positionMs,
+                                   std::optional<qint64> durationMs, std::optional<qint64> episodeIndex);
     QCoro::Task<std::optional<HistoryEntry>> historyFor(const QString& itemKey);
     StoreWatch watchContinue(MediaKind kind, QObject* context, std::function<void(QList<MediaItem>)> onItems);
     QCoro::Task<bool> hasContinue(MediaKind kind);

@@ -1,0 +1,262 @@
+#include "CatalogQueries.h"
+
+#include "SqlConnection.h"
+#include "StoreOps.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace koru42 {
+
+namespace {
+
+// Shared filters over media_items. ?1 is the kind's name, ?3 the channel scope.
+constexpr const char* kNotHiddenByCategory =
+    "(category_id IS NULL OR category_id NOT IN (SELECT id FROM categories WHERE kind = ?1 AND name IN "
+    "(SELECT name FROM hidden_categories WHERE kind = ?1)))";
+constexpr const char* kChannelVisible =
+    "(item_key IS NULL OR item_key NOT IN (SELECT item_key FROM hidden_channels))";
+constexpr const char* kChannelPosition =
+    "(SELECT position FROM channel_order WHERE scope = ?3 AND channel_order.item_key = "
+    "media_items.item_key)";
+
+// Parameters of every page and count statement, bound by position: kind, category id, scope.
+QByteArray pageCondition(MediaKind kind, bool byCategory, bool kindAlways) {
+    QByteArray where;
+    if (byCategory)
+        where = kindAlways ? "kind = ?1 AND category_id = ?2" : "category_id = ?2";
+    else
+        where = QByteArray("kind = ?1 AND ") + kNotHiddenByCategory;
+    if (kind == MediaKind::live)
+        where += QByteArray(" AND ") + kChannelVisible;
+    return where;
+}
+
+QByteArray pageOrder(MediaKind kind, SortMode sort) {
+    // The trailing id only makes rows equal under the chosen terms page consistently.
+    switch (sort) {
+    case SortMode::provider:
+        if (kind == MediaKind::live)
+            return QByteArray(kChannelPosition) + " ASC NULLS LAST, playlist_id ASC, sort_index ASC, id ASC";
+        return "playlist_id ASC, sort_index ASC, id ASC";
+    case SortMode::az:
+        return "name_normalized ASC, id ASC";
+    case SortMode::za:
+        return "name_normalized DESC, id DESC";
+    case SortMode::newest:
+        return "added DESC NULLS LAST, CAST(external_id AS INTEGER) DESC, id ASC";
+    case SortMode::rating:
+        return "rating DESC NULLS LAST, name_normalized ASC, id ASC";
+    }
+    return "id ASC";
+}
+
+QList<MediaItem> readItems(SqlStatement& stmt) {
+    QList<MediaItem> items;
+    while (stmt.step())
+        items.append(readMediaItem(stmt));
+    return items;
+}
+
+} // namespace
+
+namespace ops {
+
+std::optional<QString> categoryName(SqlConnection& c, std::optional<qint64> categoryId) {
+    if (!categoryId)
+        return std::nullopt;
+    auto stmt = c.prepare("SELECT name FROM categories WHERE id = ?1");
+    stmt.bindAll(*categoryId);
+    if (!stmt.step())
+        return std::nullopt;
+    return stmt.text(0);
+}
+
+QList<MediaItem> itemsPage(SqlConnection& c, MediaKind kind, int offset, int limit,
+                           std::optional<qint64> categoryId, SortMode sort) {
+    // Only the live provider order reads channel positions; the scope follows the category's name.
+    const bool scoped = kind == MediaKind::live && sort == SortMode::provider;
+    const QString scope = scoped ? AppDatabase::channelScope(categoryName(c, categoryId)) : QString();
+    const QByteArray sql = "SELECT * FROM media_items WHERE " +
+                           pageCondition(kind, categoryId.has_value(), false) + " ORDER BY " +
+                           pageOrder(kind, sort) + " LIMIT ?4 OFFSET ?5";
+    auto stmt = c.prepare(sql);
+    stmt.bindAll(mediaKindName(kind), categoryId, scope, limit, offset);
+    return readItems(stmt);
+}
+
+int countItems(SqlConnection& c, MediaKind kind, std::optional<qint64> categoryId) {
+    const QByteArray sql =
+        "SELECT COUNT(id) FROM media_items WHERE " + pageCondition(kind, categoryId.has_value(), true);
+    auto stmt = c.prepare(sql);
+    if (categoryId)
+        stmt.bindAll(mediaKindName(kind), *categoryId);
+    else
+        stmt.bindAll(mediaKindName(kind));
+    return stmt.step() && !stmt.isNull(0) ? int(stmt.int64(0)) : 0;
+}
+
+int providerIndexOf(SqlConnection& c, const MediaItem& item) {
+    const QList<MediaItem> list = itemsPage(c, item.kind, 0, 1048576, item.categoryId);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].id == item.id)
+            return int(i);
+    }
+    return 0;
+}
+
+QList<Category> categoriesWithItems(SqlConnection& c, MediaKind kind) {
+    auto stmt = c.prepare("SELECT * FROM categories c WHERE c.kind = ?1 AND c.name NOT IN (SELECT name FROM "
+                          "hidden_categories WHERE kind = ?1) AND EXISTS (SELECT * FROM media_items WHERE "
+                          "media_items.category_id = c.id) ORDER BY c.playlist_id, c.sort_index");
+    stmt.bindAll(mediaKindName(kind));
+    QList<Category> categories;
+    while (stmt.step())
+        categories.append(readCategory(stmt));
+    stmt.reset();
+    return applyCategoryOrder(
+        std::move(categories), [](const Category& cat) { return cat.name; }, categoryOrder(c, kind));
+}
+
+QStringList allCategoryNames(SqlConnection& c, MediaKind kind) {
+    // Each name once, at the place of its first category in provider order.
+    auto stmt =
+        c.prepare("SELECT name FROM (SELECT name, ROW_NUMBER() OVER (ORDER BY playlist_id, sort_index, "
+                  "id) AS pos FROM categories WHERE kind = ?1) GROUP BY name ORDER BY MIN(pos)");
+    stmt.bindAll(mediaKindName(kind));
+    QStringList names;
+    while (stmt.step())
+        names.append(stmt.text(0));
+    stmt.reset();
+    return applyCategoryOrder(
+        std::move(names), [](const QString& name) { return name; }, categoryOrder(c, kind));
+}
+
+QString categoryOrderKey(MediaKind kind) {
+    return QStringLiteral("category_order_") + mediaKindName(kind);
+}
+
+QStringList categoryOrder(SqlConnection& c, MediaKind kind) {
+    const std::optional<QString> stored = readSetting(c, categoryOrderKey(kind));
+    if (!stored || stored->isEmpty())
+        return {};
+    // Anything but an array of texts counts as no order at all.
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
+    if (!doc.isArray())
+        return {};
+    QStringList order;
+    for (const QJsonValue& value : doc.array()) {
+        if (!value.isString())
+            return {};
+        order.append(value.toString());
+    }
+    return order;
+}
+
+std::optional<MediaItem> itemByKey(SqlConnection& c, const QString& key) {
+    const qsizetype bar = key.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return std::nullopt;
+    const QString kind = key.left(bar);
+    const QString rest = key.mid(bar + 1);
+    const QLatin1String namePrefix("name:");
+    auto stmt = rest.startsWith(namePrefix)
+                    ? c.prepare("SELECT * FROM media_items WHERE kind = ?1 AND name = ?2 LIMIT 1")
+                    : c.prepare("SELECT * FROM media_items WHERE kind = ?1 AND (external_id = ?2 OR "
+                                "stream_url = ?2) LIMIT 1");
+    stmt.bindAll(kind, rest.startsWith(namePrefix) ? rest.mid(namePrefix.size()) : rest);
+    if (!stmt.step())
+        return std::nullopt;
+    return readMediaItem(stmt);
+}
+
+QList<SearchHit> search(SqlConnection& c, const QString& text) {
+    QString cleaned = text;
+    cleaned.replace(QLatin1Char('%'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
+    const QStringList words = cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+
+    QSet<QString> hiddenChannels;
+    {
+        auto stmt = c.prepare("SELECT item_key FROM hidden_channels");
+        while (stmt.step())
+            hiddenChannels.insert(stmt.text(0));
+    }
+
+    // ?1 kind, ?2 the starts-with pattern, ?3… one contains-pattern per word. Only the number of
+    // placeholders depends on the input; the words themselves are bound.
+    QByteArray sql = "SELECT * FROM media_items WHERE kind = ?1";
+    for (qsizetype i = 0; i < words.size(); ++i)
+        sql += " AND name_normalized LIKE ?" + QByteArray::number(i + 3);
+    sql += " ORDER BY (name_normalized LIKE ?2) DESC, name_normalized ASC, id ASC LIMIT 60";
+
+    QList<SearchHit> hits;
+    for (MediaKind kind : kAllMediaKinds) {
+        const QString kindName = mediaKindName(kind);
+        QSet<qint64> hiddenCategoryIds;
+        {
+            auto stmt = c.prepare("SELECT * FROM categories WHERE kind = ?1 AND name IN (SELECT name FROM "
+                                  "hidden_categories WHERE kind = ?1)");
+            stmt.bindAll(kindName);
+            while (stmt.step())
+                hiddenCategoryIds.insert(readCategory(stmt).id);
+        }
+        auto stmt = c.prepare(sql);
+        stmt.bindAll(kindName, words.first() + QLatin1Char('%'));
+        for (qsizetype i = 0; i < words.size(); ++i)
+            stmt.bind(int(i + 3), QString(QLatin1Char('%') + words[i] + QLatin1Char('%')));
+        while (stmt.step()) {
+            SearchHit hit;
+            hit.item = readMediaItem(stmt);
+            hit.kind = kind;
+            hit.hidden =
+                (hit.item.categoryId && hiddenCategoryIds.contains(*hit.item.categoryId)) ||
+                (kind == MediaKind::live && hit.item.itemKey && hiddenChannels.contains(*hit.item.itemKey));
+            hits.append(std::move(hit));
+        }
+    }
+    return hits;
+}
+
+} // namespace ops
+
+QCoro::Task<QList<MediaItem>> AppDatabase::itemsPage(MediaKind kind, int offset, int limit,
+                                                     std::optional<qint64> categoryId, SortMode sort) {
+    return run([=](SqlConnection& c) { return ops::itemsPage(c, kind, offset, limit, categoryId, sort); });
+}
+
+QCoro::Task<int> AppDatabase::countItems(MediaKind kind, std::optional<qint64> categoryId) {
+    return run([=](SqlConnection& c) { return ops::countItems(c, kind, categoryId); });
+}
+
+QCoro::Task<int> AppDatabase::providerIndexOf(const MediaItem& item) {
+    return run([item](SqlConnection& c) { return ops::providerIndexOf(c, item); });
+}
+
+QString AppDatabase::channelScope(const std::optional<QString>& categoryName) {
+    return categoryName ? QStringLiteral("cat:") + *categoryName : QStringLiteral("all");
+}
+
+QCoro::Task<QList<Category>> AppDatabase::categoriesWithItems(MediaKind kind) {
+    return run([=](SqlConnection& c) { return ops::categoriesWithItems(c, kind); });
+}
+
+QCoro::Task<QStringList> AppDatabase::allCategoryNames(MediaKind kind) {
+    return run([=](SqlConnection& c) { return ops::allCategoryNames(c, kind); });
+}
+
+QCoro::Task<QStringList> AppDatabase::categoryOrder(MediaKind kind) {
+    return run([=](SqlConnection& c) { return ops::categoryOrder(c, kind); });
+}
+
+QCoro::Task<std::optional<MediaItem>> AppDatabase::itemByKey(const QString& key) {
+    return run([key](SqlConnection& c) { return ops::itemByKey(c, key); });
+}
+
+QCoro::Task<QList<SearchHit>> AppDatabase::search(const QString& text) {
+    return run([text](SqlConnection& c) { return ops::search(c, text); });
+}
+
+} // namespace koru42

@@ -1,0 +1,188 @@
+#include "UserLists.h"
+#include "AppDatabase.h"
+#include "ItemKey.h"
+#include "SqlConnection.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace koru42 {
+
+namespace ops {
+
+bool toggleFavorite(SqlConnection& c, const MediaItem& item) {
+    const QString key = favoriteKey(item);
+    if (c.run("DELETE FROM favorites WHERE item_key = ?1", key) > 0)
+        return false;
+    // The kind is the key's text before the first "|"; kind names hold no LIKE wildcards.
+    auto last = c.prepare("SELECT COALESCE(MAX(position), 0) FROM favorites WHERE item_key LIKE ?1");
+    last.bindAll(mediaKindName(item.kind) + QStringLiteral("|%"));
+    const qint64 position = last.step() ? last.int64(0) : 0;
+    last.reset();
+    c.run("INSERT INTO favorites (item_key, added_at, position) VALUES (?1, ?2, ?3)", key,
+          QDateTime::currentDateTime(), position + 1);
+    return true;
+}
+
+bool isFavorite(SqlConnection& c, const MediaItem& item) {
+    auto stmt = c.prepare("SELECT EXISTS (SELECT 1 FROM favorites WHERE item_key = ?1)");
+    stmt.bindAll(favoriteKey(item));
+    return stmt.step() && stmt.int64(0) == 1;
+}
+
+QList<MediaItem> favoriteItems(SqlConnection& c, std::optional<MediaKind> kind) {
+    auto stmt = c.prepare("SELECT m.* FROM favorites f JOIN media_items m ON f.item_key = m.kind || '|' || "
+                          "COALESCE(m.external_id, NULLIF(m.stream_url, ''), 'name:' || m.name) WHERE ?1 IS "
+                          "NULL OR m.kind = ?1 GROUP BY f.item_key ORDER BY f.position, f.added_at");
+    stmt.bindAll(kind ? SqlValue(mediaKindName(*kind)) : SqlValue(nullptr));
+    QList<MediaItem> items;
+    while (stmt.step())
+        items.append(readMediaItem(stmt));
+    return items;
+}
+
+void moveFavorite(SqlConnection& c, MediaKind kind, const MediaItem& item, int newIndex) {
+    QStringList keys;
+    for (const MediaItem& listed : favoriteItems(c, kind))
+        keys.append(favoriteKey(listed));
+    const QString key = favoriteKey(item);
+    if (!keys.removeOne(key))
+        return;
+    keys.insert(std::clamp<qsizetype>(newIndex, 0, keys.size()), key);
+    // Favourites missing from the catalog are not in `keys` and keep their positions.
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        c.run("UPDATE favorites SET position = ?1 WHERE item_key = ?2", qint64(i + 1), keys[i]);
+}
+
+int removeFavoriteKey(SqlConnection& c, const QString& key) {
+    return c.run("DELETE FROM favorites WHERE item_key = ?1", key);
+}
+
+void saveProgress(SqlConnection& c, const QString& itemKey, qint64 positionMs,
+                  std::optional<qint64> durationMs, std::optional<qint64> episodeIndex) {
+    // Every column is replaced: a missing duration or episode must not keep a stale one.
+    c.run("INSERT INTO watch_history (item_key, last_watched, position_ms, duration_ms, episode_index) "
+          "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (item_key) DO UPDATE SET last_watched = "
+          "excluded.last_watched, position_ms = excluded.position_ms, duration_ms = excluded.duration_ms, "
+          "episode_index = excluded.episode_index",
+          itemKey, QDateTime::currentDateTime(), positionMs, durationMs, episodeIndex);
+}
+
+std::optional<HistoryEntry> historyFor(SqlConnection& c, const QString& itemKey) {
+    auto stmt = c.prepare("SELECT * FROM watch_history WHERE item_key = ?1");
+    stmt.bindAll(itemKey);
+    if (!stmt.step())
+        return std::nullopt;
+    return readHistoryEntry(stmt);
+}
+
+QList<MediaItem> continueItems(SqlConnection& c, MediaKind kind) {
+    auto stmt = c.prepare(
+        "SELECT m.* FROM watch_history h JOIN media_items m ON h.item_key = m.kind || '|' || "
+        "COALESCE(m.external_id, NULLIF(m.stream_url, ''), 'name:' || m.name) WHERE m.kind = ?1 AND "
+        "h.position_ms >= ?2 AND (h.duration_ms IS NULL OR h.position_ms < h.duration_ms * ?3) GROUP BY "
+        "h.item_key ORDER BY h.last_watched DESC");
+    stmt.bindAll(mediaKindName(kind), kContinueMinPositionMs, kContinueFinishedFraction);
+    QList<MediaItem> items;
+    while (stmt.step())
+        items.append(readMediaItem(stmt));
+    return items;
+}
+
+bool hasContinue(SqlConnection& c, MediaKind kind) {
+    auto stmt = c.prepare(
+        "SELECT EXISTS (SELECT 1 FROM watch_history h JOIN media_items m ON h.item_key = m.kind || '|' || "
+        "COALESCE(m.external_id, NULLIF(m.stream_url, ''), 'name:' || m.name) WHERE m.kind = ?1 AND "
+        "h.position_ms >= ?2 AND (h.duration_ms IS NULL OR h.position_ms < h.duration_ms * ?3)) AS e");
+    stmt.bindAll(mediaKindName(kind), kContinueMinPositionMs, kContinueFinishedFraction);
+    return stmt.step() && stmt.int64(0) == 1;
+}
+
+std::optional<Playlist> playlistById(SqlConnection& c, qint64 id) {
+    auto stmt = c.prepare("SELECT * FROM playlists WHERE id = ?1");
+    stmt.bindAll(id);
+    if (!stmt.step())
+        return std::nullopt;
+    return readPlaylist(stmt);
+}
+
+QList<Playlist> userPlaylists(SqlConnection& c) {
+    auto stmt = c.prepare("SELECT * FROM playlists WHERE kind <> ?1 ORDER BY id");
+    stmt.bindAll(kDemoPlaylistKind);
+    QList<Playlist> playlists;
+    while (stmt.step())
+        playlists.append(readPlaylist(stmt));
+    return playlists;
+}
+
+int deletePlaylist(SqlConnection& c, qint64 id) {
+    // Categories and entries go by cascade; user data stays under its item keys.
+    return c.run("DELETE FROM playlists WHERE id = ?1", id);
+}
+
+} // namespace ops
+
+QCoro::Task<bool> AppDatabase::toggleFavorite(const MediaItem& item) {
+    return run([item](SqlConnection& c) { return ops::toggleFavorite(c, item); });
+}
+
+QCoro::Task<bool> AppDatabase::isFavorite(const MediaItem& item) {
+    return run([item](SqlConnection& c) { return ops::isFavorite(c, item); });
+}
+
+QCoro::Task<QList<MediaItem>> AppDatabase::favoriteItems(MediaKind kind) {
+    return run([kind](SqlConnection& c) { return ops::favoriteItems(c, kind); });
+}
+
+StoreWatch AppDatabase::watchFavorites(std::optional<MediaKind> kind, QObject* context,
+                                       std::function<void(QList<MediaItem>)> onItems) {
+    return watch(
+        context, [kind](SqlConnection& c) { return ops::favoriteItems(c, kind); }, std::move(onItems));
+}
+
+QCoro::Task<void> AppDatabase::moveFavorite(MediaKind kind, const MediaItem& item, int newIndex) {
+    return transaction(
+        [kind, item, newIndex](SqlConnection& c) { ops::moveFavorite(c, kind, item, newIndex); });
+}
+
+QCoro::Task<int> AppDatabase::removeFavoriteKey(const QString& key) {
+    return run([key](SqlConnection& c) { return ops::removeFavoriteKey(c, key); });
+}
+
+QCoro::Task<void> AppDatabase::saveProgress(const QString& itemKey, qint64 positionMs,
+                                            std::optional<qint64> durationMs,
+                                            std::optional<qint64> episodeIndex) {
+    return run([itemKey, positionMs, durationMs, episodeIndex](SqlConnection& c) {
+        ops::saveProgress(c, itemKey, positionMs, durationMs, episodeIndex);
+    });
+}
+
+QCoro::Task<std::optional<HistoryEntry>> AppDatabase::historyFor(const QString& itemKey) {
+    return run([itemKey](SqlConnection& c) { return ops::historyFor(c, itemKey); });
+}
+
+StoreWatch AppDatabase::watchContinue(MediaKind kind, QObject* context,
+                                      std::function<void(QList<MediaItem>)> onItems) {
+    return watch(
+        context, [kind](SqlConnection& c) { return ops::continueItems(c, kind); }, std::move(onItems));
+}
+
+QCoro::Task<bool> AppDatabase::hasContinue(MediaKind kind) {
+    return run([kind](SqlConnection& c) { return ops::hasContinue(c, kind); });
+}
+
+QCoro::Task<std::optional<Playlist>> AppDatabase::playlistById(qint64 id) {
+    return run([id](SqlConnection& c) { return ops::playlistById(c, id); });
+}
+
+StoreWatch AppDatabase::watchPlaylists(QObject* context, std::function<void(QList<Playlist>)> onPlaylists) {
+    return watch(
+        context, [](SqlConnection& c) { return ops::userPlaylists(c); }, std::move(onPlaylists));
+}
+
+QCoro::Task<int> AppDatabase::deletePlaylist(qint64 id) {
+    return run([id](SqlConnection& c) { return ops::deletePlaylist(c, id); });
+}
+
+} // namespace koru42

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace koru42 {
+
+class SqlConnection;
+
+// Favourites, watch history and the playlist rows as the worker runs them. Everything here refers to
+// entries by item key, so it survives re-imports; lists join the keys with the current catalog.
+namespace ops {
+
+// True when the entry is a favourite afterwards; a new one goes last within its kind.
+bool toggleFavorite(SqlConnection& c, const MediaItem& item);
+bool isFavorite(SqlConnection& c, const MediaItem& item);
+// Favourites present in the catalog, in the user's order; nothing for `kind` lists every kind.
+QList<MediaItem> favoriteItems(SqlConnection& c, std::optional<MediaKind> kind);
+// Moves one favourite to a 0-based place in its kind's list and renumbers that list from 1. The
+// caller runs it inside a transaction so the renumbering is seen whole or not at all.
+void moveFavorite(SqlConnection& c, MediaKind kind, const MediaItem& item, int newIndex);
+int removeFavoriteKey(SqlConnection& c, const QString& key);
+
+void saveProgress(SqlConnection& c, const QString& itemKey, qint64 positionMs,
+                  std::optional<qint64> durationMs, std::optional<qint64> episodeIndex);
+std::optional<HistoryEntry> historyFor(SqlConnection& c, const QString& itemKey);
+// Started but unfinished entries of one kind, most recently watched first.
+QList<MediaItem> continueItems(SqlConnection& c, MediaKind kind);
+bool hasContinue(SqlConnection& c, MediaKind kind);
+
+std::optional<Playlist> playlistById(SqlConnection& c, qint64 id);
+// The user's playlists (never the demo), oldest first.
+QList<Playlist> userPlaylists(SqlConnection& c);
+int deletePlaylist(SqlConnection& c, qint64 id);
+
+} // namespace ops
+} // namespace koru42

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include <simdjson.h>
+
+namespace koru42 {
+
+// A read-only view of one value of a parsed provider answer. Provider JSON is messy: the readers
+// below take numbers as numbers or as texts, and treat "null", blanks and absent fields alike.
+class JsonValue {
+public:
+    JsonValue() = default;
+    explicit JsonValue(simdjson::dom::element element) : element_(element), present_(true) {}
+
+    bool isPresent() const { return present_; }
+    bool isNull() const;
+    bool isObject() const;
+    bool isArray() const;
+    bool isString() const;
+    bool isNumber() const;
+    bool isInteger() const; // a number written without fraction or exponent that fits 64 bits
+
+    // The field of an object; an absent value for anything else or a missing field.
+    JsonValue operator[](std::string_view key) const;
+    // The elements of an array (none for anything else).
+    template <typename Fn> void forEach(Fn&& fn) const {
+        if (!isArray())
+            return;
+        for (simdjson::dom::element child : simdjson::dom::array(element_))
+            fn(JsonValue(child));
+    }
+    qsizetype arraySize() const;
+
+    // The value as text: strings as they are, numbers and truth values written out, null as "null";
+    // nothing for absent values, objects and arrays.
+    std::optional<QString> textForm() const;
+    std::optional<qint64> integer() const; // only for integer numbers
+    std::optional<double> number() const;  // any number
+
+private:
+    simdjson::dom::element element_;
+    bool present_ = false;
+};
+
+// A parsed answer; owns the memory its values point into.
+class JsonDocument {
+public:
+    // Parses UTF-8 text; malformed UTF-8 is replaced first, as the text decoder would. Nothing when the
+    // text is not JSON.
+    static std::optional<JsonDocument> parse(const QByteArray& utf8);
+    JsonValue root() const { return JsonValue(root_); }
+
+private:
+    std::shared_ptr<simdjson::dom::parser> parser_;
+    simdjson::dom::element root_;
+};
+
+// Readers of provider values.
+// The cleaned text of a value: trimmed; absent when absent, empty or the text "null".
+std::optional<QString> _str(const JsonValue& value);
+// A whole number from an integer or from a text of digits.
+std::optional<qint64> _int(const JsonValue& value);
+// A number as it is (zero included), or a text read as a number ("7,5" counts as 7.5) when above 0.
+std::optional<double> _double(const JsonValue& value);
+// The release year from the usual date fields, else from a year in brackets in the name.
+std::optional<QString> _year(const JsonValue& object, const QString& name);
+
+// Reads a whole decimal number from text (optional sign, surrounding blanks allowed).
+std::optional<qint64> parseWholeNumber(QStringView text);
+
+} // namespace koru42

@@ -1,0 +1,433 @@
+#include "M3uParser.h"
+
+#include <QHash>
+#include <QVarLengthArray>
+
+#include <cstring>
+
+namespace koru42 {
+
+namespace {
+
+using Bytes = QByteArrayView;
+
+// Length of the white-space character (Unicode sense, byte-order mark included) starting at p.
+int spaceAt(const char* p, const char* end) {
+    const auto b = [&](int i) { return static_cast<unsigned char>(p[i]); };
+    const qsizetype n = end - p;
+    if (n <= 0)
+        return 0;
+    const unsigned char c = b(0);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D))
+        return 1;
+    if (c < 0xC2)
+        return 0;
+    if (c == 0xC2 && n >= 2 && (b(1) == 0x85 || b(1) == 0xA0))
+        return 2;
+    if (n < 3)
+        return 0;
+    if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80)
+        return 3; // U+1680
+    if (c == 0xE2 && b(1) == 0x80 &&
+        ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
+        return 3; // U+2000–200A, U+2028, U+2029, U+202F
+    if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F)
+        return 3; // U+205F
+    if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80)
+        return 3; // U+3000
+    if (c == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
+        return 3; // byte-order mark
+    return 0;
+}
+
+// Length of the white-space character ending just before p.
+int spaceBefore(const char* begin, const char* p) {
+    for (int len = 1; len <= 3 && p - len >= begin; ++len) {
+        if (spaceAt(p - len, p) == len)
+            return len;
+    }
+    return 0;
+}
+
+Bytes trimmed(Bytes text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end) {
+        const int n = spaceAt(begin, end);
+        if (n == 0)
+            break;
+        begin += n;
+    }
+    while (end > begin) {
+        const int n = spaceBefore(begin, end);
+        if (n == 0)
+            break;
+        end -= n;
+    }
+    return Bytes(begin, end - begin);
+}
+
+QString str(Bytes b) {
+    return QString::fromUtf8(b.data(), b.size());
+}
+
+bool isKeyChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+struct Attr {
+    Bytes key;
+    Bytes value;
+};
+using Attrs = QVarLengthArray<Attr, 12>;
+
+// Every key="value" of a line, left to right, as the pattern ([A-Za-z0-9_-]+)="([^"]*)" finds them;
+// `gaps` receives the text between the matches (what remains once they are removed).
+void scanAttrs(Bytes line, Attrs& attrs, QVarLengthArray<Bytes, 16>* gaps) {
+    const char* begin = line.data();
+    const char* end = begin + line.size();
+    const char* resume = begin; // where the next search starts; matches never overlap
+    const char* gapStart = begin;
+    const char* cursor = begin;
+    while (cursor < end) {
+        const char* eq = static_cast<const char*>(std::memchr(cursor, '=', size_t(end - cursor)));
+        if (!eq || eq + 1 >= end)
+            break;
+        if (eq[1] != '"') {
+            cursor = eq + 1;
+            continue;
+        }
+        const char* keyStart = eq;
+        while (keyStart > resume && isKeyChar(keyStart[-1]))
+            --keyStart;
+        if (keyStart == eq) {
+            cursor = eq + 1;
+            continue;
+        }
+        const char* valueStart = eq + 2;
+        const char* quote = static_cast<const char*>(std::memchr(valueStart, '"', size_t(end - valueStart)));
+        if (!quote)
+            break; // no closing quote anywhere after: no later match can exist either
+        attrs.append({Bytes(keyStart, eq - keyStart), Bytes(valueStart, quote - valueStart)});
+        if (gaps)
+            gaps->append(Bytes(gapStart, keyStart - gapStart));
+        resume = cursor = gapStart = quote + 1;
+    }
+    if (gaps)
+        gaps->append(Bytes(gapStart, end - gapStart));
+}
+
+bool equalsLower(Bytes key, const char* lower) {
+    const qsizetype n = qsizetype(std::strlen(lower));
+    if (key.size() != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char c = key[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != lower[i])
+            return false;
+    }
+    return true;
+}
+
+// The value of the last attribute with that key (keys compare case-insensitively; later ones win).
+const Attr* findAttr(const Attrs& attrs, const char* lowerKey) {
+    for (qsizetype i = attrs.size() - 1; i >= 0; --i) {
+        if (equalsLower(attrs[i].key, lowerKey))
+            return &attrs[i];
+    }
+    return nullptr;
+}
+
+std::optional<qint64> wholeNumber(Bytes text) {
+    const Bytes t = trimmed(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    bool negative = false;
+    if (t[0] == '+' || t[0] == '-') {
+        negative = t[0] == '-';
+        i = 1;
+    }
+    if (i == t.size() || t.size() - i > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (t[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+bool startsWith(Bytes line, const char* prefix) {
+    return line.startsWith(Bytes(prefix));
+}
+
+bool isSeparatorChar(QChar c) {
+    switch (c.unicode()) {
+    case u'*':
+    case u'#':
+    case u'=':
+    case u'-':
+    case u'_':
+    case u'~':
+    case u'|':
+    case u'•':
+    case u'►':
+    case u'◄':
+    case u'▬':
+    case u'★':
+    case u'✦':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+MediaKind _m3uKind(QStringView url) {
+    // The path of the address when it has the form scheme://authority/path, else the whole text.
+    QStringView path = url;
+    const qsizetype scheme = url.indexOf(u"://");
+    if (scheme > 0) {
+        const qsizetype slash = url.indexOf(u'/', scheme + 3);
+        path = slash < 0 ? QStringView() : url.mid(slash);
+        const qsizetype cut = [&] {
+            qsizetype q = path.indexOf(u'?');
+            const qsizetype h = path.indexOf(u'#');
+            if (h >= 0 && (q < 0 || h < q))
+                q = h;
+            return q;
+        }();
+        if (cut >= 0)
+            path = path.left(cut);
+    }
+    if (path.contains(u"/movie/", Qt::CaseInsensitive))
+        return MediaKind::movie;
+    if (path.contains(u"/series/", Qt::CaseInsensitive))
+        return MediaKind::series;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0)
+        return MediaKind::live;
+    const QStringView ext = path.mid(dot + 1);
+    for (const char16_t* movieExt : {u"mp4", u"mkv", u"avi", u"mov", u"m4v", u"wmv", u"webm"}) {
+        if (ext.compare(QStringView(movieExt), Qt::CaseInsensitive) == 0)
+            return MediaKind::movie;
+    }
+    return MediaKind::live;
+}
+
+QString normalizeName(const QString& name) {
+    QString lower = name.toLower();
+    bool plain = true;
+    for (QChar c : std::as_const(lower)) {
+        if (c.unicode() >= 0xDF) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return lower;
+    QString out;
+    out.reserve(lower.size() + 4);
+    for (QChar c : std::as_const(lower)) {
+        switch (c.unicode()) {
+        case u'ä':
+        case u'á':
+        case u'à':
+            out += u'a';
+            break;
+        case u'ö':
+            out += u'o';
+            break;
+        case u'ü':
+            out += u'u';
+            break;
+        case u'ß':
+            out += u"ss";
+            break;
+        case u'é':
+        case u'è':
+            out += u'e';
+            break;
+        case u'ç':
+            out += u'c';
+            break;
+        case u'ı':
+            out += u'i';
+            break;
+        case u'ş':
+            out += u's';
+            break;
+        case u'ğ':
+            out += u'g';
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool isSeparatorName(const QString& name) {
+    const QString t = name.trimmed();
+    qsizetype lead = 0;
+    while (lead < t.size() && isSeparatorChar(t[lead]))
+        ++lead;
+    if (lead == t.size())
+        return t.size() >= 6; // the two runs of three may not share characters
+    qsizetype trail = 0;
+    while (trail < t.size() && isSeparatorChar(t[t.size() - 1 - trail]))
+        ++trail;
+    return lead >= 3 && trail >= 3;
+}
+
+std::optional<QString> yearInName(const QString& name) {
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i + 5 < n; ++i) {
+        const QChar open = name[i];
+        if (open != u'(' && open != u'[')
+            continue;
+        const QChar close = name[i + 5];
+        if (close != u')' && close != u']')
+            continue;
+        const QStringView year = QStringView(name).mid(i + 1, 4);
+        if (!(year.startsWith(u"19") || year.startsWith(u"20")) || !isDigit(year[2]) || !isDigit(year[3]))
+            continue;
+        return year.toString();
+    }
+    return std::nullopt;
+}
+
+ParsedCatalog parseM3u(QByteArrayView text) {
+    ParsedCatalog catalog;
+    QHash<QString, qsizetype> categoryIndex;
+    bool epgTaken = false;
+    bool pending = false; // an #EXTINF waits for its address
+    Attrs attrs;
+    std::optional<QString> title;
+    std::optional<QString> group;
+    qint64 fallbackChannel = 0;
+    // Consecutive entries usually share their group: remember the last one to skip the hash lookup.
+    QString lastCategoryKey;
+    // About one entry per 250 bytes in real lists; reserving avoids regrowing a list of large records.
+    catalog.items.reserve(text.size() / 250 + 16);
+
+    const char* cursor = text.data();
+    const char* end = cursor + text.size();
+    while (cursor < end) {
+        const char* newline = static_cast<const char*>(std::memchr(cursor, '\n', size_t(end - cursor)));
+        const char* lineEnd = newline ? newline : end;
+        const Bytes line = trimmed(Bytes(cursor, lineEnd - cursor));
+        cursor = newline ? newline + 1 : end;
+        if (line.isEmpty())
+            continue;
+
+        if (startsWith(line, "#EXTM3U")) {
+            Attrs header;
+            scanAttrs(line, header, nullptr);
+            for (const Attr& a : header) {
+                if (epgTaken)
+                    break;
+                if (a.key == Bytes("url-tvg") || a.key == Bytes("x-tvg-url")) {
+                    epgTaken = true;
+                    const qsizetype comma = a.value.indexOf(',');
+                    catalog.epgUrl = str(trimmed(comma < 0 ? a.value : a.value.first(comma)));
+                }
+            }
+            continue;
+        }
+        if (startsWith(line, "#EXTINF")) {
+            attrs.clear();
+            QVarLengthArray<Bytes, 16> gaps;
+            scanAttrs(line, attrs, &gaps);
+            title.reset();
+            // The title follows the first comma outside the attributes.
+            for (qsizetype g = 0; g < gaps.size(); ++g) {
+                const qsizetype comma = gaps[g].indexOf(',');
+                if (comma < 0)
+                    continue;
+                const Bytes afterComma = gaps[g].sliced(comma + 1);
+                if (g + 1 == gaps.size()) {
+                    title = str(trimmed(afterComma)); // the usual case: no attribute after the title
+                } else {
+                    QByteArray rest(afterComma.data(), afterComma.size());
+                    for (qsizetype h = g + 1; h < gaps.size(); ++h)
+                        rest.append(gaps[h].data(), gaps[h].size());
+                    title = str(trimmed(rest));
+                }
+                break;
+            }
+            group.reset();
+            pending = true;
+            continue;
+        }
+        if (startsWith(line, "#EXTGRP:")) {
+            group = str(trimmed(line.sliced(8)));
+            continue;
+        }
+        if (line[0] == '#' || !pending)
+            continue;
+
+        ParsedItem item;
+        item.streamUrl = str(line);
+        item.kind = _m3uKind(item.streamUrl);
+        const Attr* tvgName = findAttr(attrs, "tvg-name");
+        if (title && !title->isEmpty())
+            item.name = *title;
+        else if (tvgName)
+            item.name = str(tvgName->value);
+        else
+            item.name = item.streamUrl;
+
+        std::optional<QString> category;
+        if (const Attr* groupTitle = findAttr(attrs, "group-title")) {
+            const Bytes value = trimmed(groupTitle->value);
+            if (!value.isEmpty())
+                category = str(value);
+        }
+        if (!category)
+            category = group;
+        if (category) {
+            QString key = mediaKindName(item.kind) + u'|' + *category;
+            if (key != lastCategoryKey) {
+                if (!categoryIndex.contains(key)) {
+                    categoryIndex.insert(key, catalog.categories.size());
+                    catalog.categories.append({item.kind, *category, *category});
+                }
+                lastCategoryKey = std::move(key);
+            }
+        }
+        if (const Attr* logo = findAttr(attrs, "tvg-logo")) {
+            const Bytes value = trimmed(logo->value);
+            if (!value.isEmpty())
+                item.logoUrl = str(value);
+        }
+        if (const Attr* id = findAttr(attrs, "tvg-id"); id && !id->value.isEmpty()) {
+            item.externalId = str(id->value);
+            item.epgId = item.externalId;
+        }
+        if (item.kind == MediaKind::live) {
+            const Attr* chno = findAttr(attrs, "tvg-chno");
+            std::optional<qint64> number = chno ? wholeNumber(chno->value) : std::nullopt;
+            item.channelNumber = number ? *number : ++fallbackChannel;
+        } else {
+            item.year = yearInName(item.name);
+        }
+        item.categoryExternalId = category;
+        catalog.items.append(std::move(item));
+        title.reset();
+        attrs.clear();
+        pending = false;
+    }
+    return catalog;
+}
+
+} // namespace koru42

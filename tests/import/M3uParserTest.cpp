@@ -1,0 +1,177 @@
+#include "data/import/M3uParser.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace koru42;
+
+namespace {
+
+ParsedCatalog parse(const char* text) {
+    return parseM3u(QByteArrayView(text));
+}
+
+QStringList names(const ParsedCatalog& c) {
+    QStringList out;
+    for (const ParsedItem& i : c.items)
+        out << i.name;
+    return out;
+}
+
+} // namespace
+
+TEST(M3uParser, TitlesAttributesAndNames) {
+    struct Case {
+        const char* name;
+        const char* text;
+        QStringList expectedNames;
+    };
+    const Case cases[] = {
+        {"comma inside a quoted group",
+         "#EXTINF:-1 group-title=\"News, World\" tvg-id=\"a\",Das Erste\nhttp://x/1.ts\n",
+         {"Das Erste"}},
+        {"comma inside a quoted user agent",
+         "#EXTINF:-1 user-agent=\"Mozilla/5.0 (X11, Linux)\" tvg-name=\"T\",Kanal 1\nhttp://x/1.ts\n",
+         {"Kanal 1"}},
+        {"bare comma, no tvg-name: the address", "#EXTINF:-1,\nhttp://x/1.ts\n", {"http://x/1.ts"}},
+        {"bare comma, empty tvg-name: empty", "#EXTINF:-1 tvg-name=\"\",\nhttp://x/1.ts\n", {""}},
+        {"no comma at all: tvg-name",
+         "#EXTINF:-1 tvg-name=\"Name From Attr\"\nhttp://x/1.ts\n",
+         {"Name From Attr"}},
+        {"no attributes", "#EXTINF:40,Plain Name\nhttp://x/1.ts\n", {"Plain Name"}},
+        {"attributes after the comma are removed too",
+         "#EXTINF:-1,Sport tvg-logo=\"l\" HD\nhttp://x/1.ts\n",
+         {"Sport  HD"}},
+        {"vlc options between entry and address",
+         "#EXTINF:-1,Kanal\n#EXTVLCOPT:http-user-agent=Foo,Bar\n#EXTVLCOPT:x=y\nhttp://x/1.ts\n",
+         {"Kanal"}},
+        {"address without entry, second address ignored",
+         "http://x/0.ts\n#EXTINF:-1,A\nhttp://x/1.ts\nhttp://x/2.ts\n",
+         {"A"}},
+        {"no header, CRLF, BOM and blanks",
+         "\xEF\xBB\xBF#EXTINF:-1,Eins\r\n\r\n  http://x/1.ts  \r\n#EXTINF:-1,Zwei\r\nhttp://x/2.ts",
+         {"Eins", "Zwei"}},
+        {"Turkish and replacement characters kept",
+         "#EXTINF:-1,İstanbul Şahin \xEF\xBF\xBD\nhttp://x/1.ts\n",
+         {"İstanbul Şahin �"}},
+        {"unterminated attribute value", "#EXTINF:-1 tvg-id=\"abc,Name\nhttp://x/1.ts\n", {"Name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(names(parse(c.text)), c.expectedNames);
+    }
+}
+
+TEST(M3uParser, GroupsAndCategories) {
+    const ParsedCatalog c =
+        parse("#EXTM3U\n"
+              "#EXTGRP:Before\n"
+              "#EXTINF:-1,No Group\nhttp://x/live/1.ts\n"
+              "#EXTINF:-1,From Grp\n#EXTGRP: Music \nhttp://x/live/2.ts\n"
+              "#EXTINF:-1 group-title=\"  \",Blank Title Uses Grp\n#EXTGRP:Music\nhttp://x/3.ts\n"
+              "#EXTINF:-1 group-title=\" Kids \",Attr Wins\n#EXTGRP:Music\nhttp://x/4.ts\n"
+              "#EXTINF:-1 group-title=\"Kids\",Same Group Movie\nhttp://x/m.mkv\n");
+    ASSERT_EQ(c.items.size(), 5);
+    EXPECT_EQ(c.items[0].categoryExternalId, std::nullopt);
+    EXPECT_EQ(c.items[1].categoryExternalId, QStringLiteral("Music"));
+    EXPECT_EQ(c.items[2].categoryExternalId, QStringLiteral("Music"));
+    EXPECT_EQ(c.items[3].categoryExternalId, QStringLiteral("Kids"));
+    EXPECT_EQ(c.categories, (QList<ParsedCategory>{{MediaKind::live, "Music", "Music"},
+                                                   {MediaKind::live, "Kids", "Kids"},
+                                                   {MediaKind::movie, "Kids", "Kids"}}));
+}
+
+TEST(M3uParser, ChannelNumbersIdsLogosAndYears) {
+    const ParsedCatalog c = parse("#EXTINF:-1 tvg-logo=\" http://l/1.png \" tvg-id=\"\",A\nhttp://x/1.ts\n"
+                                  "#EXTINF:-1 tvg-chno=\"50\" TVG-ID=\"de.b\",B\nhttp://x/2.ts\n"
+                                  "#EXTINF:-1 tvg-chno=\"x\" tvg-logo=\" \",C\nhttp://x/3.ts\n"
+                                  "#EXTINF:-1 tvg-chno=\"7\",Movie (2019) [2020]\nhttp://x/movie/u/p/9.mp4\n"
+                                  "#EXTINF:-1,News (2020)\nhttp://x/4.ts\n");
+    ASSERT_EQ(c.items.size(), 5);
+    EXPECT_EQ(c.items[0].channelNumber, 1);
+    EXPECT_EQ(c.items[1].channelNumber, 50);
+    EXPECT_EQ(c.items[2].channelNumber, 2);
+    EXPECT_EQ(c.items[3].channelNumber, std::nullopt); // movies have none and do not count
+    EXPECT_EQ(c.items[4].channelNumber, 3);
+    EXPECT_EQ(c.items[0].logoUrl, QStringLiteral("http://l/1.png"));
+    EXPECT_EQ(c.items[2].logoUrl, std::nullopt);
+    EXPECT_EQ(c.items[0].externalId, std::nullopt);
+    EXPECT_EQ(c.items[1].externalId, QStringLiteral("de.b"));
+    EXPECT_EQ(c.items[1].epgId, QStringLiteral("de.b"));
+    EXPECT_EQ(c.items[3].year, QStringLiteral("2019"));
+    EXPECT_EQ(c.items[4].year, std::nullopt);
+}
+
+TEST(M3uParser, GuideAddressFromTheFirstHeaderAttributeOnly) {
+    struct Case {
+        const char* text;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"#EXTM3U x-tvg-url=\" http://a/e.xml , http://b/e.xml\" url-tvg=\"http://c\"\n",
+         QStringLiteral("http://a/e.xml")},
+        {"#EXTM3U url-tvg=\"\"\n#EXTM3U x-tvg-url=\"http://late\"\n", QStringLiteral("")},
+        {"#EXTM3U URL-TVG=\"http://upper\"\n", std::nullopt},
+        {"#EXTM3U\n", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse(c.text).epgUrl, c.expected) << c.text;
+}
+
+TEST(M3uParser, KindFromAddress) {
+    struct Case {
+        const char* url;
+        MediaKind kind;
+    };
+    const Case cases[] = {
+        {"http://x.example/movie/u/p/1.ts", MediaKind::movie},
+        {"http://x.example/a/film.MKV", MediaKind::movie},
+        {"http://x.example/a/b.webm?token=1", MediaKind::movie},
+        {"http://x.example/series/u/p/1.ts", MediaKind::series},
+        {"http://x.example/SERIES/u/p/1.m3u8", MediaKind::series},
+        {"http://x.example/live/u/p/1.ts", MediaKind::live},
+        {"http://x.example/live/u/p/1", MediaKind::live},
+        {"http://cdn.mp4/stream", MediaKind::live}, // a dot in the host does not count
+        {"http://x.example/a.m3u8", MediaKind::live},
+        {"rtmp://x/live/y.avi", MediaKind::movie},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(_m3uKind(QString::fromUtf8(c.url)), c.kind) << c.url;
+}
+
+TEST(M3uParser, NormalizeSeparatorsAndYears) {
+    EXPECT_EQ(normalizeName(QStringLiteral("Müller & Söhne")), QStringLiteral("muller & sohne"));
+    EXPECT_EQ(normalizeName(QStringLiteral("Şahin ÇAĞRI Straße Éclair À")),
+              QStringLiteral("sahin cagri strasse eclair a"));
+    EXPECT_EQ(normalizeName(QStringLiteral("  Iğdır  ")), QStringLiteral("  igdir  "));
+
+    struct Sep {
+        const char* name;
+        bool separator;
+    };
+    const Sep seps[] = {
+        {"★★★ SPORTS ★★★", true}, {"##### DE #####", true}, {"  ===|| x ||===  ", true}, {"★★★★★", false},
+        {"★★★★★★", true},         {"** News **", false},    {"Sport ★★★", false},        {"---", false}};
+    for (const Sep& s : seps)
+        EXPECT_EQ(isSeparatorName(QString::fromUtf8(s.name)), s.separator) << s.name;
+
+    EXPECT_EQ(yearInName(QStringLiteral("Film [2021]")), QStringLiteral("2021"));
+    EXPECT_EQ(yearInName(QStringLiteral("Film (1999]")), QStringLiteral("1999"));
+    EXPECT_EQ(yearInName(QStringLiteral("Film (1899) (20x1) 2005")), std::nullopt);
+}
+
+TEST(M3uParser, RandomBytesNeverCrash) {
+    quint64 state = 7;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray junk(1 + int(state % 2000), '\0');
+        for (char& c : junk) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            const char alphabet[] = "#EXTINF:-1 ,=\"\n\r\xEF\xBB\xBF\xC2\xA0tvg-idgroup-title/movie.mkv";
+            c = (state >> 60) < 8 ? char(state >> 33) : alphabet[(state >> 33) % (sizeof(alphabet) - 1)];
+        }
+        const ParsedCatalog c = parseM3u(QByteArrayView(junk));
+        for (const ParsedItem& item : c.items)
+            EXPECT_FALSE(item.streamUrl.isEmpty());
+    }
+}

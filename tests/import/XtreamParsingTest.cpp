@@ -1,0 +1,133 @@
+#include "data/import/XtreamParsing.h"
+#include "data/import/JsonReader.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace koru42;
+
+namespace {
+
+JsonDocument doc(const char* text) {
+    auto parsed = JsonDocument::parse(QByteArray(text));
+    EXPECT_TRUE(parsed.has_value()) << text;
+    return *parsed;
+}
+
+} // namespace
+
+TEST(JsonReader, ValueReadersAreLenient) {
+    const JsonDocument d = doc(R"J({"s":"  x  ","null":"null","pnull":" null ","blank":"  ","jnull":null,
+        "int":42,"intText":"42","float":7.5,"floatText":"7,5","zero":0,"zeroText":"0","neg":"-1",
+        "bigFloat":12.0,"bool":true,"obj":{},"word":"abc"})J");
+    const JsonValue r = d.root();
+    EXPECT_EQ(_str(r["s"]), QStringLiteral("x"));
+    for (const char* absent : {"null", "pnull", "blank", "jnull", "missing", "obj"})
+        EXPECT_EQ(_str(r[absent]), std::nullopt) << absent;
+    EXPECT_EQ(_str(r["int"]), QStringLiteral("42"));
+    EXPECT_EQ(_str(r["bool"]), QStringLiteral("true"));
+
+    EXPECT_EQ(_int(r["int"]), 42);
+    EXPECT_EQ(_int(r["intText"]), 42);
+    EXPECT_EQ(_int(r["neg"]), -1);
+    EXPECT_EQ(_int(r["bigFloat"]), std::nullopt); // "12.0" is not a whole-number text
+    EXPECT_EQ(_int(r["word"]), std::nullopt);
+
+    EXPECT_EQ(_double(r["float"]), 7.5);
+    EXPECT_EQ(_double(r["floatText"]), 7.5);
+    EXPECT_EQ(_double(r["zero"]), 0.0); // a number stays, zero included
+    EXPECT_EQ(_double(r["zeroText"]), std::nullopt);
+    EXPECT_EQ(_double(r["neg"]), std::nullopt);
+    EXPECT_EQ(_double(r["missing"]), std::nullopt);
+}
+
+TEST(JsonReader, YearsFromDateFieldsThenFromTheName) {
+    const JsonDocument d =
+        doc(R"J([{"year":"n/a","releaseDate":"2011-05-03"},{"release_date":"null","releasedate":1999},
+        {"year":""},{"year":"1850"}])J");
+    QList<JsonValue> e;
+    d.root().forEach([&](const JsonValue& v) { e << v; });
+    ASSERT_EQ(e.size(), 4);
+    EXPECT_EQ(_year(e[0], QStringLiteral("X (2020)")), QStringLiteral("2011"));
+    EXPECT_EQ(_year(e[1], QString()), QStringLiteral("1999"));
+    EXPECT_EQ(_year(e[2], QStringLiteral("Film [2004]")), QStringLiteral("2004"));
+    EXPECT_EQ(_year(e[3], QStringLiteral("Film")), std::nullopt);
+}
+
+TEST(JsonReader, NotJsonIsNothingAndBrokenUtf8IsReplaced) {
+    for (const char* text : {"", "<html><body>Error</body></html>", "{\"a\":", "[1,2"})
+        EXPECT_FALSE(JsonDocument::parse(QByteArray(text)).has_value()) << text;
+    const auto d = JsonDocument::parse(QByteArray("[\"Kanal \xC3\x28 1\"]"));
+    ASSERT_TRUE(d.has_value());
+    QString name;
+    d->root().forEach([&](const JsonValue& v) { name = *_str(v); });
+    EXPECT_EQ(name, QStringLiteral("Kanal \uFFFD( 1"));
+}
+
+TEST(XtreamParsing, Categories) {
+    EXPECT_TRUE(parseXtreamCategories(MediaKind::live, doc(R"J({"category_id":"1"})J").root()).isEmpty());
+    const auto cats = parseXtreamCategories(
+        MediaKind::movie,
+        doc(R"J([{"category_id":"1","category_name":"Action"},{"category_id":2,"category_name":null},
+                {"category_name":"No id"},"junk",{"category_id":" ","category_name":"Blank id"}])J")
+            .root());
+    EXPECT_EQ(cats, (QList<ParsedCategory>{{MediaKind::movie, "1", "Action"},
+                                           {MediaKind::movie, "2", "Ohne Namen"}}));
+}
+
+TEST(XtreamParsing, StreamsOfEachKind) {
+    const QString base = QStringLiteral("http://host:8080");
+    const auto live = parseXtreamItems(
+        MediaKind::live,
+        doc(R"J([{"num":"5","name":"Das Erste","stream_id":101,"stream_icon":"http://i/1.png","epg_channel_id":"ard.de",
+                "added":"1700000000","category_id":"3"},{"name":"No id"},{"title":"Title only","stream_id":"7"},
+                {"stream_id":8}])J")
+            .root(),
+        base, QStringLiteral("p/w"), QStringLiteral("user name"));
+    ASSERT_EQ(live.size(), 2);
+    EXPECT_EQ(live[0].streamUrl, QStringLiteral("http://host:8080/live/user%20name/p%2Fw/101.ts"));
+    EXPECT_EQ(live[0].channelNumber, 5);
+    EXPECT_EQ(live[0].epgId, QStringLiteral("ard.de"));
+    EXPECT_EQ(live[0].added, 1700000000);
+    EXPECT_EQ(live[0].categoryExternalId, QStringLiteral("3"));
+    EXPECT_EQ(live[0].externalId, QStringLiteral("101"));
+    EXPECT_EQ(live[1].name, QStringLiteral("Title only"));
+    EXPECT_EQ(live[1].year, std::nullopt);
+
+    const auto movies = parseXtreamItems(
+        MediaKind::movie,
+        doc(R"J([{"name":"Film (2001)","stream_id":"9","cover":"http://c","rating":"","rating_5based":4.2,
+                 "description":"d"},
+                {"name":"Mkv","stream_id":10,"container_extension":"mkv","stream_icon":"s","rating":"6,5","plot":"p",
+                 "year":"2019","genre":"Drama"}])J")
+            .root(),
+        base, QStringLiteral("pw"), QStringLiteral("u"));
+    ASSERT_EQ(movies.size(), 2);
+    EXPECT_EQ(movies[0].streamUrl, QStringLiteral("http://host:8080/movie/u/pw/9.mp4"));
+    EXPECT_EQ(movies[0].container, QStringLiteral("mp4"));
+    EXPECT_EQ(movies[0].logoUrl, QStringLiteral("http://c"));
+    EXPECT_EQ(movies[0].rating, 8.4);
+    EXPECT_EQ(movies[0].year, QStringLiteral("2001"));
+    EXPECT_EQ(movies[0].description, QStringLiteral("d"));
+    EXPECT_EQ(movies[1].streamUrl, QStringLiteral("http://host:8080/movie/u/pw/10.mkv"));
+    EXPECT_EQ(movies[1].rating, 6.5);
+    EXPECT_EQ(movies[1].description, QStringLiteral("p"));
+    EXPECT_EQ(movies[1].genre, QStringLiteral("Drama"));
+    EXPECT_EQ(movies[1].channelNumber, std::nullopt);
+
+    const auto series = parseXtreamItems(
+        MediaKind::series,
+        doc(R"J([{"name":"S1","series_id":"77","cover":"c","plot":"p","rating":0,"rating_5based":5,
+                 "last_modified":"1600000000","releaseDate":"2015-01-01"},
+                {"name":"S2","series_id":78,"rating":"0","rating_5based":"4.2"},{"name":"S3","stream_id":1}])J")
+            .root(),
+        base, QStringLiteral("pw"), QStringLiteral("u"));
+    ASSERT_EQ(series.size(), 2);
+    EXPECT_EQ(series[0].streamUrl, QString());
+    EXPECT_EQ(series[0].rating, 0.0);
+    EXPECT_EQ(series[0].added, 1600000000);
+    EXPECT_EQ(series[0].year, QStringLiteral("2015"));
+    EXPECT_EQ(series[1].rating, 8.4);
+    EXPECT_EQ(series[1].logoUrl, std::nullopt);
+}
