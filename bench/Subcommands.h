@@ -16,3 +16,6 @@ int runQueries(const QStringList& args);
 
 // Times parsing alone: an M3U list or a player-API stream answer.
 int runParse(const QStringList& args);
+
+// Times a whole import by phase.
+int runImport(const QStringList& args);

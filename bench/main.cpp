@@ -16,6 +16,7 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"generate", runGenerate, "write a synthetic catalog (M3U list and Xtream answers) into a directory"},
     {"startup", runStartup, "time opening a fresh store, creating the schema and seeding the demo"},
+    {"import", runImport, "time a whole M3U import by phase (read, parse, store, keys and marks)"},
     {"parse", runParse, "time parsing an M3U list or a player-API stream answer"},
     {"queries", runQueries, "time catalog pages, counts, search and user lists over a large catalog"},
 };

@@ -12,6 +12,7 @@ packages=(
   qcoro-qt6-dev libsqlite3-dev libmpv-dev libsimdjson-dev libcpp-httplib-dev libqrencode-dev
   libgl-dev libgl1-mesa-dri fonts-inter
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 

@@ -11,34 +11,36 @@ namespace koru42 {
 
 namespace {
 
-// Shared filters over media_items. ?1 is the kind's name, ?3 the channel scope.
+// Shared filters over media_items, for the row alias `m`. ?1 is the kind's name.
 constexpr const char* kNotHiddenByCategory =
-    "(category_id IS NULL OR category_id NOT IN (SELECT id FROM categories WHERE kind = ?1 AND name IN "
+    "(m.category_id IS NULL OR m.category_id NOT IN (SELECT id FROM categories WHERE kind = ?1 AND name IN "
     "(SELECT name FROM hidden_categories WHERE kind = ?1)))";
 constexpr const char* kChannelVisible =
-    "(item_key IS NULL OR item_key NOT IN (SELECT item_key FROM hidden_channels))";
-constexpr const char* kChannelPosition =
-    "(SELECT position FROM channel_order WHERE scope = ?3 AND channel_order.item_key = "
-    "media_items.item_key)";
+    "(m.item_key IS NULL OR m.item_key NOT IN (SELECT item_key FROM hidden_channels))";
 
 // Parameters of every page and count statement, bound by position: kind, category id, scope.
+// `lookup` is "+" to keep the planner from serving the kind or category test from an index, where
+// the statement reaches its rows another way.
+QByteArray listCondition(bool byCategory, bool kindAlways, const char* lookup = "") {
+    if (byCategory) {
+        // With both tests, the category is the narrower index.
+        return kindAlways ? "+m.kind = ?1 AND m.category_id = ?2" : QByteArray(lookup) + "m.category_id = ?2";
+    }
+    return QByteArray(lookup) + "m.kind = ?1 AND " + kNotHiddenByCategory;
+}
+
 QByteArray pageCondition(MediaKind kind, bool byCategory, bool kindAlways) {
-    QByteArray where;
-    if (byCategory)
-        where = kindAlways ? "kind = ?1 AND category_id = ?2" : "category_id = ?2";
-    else
-        where = QByteArray("kind = ?1 AND ") + kNotHiddenByCategory;
+    QByteArray where = listCondition(byCategory, kindAlways);
     if (kind == MediaKind::live)
         where += QByteArray(" AND ") + kChannelVisible;
     return where;
 }
 
-QByteArray pageOrder(MediaKind kind, SortMode sort) {
-    // The trailing id only makes rows equal under the chosen terms page consistently.
+QByteArray pageOrder(SortMode sort) {
+    // The trailing id only makes rows equal under the chosen terms page consistently. Each order
+    // matches a page index column for column (rowid last), so an all-entries page never sorts.
     switch (sort) {
     case SortMode::provider:
-        if (kind == MediaKind::live)
-            return QByteArray(kChannelPosition) + " ASC NULLS LAST, playlist_id ASC, sort_index ASC, id ASC";
         return "playlist_id ASC, sort_index ASC, id ASC";
     case SortMode::az:
         return "name_normalized ASC, id ASC";
@@ -50,6 +52,36 @@ QByteArray pageOrder(MediaKind kind, SortMode sort) {
         return "rating DESC NULLS LAST, name_normalized ASC, id ASC";
     }
     return "id ASC";
+}
+
+// Left to itself the planner walks the smaller items_by_kind for the provider order and reads every
+// skipped row from the table to test the hiding filters; the page index holds those columns, which
+// halves the cost of a far page. It always exists: the store creates it at every open.
+QByteArray providerIndex(bool byCategory) {
+    return byCategory ? QByteArray() : QByteArray(" INDEXED BY items_page_provider");
+}
+
+// The live provider order: channels placed in scope ?3 first by position, the rest in import order.
+// A position per row as a subquery would force sorting the whole list, so the placed channels and the
+// others are two arms merged by SQLite. The first two sort keys separate the arms: null in the placed
+// arm, and in the other arm a column the condition pins to one value (kind or category id), so that
+// arm keeps the index order. channel_order's primary key gives a row at most one position, as before.
+QByteArray scopedProviderPage(bool byCategory) {
+    const QByteArray pinned = byCategory ? "m.category_id" : "m.kind";
+    // The placed arm finds its rows by item key, not by reading the whole kind or category.
+    const QByteArray placedWhere =
+        listCondition(byCategory, false, "+") + QByteArray(" AND ") + kChannelVisible;
+    // The other arm: visible and not placed, tested as one lookup in the union of both key sets (keys
+    // in either table are never null).
+    const QByteArray otherWhere = listCondition(byCategory, false) +
+                                  " AND (m.item_key IS NULL OR m.item_key NOT IN (SELECT item_key FROM "
+                                  "hidden_channels UNION ALL SELECT "
+                                  "item_key FROM channel_order WHERE scope = ?3))";
+    return "SELECT m.*, NULL AS arm_, c.position AS pos_ FROM channel_order c CROSS JOIN media_items m ON "
+           "m.item_key = c.item_key WHERE c.scope = ?3 AND " +
+           placedWhere + " UNION ALL SELECT m.*, " + pinned + ", " + pinned + " FROM media_items m" +
+           providerIndex(byCategory) + " WHERE " + otherWhere +
+           " ORDER BY arm_, pos_, playlist_id, sort_index, id LIMIT ?4 OFFSET ?5";
 }
 
 QList<MediaItem> readItems(SqlStatement& stmt) {
@@ -78,17 +110,34 @@ QList<MediaItem> itemsPage(SqlConnection& c, MediaKind kind, int offset, int lim
     // Only the live provider order reads channel positions; the scope follows the category's name.
     const bool scoped = kind == MediaKind::live && sort == SortMode::provider;
     const QString scope = scoped ? AppDatabase::channelScope(categoryName(c, categoryId)) : QString();
-    const QByteArray sql = "SELECT * FROM media_items WHERE " +
-                           pageCondition(kind, categoryId.has_value(), false) + " ORDER BY " +
-                           pageOrder(kind, sort) + " LIMIT ?4 OFFSET ?5";
+    const QByteArray sql =
+        scoped ? scopedProviderPage(categoryId.has_value())
+               : "SELECT m.* FROM media_items m" +
+                     (sort == SortMode::provider ? providerIndex(categoryId.has_value()) : QByteArray()) +
+                     " WHERE " + pageCondition(kind, categoryId.has_value(), false) + " ORDER BY " +
+                     pageOrder(sort) + " LIMIT ?4 OFFSET ?5";
     auto stmt = c.prepare(sql);
     stmt.bindAll(mediaKindName(kind), categoryId, scope, limit, offset);
     return readItems(stmt);
 }
 
 int countItems(SqlConnection& c, MediaKind kind, std::optional<qint64> categoryId) {
-    const QByteArray sql =
-        "SELECT COUNT(id) FROM media_items WHERE " + pageCondition(kind, categoryId.has_value(), true);
+    QByteArray sql;
+    if (categoryId) {
+        sql = "SELECT COUNT(m.id) FROM media_items m WHERE " + pageCondition(kind, true, true);
+    } else {
+        // All rows of the kind, less those in hidden categories (read through the category-and-kind
+        // index), less the hidden channels among the rest (found by key): no row of the kind is
+        // tested one by one. Category ids are never null and a hidden channel's key is unique, so
+        // each subtracted row is counted once.
+        sql = "SELECT (SELECT COUNT(id) FROM media_items WHERE kind = ?1) - (SELECT COUNT(id) FROM "
+              "media_items WHERE kind = ?1 AND category_id IN (SELECT id FROM categories WHERE kind = ?1 AND "
+              "name IN (SELECT name FROM hidden_categories WHERE kind = ?1)))";
+        if (kind == MediaKind::live)
+            sql += QByteArray(" - (SELECT COUNT(m.id) FROM hidden_channels h CROSS JOIN media_items m ON "
+                              "m.item_key = h.item_key WHERE +m.kind = ?1 AND ") +
+                   kNotHiddenByCategory + ")";
+    }
     auto stmt = c.prepare(sql);
     if (categoryId)
         stmt.bindAll(mediaKindName(kind), *categoryId);
@@ -187,7 +236,10 @@ QList<SearchHit> search(SqlConnection& c, const QString& text) {
 
     // ?1 kind, ?2 the starts-with pattern, ?3… one contains-pattern per word. Only the number of
     // placeholders depends on the input; the words themselves are bound.
-    QByteArray sql = "SELECT * FROM media_items WHERE kind = ?1";
+    // The name index (part of every schema version) holds every name of the kind, so the patterns
+    // are tested without reading rows; only matches are fetched. Left to itself the planner walks
+    // items_by_kind and reads each row. The narrow index beats the wider page index here.
+    QByteArray sql = "SELECT * FROM media_items INDEXED BY items_by_name WHERE kind = ?1";
     for (qsizetype i = 0; i < words.size(); ++i)
         sql += " AND name_normalized LIKE ?" + QByteArray::number(i + 3);
     sql += " ORDER BY (name_normalized LIKE ?2) DESC, name_normalized ASC, id ASC LIMIT 60";

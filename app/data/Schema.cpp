@@ -134,7 +134,25 @@ void upgrade(SqlConnection& c, int from) {
 }
 
 void ensureQueryIndexes(SqlConnection& c) {
-    Q_UNUSED(c);
+    // One index per page order: the order's terms, then the rowid that breaks ties, then the columns
+    // the hiding filters read, so skipping to a far page never visits the table rows it skips.
+    for (const char* sql : {
+             "CREATE INDEX IF NOT EXISTS items_page_provider ON media_items "
+             "(kind, playlist_id, sort_index, id, category_id, item_key)",
+             "CREATE INDEX IF NOT EXISTS items_page_name ON media_items "
+             "(kind, name_normalized, id, category_id, item_key)",
+             "CREATE INDEX IF NOT EXISTS items_page_newest ON media_items "
+             "(kind, added DESC, CAST(external_id AS INTEGER) DESC, id, category_id, item_key)",
+             "CREATE INDEX IF NOT EXISTS items_page_rating ON media_items "
+             "(kind, rating DESC, name_normalized, id, category_id, item_key)",
+             // Counts the entries of a kind in hidden categories without reading their rows.
+             "CREATE INDEX IF NOT EXISTS items_by_category_kind ON media_items (category_id, kind)",
+         })
+        exec(c, sql);
+    // Favourites and history join through the item-key expression, which no index can serve (an
+    // expression index has no text affinity, so a text column compared with it cannot use it); they
+    // scan the catalog, and a larger cache keeps its pages in memory between calls.
+    exec(c, "PRAGMA cache_size = -32768");
 }
 
 void migrate(SqlConnection& c) {

@@ -319,3 +319,133 @@ TEST(CatalogQueries, SearchReturnsAtMostSixtyPerKind) {
     EXPECT_EQ(found[60].kind, MediaKind::movie);
     EXPECT_EQ(found[60].item.nameNormalized, QStringLiteral("zed 00"));
 }
+
+namespace {
+
+// Rows that tie under every order term, rows without item key, placed channels that are hidden or in a
+// hidden category, one key in two rows and two scopes, a movie filed in a live category, equal `added`
+// with ids that are no numbers, and equal or missing ratings.
+void buildTrickyCatalog(StoreFixture& f) {
+    f.exec(R"(
+INSERT INTO playlists (id, name, kind, url) VALUES (1, 'P1', 'm3u', ''), (2, 'P2', 'm3u', '');
+INSERT INTO categories (id, playlist_id, kind, external_id, name, sort_index) VALUES
+  (1, 1, 'live', '1', 'News', 0), (2, 1, 'live', '2', 'Hidden', 1), (3, 2, 'live', '3', 'News', 0),
+  (4, 1, 'movie', '4', 'Films', 0), (5, 1, 'movie', '5', 'Hidden', 1);
+INSERT INTO media_items (id, playlist_id, category_id, kind, name, name_normalized, stream_url,
+                         external_id, sort_index, added, rating) VALUES
+  (1, 1, 1, 'live', 'B', 'b', 'http://b', 'b', 0, 5, NULL),
+  (2, 1, 1, 'live', 'A', 'a', 'http://a', 'a', 0, 5, NULL),
+  (3, 1, 1, 'live', 'Same', 'same', 'http://s', 'same', 1, NULL, 2.0),
+  (4, 2, 3, 'live', 'Same', 'same', 'http://s', 'same', 1, NULL, 2.0),
+  (5, 1, 1, 'live', 'Keyless', 'keyless', 'http://k', 'k', 2, NULL, NULL),
+  (6, 1, 2, 'live', 'In Hidden', 'in hidden', 'http://h', 'h', 3, 7, NULL),
+  (7, 1, 1, 'live', 'Blocked', 'blocked', 'http://x', 'x', 4, NULL, NULL),
+  (8, 1, NULL, 'live', 'Loose', 'loose', 'http://l', 'l', 0, NULL, NULL),
+  (9, 1, 1, 'movie', 'Stray', 'stray', 'http://m0', 'm0', 1, 9, 1.0),
+  (10, 1, 4, 'movie', 'F1', 'f', 'http://m1', 'abc', 0, 9, 7.0),
+  (11, 1, 4, 'movie', 'F2', 'f', 'http://m2', 'xyz', 0, 9, 7.0),
+  (12, 1, 4, 'movie', 'F3', 'f', 'http://m3', '12', 2, NULL, NULL),
+  (13, 1, 5, 'movie', 'F4', 'f', 'http://m4', '12', 3, NULL, NULL),
+  (14, 1, NULL, 'movie', 'F5', 'e', 'http://m5', NULL, 0, 9, NULL);
+UPDATE media_items SET item_key = kind || '|' || COALESCE(external_id, NULLIF(stream_url, ''), 'name:' || name)
+  WHERE id <> 5;
+INSERT INTO hidden_categories (kind, name) VALUES ('live', 'Hidden'), ('movie', 'Hidden');
+INSERT INTO hidden_channels (item_key) VALUES ('live|x');
+INSERT INTO channel_order (scope, item_key, position) VALUES
+  ('all', 'live|x', 0), ('all', 'live|h', 1), ('all', 'live|same', 2), ('all', 'live|b', 2),
+  ('cat:News', 'live|same', 0), ('cat:News', 'live|a', 5);
+)");
+}
+
+// The plain form of a page: one condition, the channel position as a subquery per row.
+QStringList referencePage(StoreFixture& f, MediaKind kind, std::optional<qint64> categoryId, SortMode sort,
+                          int offset, int limit) {
+    const QByteArray k = "'" + mediaKindName(kind).toUtf8() + "'";
+    QByteArray where =
+        categoryId ? "category_id = " + QByteArray::number(*categoryId)
+                   : "kind = " + k +
+                         " AND (category_id IS NULL OR category_id NOT IN (SELECT id FROM "
+                         "categories WHERE kind = " +
+                         k + " AND name IN (SELECT name FROM hidden_categories WHERE kind = " + k + ")))";
+    if (kind == MediaKind::live)
+        where += " AND (item_key IS NULL OR item_key NOT IN (SELECT item_key FROM hidden_channels))";
+    QByteArray order;
+    switch (sort) {
+    case SortMode::provider:
+        order = "playlist_id ASC, sort_index ASC, id ASC";
+        if (kind == MediaKind::live) {
+            const QByteArray scope = categoryId ? "'cat:' || (SELECT name FROM categories WHERE id = " +
+                                                      QByteArray::number(*categoryId) + ")"
+                                                : "'all'";
+            order = "(SELECT position FROM channel_order WHERE scope = " + scope +
+                    " AND channel_order.item_key = media_items.item_key) ASC NULLS LAST, " + order;
+        }
+        break;
+    case SortMode::az:
+        order = "name_normalized ASC, id ASC";
+        break;
+    case SortMode::za:
+        order = "name_normalized DESC, id DESC";
+        break;
+    case SortMode::newest:
+        order = "added DESC NULLS LAST, CAST(external_id AS INTEGER) DESC, id ASC";
+        break;
+    case SortMode::rating:
+        order = "rating DESC NULLS LAST, name_normalized ASC, id ASC";
+        break;
+    }
+    return f.column("SELECT id FROM media_items WHERE " + where + " ORDER BY " + order + " LIMIT " +
+                    QByteArray::number(limit) + " OFFSET " + QByteArray::number(offset));
+}
+
+QStringList idsOf(const QList<MediaItem>& items) {
+    QStringList ids;
+    for (const MediaItem& item : items)
+        ids << QString::number(item.id);
+    return ids;
+}
+
+} // namespace
+
+TEST(CatalogQueries, PagesAndCountsEqualThePlainFormOnTies) {
+    StoreFixture f;
+    buildTrickyCatalog(f);
+
+    const struct {
+        MediaKind kind;
+        std::optional<qint64> categoryId;
+    } lists[] = {
+        {MediaKind::live, std::nullopt},
+        {MediaKind::live, 1},
+        {MediaKind::live, 2},
+        {MediaKind::live, 3},
+        {MediaKind::movie, 1},
+        {MediaKind::movie, std::nullopt},
+        {MediaKind::movie, 4},
+        {MediaKind::live, 99},
+        {MediaKind::series, std::nullopt},
+    };
+    const std::pair<int, int> windows[] = {{0, 100}, {0, 1}, {1, 2}, {2, 3}, {5, 100}};
+    for (const auto& list : lists) {
+        for (SortMode sort : kAllSortModes) {
+            for (const auto& [offset, limit] : windows) {
+                SCOPED_TRACE(testing::Message()
+                             << mediaKindName(list.kind).toStdString() << " " << list.categoryId.value_or(-1)
+                             << " " << sortModeName(sort).toStdString() << " " << offset);
+                EXPECT_EQ(idsOf(await(f.db().itemsPage(list.kind, offset, limit, list.categoryId, sort))),
+                          referencePage(f, list.kind, list.categoryId, sort, offset, limit));
+            }
+        }
+        if (!list.categoryId) {
+            // The count of the whole list equals the rows of the plain form.
+            EXPECT_EQ(await(f.db().countItems(list.kind, std::nullopt)),
+                      referencePage(f, list.kind, std::nullopt, SortMode::az, 0, 1000).size());
+        }
+    }
+    // The placed arm, checked by hand once: ties at position 2 fall back to import order, the hidden
+    // and hidden-category channels stay out, the keyless channel follows in import order.
+    EXPECT_EQ(idsOf(await(f.db().itemsPage(MediaKind::live, 0, 100, std::nullopt))),
+              (QStringList{"1", "3", "4", "2", "8", "5"}));
+    EXPECT_EQ(idsOf(await(f.db().itemsPage(MediaKind::live, 0, 100, 1))),
+              (QStringList{"3", "2", "1", "9", "5"}));
+}

@@ -36,6 +36,13 @@ public:
             fn(JsonValue(child));
     }
     qsizetype arraySize() const;
+    // The fields of an object, in their order (none for anything else).
+    template <typename Fn> void forEachField(Fn&& fn) const {
+        if (!isObject())
+            return;
+        for (simdjson::dom::key_value_pair field : simdjson::dom::object(element_))
+            fn(field.key, JsonValue(field.value));
+    }
 
     // The value as text: strings as they are, numbers and truth values written out, null as "null";
     // nothing for absent values, objects and arrays.

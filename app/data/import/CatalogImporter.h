@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ParsedCatalog.h"
+#include "SourceConfig.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace koru42 {
+
+class AppDatabase;
+
+// The result of a successful import: the playlist and how many entries of each kind were stored.
+struct ImportSummary {
+    qint64 playlistId = 0;
+    qint64 live = 0;
+    qint64 movies = 0;
+    qint64 series = 0;
+
+    QString describe() const;
+    bool operator==(const ImportSummary&) const = default;
+};
+
+// A count with "." between groups of three digits, for progress texts: 1234567 → 1.234.567.
+QString _fmt(qint64 n);
+
+// Brings one playlist from its source into the store. One importer per import; callers bump the
+// catalog revision after a successful one.
+class CatalogImporter {
+public:
+    using Progress = std::function<void(const QString&)>;
+
+    explicit CatalogImporter(AppDatabase& database) : database_(database) {}
+
+    // Loads the source, stores it, and summarises what was stored. `playlistId` is the existing row
+    // for a re-import. Fails with an ImportException carrying the message for the user; store errors
+    // pass on unchanged.
+    QCoro::Task<ImportSummary> run(SourceConfig config, Progress onProgress,
+                                   std::optional<qint64> playlistId);
+
+    QCoro::Task<ParsedCatalog> _loadM3u(SourceConfig config, Progress onProgress);
+    QCoro::Task<ParsedCatalog> _loadXtream(SourceConfig config, Progress onProgress);
+    // Downloads the list, then checks and parses it away from the UI thread.
+    static QCoro::Task<ParsedCatalog> _m3uInBackground(QUrl address);
+
+    // Stores an already loaded catalog: fails on an empty one, reports progress, saves, summarises.
+    QCoro::Task<ImportSummary> importParsed(SourceConfig config, ParsedCatalog catalog, Progress onProgress,
+                                            std::optional<qint64> playlistId);
+
+    // All store writes of an import: one transaction for the playlist, its categories and entries,
+    // then the demo catalog goes, item keys are filled and new entries marked. Returns the playlist id.
+    QCoro::Task<qint64> _save(SourceConfig config, ParsedCatalog catalog, std::optional<qint64> playlistId);
+
+    // Entries per kind as stored: separator entries do not count.
+    static ImportSummary summarize(qint64 playlistId, const ParsedCatalog& catalog);
+
+private:
+    AppDatabase& database_;
+};
+
+} // namespace koru42

@@ -1,0 +1,103 @@
+#include "CatalogSave.h"
+
+#include "M3uParser.h"
+#include "data/SqlConnection.h"
+#include "data/StoreError.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace koru42::ops {
+
+namespace {
+
+std::optional<QString> nonEmpty(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+} // namespace
+
+qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCatalog& catalog,
+                   std::optional<qint64> playlistId, const QString& kindLabel) {
+    const QString name = config.name.trimmed().isEmpty() ? kindLabel : config.name.trimmed();
+    const bool xtream = config.kind == SourceKind::xtream;
+    const std::optional<QString> username = xtream ? std::optional(config.username) : std::nullopt;
+    const std::optional<QString> password = xtream ? std::optional(config.password) : std::nullopt;
+    std::optional<QString> epgUrl = nonEmpty(config.epgUrl.trimmed());
+    if (!epgUrl)
+        epgUrl = catalog.epgUrl ? nonEmpty(*catalog.epgUrl) : std::nullopt;
+    const QDateTime now = QDateTime::currentDateTime();
+
+    qint64 id = 0;
+    if (playlistId) {
+        id = *playlistId;
+        c.run("UPDATE playlists SET name = ?1, kind = ?2, url = ?3, epg_url = ?4, last_sync = ?5, username = "
+              "?6, "
+              "password = ?7 WHERE id = ?8",
+              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password, id);
+        if (c.changes() == 0)
+            throw StoreError(SQLITE_NOTFOUND, QStringLiteral("Playlist %1 gibt es nicht mehr.").arg(id));
+        c.run("DELETE FROM media_items WHERE playlist_id = ?1", id);
+        c.run("DELETE FROM categories WHERE playlist_id = ?1", id);
+    } else {
+        c.run("INSERT INTO playlists (name, kind, url, epg_url, last_sync, username, password) VALUES (?1, "
+              "?2, ?3, "
+              "?4, ?5, ?6, ?7)",
+              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password);
+        id = c.lastInsertRowId();
+    }
+
+    {
+        auto insert =
+            c.prepare("INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) VALUES "
+                      "(?1, ?2, ?3, ?4, ?5)");
+        qint64 index = 0;
+        for (const ParsedCategory& category : catalog.categories) {
+            insert.bindAll(id, mediaKindName(category.kind), category.externalId, category.name, index++);
+            insert.run();
+            insert.reset();
+        }
+    }
+
+    // Entries find their category through this map, built once, not a query per entry.
+    QHash<QString, qint64> categoryIds;
+    {
+        auto read = c.prepare("SELECT id, kind, external_id FROM categories WHERE playlist_id = ?1");
+        read.bindAll(id);
+        while (read.step()) {
+            if (const auto external = read.optText(2))
+                categoryIds.insert(read.text(1) + u'|' + *external, read.int64(0));
+        }
+    }
+
+    auto insert =
+        c.prepare("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, logo_url, "
+                  "stream_url, "
+                  "external_id, channel_number, sort_index, description, year, rating, genre, container, "
+                  "epg_id, added) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
+    qint64 sortIndex[3] = {0, 0, 0};
+    const QString kindNames[3] = {mediaKindName(MediaKind::live), mediaKindName(MediaKind::movie),
+                                  mediaKindName(MediaKind::series)};
+    for (const ParsedItem& item : catalog.items) {
+        if (isSeparatorName(item.name))
+            continue;
+        const int k = int(item.kind);
+        std::optional<qint64> categoryId;
+        if (item.categoryExternalId) {
+            auto it = categoryIds.constFind(kindNames[k] + u'|' + *item.categoryExternalId);
+            if (it != categoryIds.constEnd())
+                categoryId = *it;
+        }
+        insert.bindAll(id, categoryId, kindNames[k], item.name, normalizeName(item.name), item.logoUrl,
+                       item.streamUrl, item.externalId, item.channelNumber, sortIndex[k]++, item.description,
+                       item.year, item.rating, item.genre, item.container, item.epgId, item.added);
+        insert.run();
+        insert.reset();
+    }
+    return id;
+}
+
+} // namespace koru42::ops

@@ -1,0 +1,135 @@
+#include "OnDemand.h"
+
+#include "ProviderHttp.h"
+#include "XtreamClient.h"
+#include "data/AppDatabase.h"
+
+#include <QHash>
+
+namespace koru42 {
+
+namespace {
+
+struct CachedGuide {
+    QDateTime fetched;
+    QList<EpgEntry> entries;
+};
+
+// Process-wide and UI-thread only, like every caller.
+QHash<QString, CachedGuide>& guideCache() {
+    static QHash<QString, CachedGuide> cache;
+    return cache;
+}
+QHash<QString, VodInfo>& detailsCache() {
+    static QHash<QString, VodInfo> cache;
+    return cache;
+}
+int g_callTimeoutMs = 15000;
+int g_seriesTimeoutMs = 30000;
+
+QString cacheKey(const MediaItem& item) {
+    return QString::number(item.playlistId) + u'|' + *item.externalId;
+}
+
+const QString kNoEpisodesOffered = QStringLiteral("Für diese Serie liefert der Anbieter keine Folgen.");
+
+} // namespace
+
+void clearOnDemandCaches() {
+    guideCache().clear();
+    detailsCache().clear();
+}
+
+void setOnDemandTimeouts(int callMs, int seriesMs) {
+    g_callTimeoutMs = callMs;
+    g_seriesTimeoutMs = seriesMs;
+}
+
+QCoro::Task<std::optional<JsonDocument>> _xtreamCall(AppDatabase& database, MediaItem item,
+                                                     QList<std::pair<QString, QString>> parameters) {
+    auto reading = database.playlistById(item.playlistId);
+    const std::optional<Playlist> playlist = co_await reading;
+    if (!playlist || playlist->kind != sourceKindName(SourceKind::xtream))
+        co_return std::nullopt;
+    const QString base = xtreamBase(playlist->url);
+    std::optional<QString> action;
+    if (!parameters.isEmpty() && parameters.first().first == u"action")
+        action = parameters.takeFirst().second;
+    const QUrl address = _xtreamUri(base, playlist->username.value_or(QString()),
+                                    playlist->password.value_or(QString()), action, parameters);
+    auto requesting = providerRequest(address, g_callTimeoutMs);
+    const ProviderAnswer answer = co_await requesting;
+    if (!answer.ok())
+        co_return std::nullopt;
+    co_return JsonDocument::parse(answer.body);
+}
+
+QCoro::Task<QList<EpgEntry>> fetchShortEpg(AppDatabase& database, MediaItem item) {
+    if (!item.externalId)
+        co_return QList<EpgEntry>();
+    const QString key = cacheKey(item);
+    const QDateTime now = QDateTime::currentDateTime();
+    auto cached = guideCache().constFind(key);
+    if (cached != guideCache().constEnd() && cached->fetched.secsTo(now) < 600) {
+        QList<EpgEntry> current = cached->entries;
+        current.removeIf([&now](const EpgEntry& e) { return !(e.end > now); });
+        co_return current;
+    }
+    auto calling = _xtreamCall(database, item,
+                               {{QStringLiteral("action"), QStringLiteral("get_short_epg")},
+                                {QStringLiteral("stream_id"), *item.externalId},
+                                {QStringLiteral("limit"), QStringLiteral("8")}});
+    const std::optional<JsonDocument> json = co_await calling;
+    QList<EpgEntry> entries = json ? parseShortEpg(json->root()) : QList<EpgEntry>();
+    // An empty answer is kept too, so a channel without guide is not asked again for ten minutes.
+    guideCache().insert(key, {QDateTime::currentDateTime(), entries});
+    co_return entries;
+}
+
+QCoro::Task<VodInfo> fetchVodInfo(AppDatabase& database, MediaItem item) {
+    if (!item.externalId)
+        co_return VodInfo();
+    const QString key = cacheKey(item);
+    if (auto cached = detailsCache().constFind(key); cached != detailsCache().constEnd())
+        co_return *cached;
+    auto calling = _xtreamCall(database, item,
+                               {{QStringLiteral("action"), QStringLiteral("get_vod_info")},
+                                {QStringLiteral("vod_id"), *item.externalId}});
+    const std::optional<JsonDocument> json = co_await calling;
+    VodInfo info = json ? parseVodInfo(json->root()) : VodInfo();
+    if (!info.isEmpty())
+        detailsCache().insert(key, info);
+    co_return info;
+}
+
+QCoro::Task<SeriesInfo> fetchSeriesInfo(AppDatabase& database, MediaItem item) {
+    auto reading = database.playlistById(item.playlistId);
+    const std::optional<Playlist> playlist = co_await reading;
+    if (!playlist || playlist->kind != sourceKindName(SourceKind::xtream) || !item.externalId)
+        throw SeriesInfoException(kNoEpisodesOffered);
+    const QString base = xtreamBase(playlist->url);
+    const QString username = playlist->username.value_or(QString());
+    const QString password = playlist->password.value_or(QString());
+    const QUrl address = _xtreamUri(base, username, password, QStringLiteral("get_series_info"),
+                                    {{QStringLiteral("series_id"), *item.externalId}});
+    auto requesting = providerRequest(address, g_seriesTimeoutMs);
+    const ProviderAnswer answer = co_await requesting;
+    if (answer.refused || answer.timedOut || !answer.status)
+        throw SeriesInfoException(
+            QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen."));
+    if (*answer.status != 200)
+        throw SeriesInfoException(
+            QStringLiteral("Der Anbieter meldet einen Fehler (%1).").arg(*answer.status));
+    if (!answer.ok())
+        throw SeriesInfoException(
+            QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen."));
+    const std::optional<JsonDocument> json = JsonDocument::parse(answer.body);
+    if (!json)
+        throw SeriesInfoException(QStringLiteral("Die Antwort des Anbieters ist unlesbar."));
+    SeriesInfo info = parseSeriesInfo(json->root(), base, password, username);
+    if (info.episodes.isEmpty())
+        throw SeriesInfoException(QStringLiteral("Zu dieser Serie gibt es keine Folgen."));
+    co_return info;
+}
+
+} // namespace koru42

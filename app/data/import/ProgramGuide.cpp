@@ -1,0 +1,101 @@
+#include "ProgramGuide.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace koru42 {
+
+double EpgEntry::progress(const QDateTime& now) const {
+    const qint64 length = start.secsTo(end);
+    if (length < 1)
+        return 0.0;
+    return std::clamp(double(start.secsTo(now)) / double(length), 0.0, 1.0);
+}
+
+std::optional<QString> _maybeBase64(const JsonValue& value) {
+    const auto text = _str(value);
+    if (!text)
+        return std::nullopt;
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    bool latin1 = true;
+    for (QChar c : *text)
+        latin1 = latin1 && c.unicode() < 0x80;
+    if (!latin1 || !decoded)
+        return text;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString result = utf8.decode(*decoded);
+    if (utf8.hasError())
+        return text;
+    const QString trimmed = result.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
+std::optional<QDateTime> _time(const JsonValue& timestamp, const JsonValue& text) {
+    if (const auto seconds = _str(timestamp)) {
+        if (const auto n = parseWholeNumber(*seconds))
+            return QDateTime::fromSecsSinceEpoch(*n);
+    }
+    if (auto date = _str(text)) {
+        const qsizetype blank = date->indexOf(u' ');
+        if (blank >= 0)
+            (*date)[blank] = u'T';
+        const QDateTime parsed = QDateTime::fromString(*date, Qt::ISODateWithMs);
+        if (parsed.isValid())
+            return parsed.toLocalTime();
+    }
+    return std::nullopt;
+}
+
+QList<EpgEntry> parseShortEpg(const JsonValue& json, const QDateTime& now) {
+    QList<EpgEntry> out;
+    const JsonValue listings = json["epg_listings"];
+    listings.forEach([&](const JsonValue& e) {
+        if (!e.isObject())
+            return;
+        const auto start = _time(e["start_timestamp"], e["start"]);
+        const auto end = _time(e["stop_timestamp"], e["end"].isPresent() ? e["end"] : e["stop"]);
+        const auto title = _maybeBase64(e["title"]);
+        if (!start || !end || !title)
+            return;
+        out.append({*title, *start, *end, _maybeBase64(e["description"])});
+    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const EpgEntry& a, const EpgEntry& b) { return a.start < b.start; });
+    out.removeIf([&now](const EpgEntry& e) { return !(e.end > now); });
+    return out;
+}
+
+VodInfo parseVodInfo(const JsonValue& json) {
+    VodInfo out;
+    const JsonValue info = json["info"];
+    if (!info.isObject())
+        return out;
+    auto castText = _str(info["cast"]);
+    if (!castText)
+        castText = _str(info["actors"]);
+    out.plot = _str(info["plot"]);
+    if (!out.plot)
+        out.plot = _str(info["description"]);
+    if (castText) {
+        static const QRegularExpression separators(QStringLiteral("\\s*[,;/]\\s*"));
+        for (const QString& part : castText->split(separators)) {
+            const QString name = part.trimmed();
+            if (!name.isEmpty() && out.cast.size() < 20)
+                out.cast.append(name);
+        }
+    }
+    out.director = _str(info["director"]);
+    out.genre = _str(info["genre"]);
+    out.duration = _str(info["duration"]);
+    out.rating = _str(info["rating"]);
+    if (const auto released = _str(info["releasedate"]))
+        out.year = released->section(u'-', 0, 0);
+    else
+        out.year = _str(info["year"]);
+    return out;
+}
+
+} // namespace koru42

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "JsonReader.h"
+
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace koru42 {
+
+// One playable episode of a series.
+struct Episode {
+    qint64 season = 1;
+    qint64 episode = 1;
+    QString title;
+    QString url;
+    std::optional<QString> image;
+    std::optional<QString> duration;
+
+    bool operator==(const Episode&) const = default;
+};
+
+// The episodes of a series, by season, then episode number.
+struct SeriesInfo {
+    QList<Episode> episodes;
+
+    QList<qint64> seasons() const;
+    // Index of the first episode of that season, or -1.
+    int firstIndexOfSeason(qint64 season) const;
+};
+
+// Why a series' episodes could not be fetched; fixed German sentences shown as they come.
+class SeriesInfoException : public std::exception {
+public:
+    explicit SeriesInfoException(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString& message() const { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// The episodes of a get_series_info answer with their stream addresses; empty for anything unexpected.
+SeriesInfo parseSeriesInfo(const JsonValue& json, const QString& base, const QString& password,
+                           const QString& username);
+
+} // namespace koru42

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "JsonReader.h"
+#include "ParsedCatalog.h"
+#include "SourceConfig.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace koru42 {
+
+// A server address that cannot become a base address; the message is the parser's and is not translated.
+class AddressFormatError : public std::runtime_error {
+public:
+    explicit AddressFormatError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Scheme, host and the port if one was typed, without trailing slash ("http://host:8080"). A missing
+// scheme means http. Throws AddressFormatError ("Host fehlt" or the parser's message).
+QString xtreamBase(const QString& server);
+
+// xtreamBase with a format error turned into the translated invalid-server ImportException.
+QString _base(const QString& server);
+
+// The player-API address: base + "/player_api.php" with username, password and, if given, action, each
+// form-encoded (a blank becomes "+", a "+" becomes "%2B").
+QUrl _xtreamUri(const QString& base, const QString& username, const QString& password,
+                const std::optional<QString>& action = std::nullopt,
+                const QList<std::pair<QString, QString>>& more = {});
+
+// Strict decoding raises the not-an-Xtream-server ImportException; lenient decoding yields nothing.
+JsonDocument _decodeJson(const QByteArray& body);
+std::optional<JsonDocument> _decodeJsonLenient(const QByteArray& body);
+
+// What the account check learns.
+struct XtreamAccount {
+    std::optional<QString> status;
+    std::optional<QDateTime> expiry;
+    std::optional<qint64> maxConnections;
+
+    // One line for the playlist editor, e.g. "Verbunden · gültig bis 05.03.2026 · 2 Verbindungen".
+    QString describe() const;
+};
+
+// Verifies the account of an Xtream source; every failure is an ImportException. UI thread.
+QCoro::Task<XtreamAccount> checkXtream(SourceConfig config);
+
+// One kind of the catalog and the player-API actions that fetch it.
+struct XtreamKind {
+    MediaKind kind;
+    const char* categoriesAction;
+    const char* streamsAction;
+    const char* label; // German; shown through tr()
+};
+
+// In import order.
+inline constexpr std::array<XtreamKind, 3> kXtreamKinds{{
+    {MediaKind::live, "get_live_categories", "get_live_streams", "Live-TV"},
+    {MediaKind::movie, "get_vod_categories", "get_vod_streams", "Filme"},
+    {MediaKind::series, "get_series_categories", "get_series", "Serien"},
+}};
+
+// Downloads the categories and then the entries of one kind (UI thread, without blocking it) and parses
+// both on a worker thread. An answer that is not JSON gives an empty list; a download failure raises
+// its ImportException.
+QCoro::Task<std::pair<QList<ParsedCategory>, QList<ParsedItem>>>
+xtreamPart(QString base, QString username, QString password, XtreamKind kind);
+
+} // namespace koru42

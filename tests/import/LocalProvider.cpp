@@ -1,0 +1,205 @@
+#include "LocalProvider.h"
+
+#include <httplib.h>
+
+#include <QUrlQuery>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace koru42::test {
+
+namespace {
+
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+QString LocalProvider::Request::userAgent() const {
+    const auto it = headers.find("User-Agent");
+    return it == headers.end() ? QString() : fromStd(it->second);
+}
+
+LocalProvider::LocalProvider() : server_(std::make_unique<httplib::Server>()) {
+    // One request per connection: a kept-alive idle connection would hold up stop() for seconds.
+    server_->set_keep_alive_max_count(1);
+    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        handle(request, response);
+    });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0)
+        throw std::runtime_error("local provider: no free port");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // The socket listens from bind on, so requests made before the loop starts just wait in the backlog.
+}
+
+LocalProvider::~LocalProvider() {
+    stopping_ = true;
+    server_->stop();
+    thread_.join();
+}
+
+QString LocalProvider::base() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+void LocalProvider::setAccount(const QString& username, const QString& password) {
+    std::lock_guard lock(mutex_);
+    username_ = username;
+    password_ = password;
+}
+
+void LocalProvider::setAccountBody(const QByteArray& body) {
+    std::lock_guard lock(mutex_);
+    accountBody_ = body;
+}
+
+void LocalProvider::setFile(const QString& path, const QByteArray& body) {
+    std::lock_guard lock(mutex_);
+    files_[path] = body;
+}
+
+void LocalProvider::setBody(const QString& action, const QByteArray& body) {
+    std::lock_guard lock(mutex_);
+    bodies_[action.isNull() ? QStringLiteral("") : action] = body;
+}
+
+void LocalProvider::misbehave(Misbehaviour how, const QString& action) {
+    std::lock_guard lock(mutex_);
+    misbehaviours_[action] = {how, 500};
+}
+
+void LocalProvider::answerStatus(int status, const QString& action) {
+    std::lock_guard lock(mutex_);
+    misbehaviours_[action] = {Misbehaviour::status, status};
+}
+
+QList<LocalProvider::Request> LocalProvider::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+void LocalProvider::handle(const httplib::Request& request, httplib::Response& response) {
+    Request seen;
+    seen.path = fromStd(request.path);
+    for (const auto& [key, value] : request.params)
+        seen.query.insert(fromStd(key), fromStd(value));
+    seen.headers.insert(request.headers.begin(), request.headers.end());
+    const auto target = request.target.find('?');
+    if (target != std::string::npos)
+        seen.rawQuery = fromStd(request.target.substr(target + 1));
+
+    const QString action = seen.query.value(QStringLiteral("action"));
+    const QString username = seen.query.value(QStringLiteral("username"));
+    const QString password = seen.query.value(QStringLiteral("password"));
+
+    std::pair<Misbehaviour, int> how{Misbehaviour::none, 0};
+    QByteArray body;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.append(seen);
+        if (misbehaviours_.contains(action))
+            how = misbehaviours_.value(action);
+        else if (misbehaviours_.contains(QString()))
+            how = misbehaviours_.value(QString());
+        if (files_.contains(seen.path))
+            body = files_.value(seen.path);
+        else if (action.isEmpty() && accountBody_)
+            body = *accountBody_;
+        else if (bodies_.contains(action))
+            body = bodies_.value(action);
+        else
+            body = defaultBody(action, username, password);
+    }
+
+    switch (how.first) {
+    case Misbehaviour::none:
+        break;
+    case Misbehaviour::status:
+        response.status = how.second;
+        response.set_content("{}", "application/json");
+        return;
+    case Misbehaviour::slow: {
+        // Sleeps in small steps so that the destructor need not wait for the whole delay.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(slowMs_.load());
+        while (!stopping_ && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        break;
+    }
+    case Misbehaviour::html:
+        response.set_content("<!DOCTYPE html><html><body><h1>Welcome</h1></body></html>", "text/html");
+        return;
+    case Misbehaviour::wrongTypes:
+        body = action.isEmpty() ? QByteArrayLiteral(R"J({"user_info":[1,2,3]})J")
+                                : QByteArrayLiteral(R"J({"0":{"stream_id":1,"name":"x"}})J");
+        break;
+    case Misbehaviour::hangUp:
+        // Announces a long body, sends a little of it and gives up: the connection closes mid-answer.
+        response.set_content_provider(100000, "application/json",
+                                      [](size_t, size_t, httplib::DataSink& sink) {
+                                          sink.write("[{\"stream_id\":", 13);
+                                          return false;
+                                      });
+        return;
+    }
+    response.set_content(body.toStdString(), "application/json");
+}
+
+QByteArray LocalProvider::defaultBody(const QString& action, const QString& username,
+                                      const QString& password) const {
+    if (action.isEmpty()) {
+        if (username != username_ || password != password_)
+            return QByteArrayLiteral(R"J({"user_info":{"auth":0}})J");
+        return QByteArrayLiteral(R"J({"user_info":{"auth":1,"status":"Active","exp_date":"1772668800",
+            "max_connections":"2"},"server_info":{"url":"127.0.0.1"}})J");
+    }
+    if (action == u"get_live_categories")
+        return liveCategories();
+    if (action == u"get_live_streams")
+        return liveStreams();
+    if (action == u"get_vod_categories")
+        return vodCategories();
+    if (action == u"get_vod_streams")
+        return vodStreams();
+    if (action == u"get_series_categories")
+        return seriesCategories();
+    if (action == u"get_series")
+        return series();
+    return QByteArrayLiteral("[]");
+}
+
+QByteArray LocalProvider::liveCategories() {
+    return QByteArrayLiteral(R"J([{"category_id":"1","category_name":"News"},
+        {"category_id":2,"category_name":"Sport"}])J");
+}
+
+QByteArray LocalProvider::liveStreams() {
+    return QByteArrayLiteral(R"J([
+        {"num":1,"name":"News One","stream_id":101,"stream_icon":"http://img/1.png","epg_channel_id":"news1",
+         "added":"1700000000","category_id":"1"},
+        {"num":2,"name":"Sport Two","stream_id":"102","category_id":"2"},
+        {"name":"No id"}])J");
+}
+
+QByteArray LocalProvider::vodCategories() {
+    return QByteArrayLiteral(R"J([{"category_id":"10","category_name":"Action"}])J");
+}
+
+QByteArray LocalProvider::vodStreams() {
+    return QByteArrayLiteral(R"J([
+        {"name":"Film (2020)","stream_id":201,"container_extension":"mkv","category_id":"10","rating":"7.5"},
+        {"name":"Other Film","stream_id":202,"category_id":"10"}])J");
+}
+
+QByteArray LocalProvider::seriesCategories() {
+    return QByteArrayLiteral(R"J([{"category_id":"20","category_name":"Drama"}])J");
+}
+
+QByteArray LocalProvider::series() {
+    return QByteArrayLiteral(
+        R"J([{"name":"Show","series_id":301,"cover":"http://img/s.png","category_id":"20"}])J");
+}
+
+} // namespace koru42::test

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace koru42::test {
+
+// A small Xtream player-API provider on 127.0.0.1 (a free port), served from its own thread for the
+// lifetime of the object. Answers fixed small catalogs of the three kinds unless told to misbehave, and
+// records every request it receives.
+class LocalProvider {
+public:
+    // One received request: the path, the query as the server's form decoder read it, and the headers.
+    struct Request {
+        QString path;
+        QMap<QString, QString> query;
+        QString rawQuery;
+        std::multimap<std::string, std::string> headers;
+        QString userAgent() const;
+    };
+
+    // How one answer goes wrong.
+    enum class Misbehaviour {
+        none,
+        status,     // answers with the status set by answerStatus
+        slow,       // waits before answering (longer than any shortened time-out)
+        html,       // an HTML page instead of JSON
+        wrongTypes, // JSON of the wrong shape: an object where an array belongs, and so on
+        hangUp,     // sends the start of a 200 answer, then closes the connection
+    };
+
+    LocalProvider();
+    ~LocalProvider();
+    LocalProvider(const LocalProvider&) = delete;
+    LocalProvider& operator=(const LocalProvider&) = delete;
+
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port>"
+    QString base() const;
+
+    // Valid account: the account check accepts only this user name and password.
+    void setAccount(const QString& username, const QString& password);
+    // The account answer's body, replacing the generated one.
+    void setAccountBody(const QByteArray& body);
+    // A fixed body for one action ("" is the account check).
+    void setBody(const QString& action, const QByteArray& body);
+    // A plain file served at `path` (for example an M3U list); misbehaviours apply to it as to the
+    // account check.
+    void setFile(const QString& path, const QByteArray& body);
+    // Every answer (action empty) or that of one action misbehaves.
+    void misbehave(Misbehaviour how, const QString& action = QString());
+    void answerStatus(int status, const QString& action = QString());
+    void setSlowMs(int ms) { slowMs_ = ms; }
+
+    QList<Request> requests() const;
+
+    // The fixed catalog's JSON answers.
+    static QByteArray liveCategories();
+    static QByteArray liveStreams();
+    static QByteArray vodCategories();
+    static QByteArray vodStreams();
+    static QByteArray seriesCategories();
+    static QByteArray series();
+
+private:
+    void handle(const httplib::Request& request, httplib::Response& response);
+    QByteArray defaultBody(const QString& action, const QString& username, const QString& password) const;
+
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> slowMs_{3000};
+
+    mutable std::mutex mutex_;
+    QList<Request> requests_;
+    QString username_ = QStringLiteral("user");
+    QString password_ = QStringLiteral("pass");
+    std::optional<QByteArray> accountBody_;
+    QMap<QString, QByteArray> bodies_;
+    QMap<QString, QByteArray> files_;
+    // Keyed by action; the entry under the null string applies to every action.
+    QMap<QString, std::pair<Misbehaviour, int>> misbehaviours_;
+};
+
+} // namespace koru42::test

@@ -1,0 +1,236 @@
+#include "../store/StoreFixture.h"
+#include "LocalProvider.h"
+
+#include "data/StoreOps.h"
+#include "data/import/CatalogImporter.h"
+#include "data/import/OnDemand.h"
+#include "data/import/ProviderHttp.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace koru42;
+using namespace koru42::test;
+
+namespace {
+
+// A store with one Xtream playlist pointing at the local provider and one M3U playlist.
+struct Fixture {
+    StoreFixture store;
+    LocalProvider provider;
+    qint64 xtream = 0;
+    qint64 m3u = 0;
+
+    Fixture() {
+        clearOnDemandCaches();
+        setOnDemandTimeouts(1500, 1500);
+        const QString base = provider.base();
+        xtream = await(store.db().run([base](SqlConnection& c) {
+            return ops::insertRow(c, "playlists",
+                                  PlaylistsCompanion{.name = QStringLiteral("X"),
+                                                     .kind = QStringLiteral("xtream"),
+                                                     .url = base,
+                                                     .username = QStringLiteral("user"),
+                                                     .password = QStringLiteral("pass")}
+                                      .columns());
+        }));
+        m3u = await(store.db().run([](SqlConnection& c) {
+            return ops::insertRow(c, "playlists",
+                                  PlaylistsCompanion{.name = QStringLiteral("M"),
+                                                     .kind = QStringLiteral("m3u"),
+                                                     .url = QStringLiteral("http://127.0.0.1:1/x.m3u")}
+                                      .columns());
+        }));
+    }
+    ~Fixture() { setOnDemandTimeouts(15000, 30000); }
+
+    MediaItem item(qint64 playlist, const char* externalId, MediaKind kind) const {
+        MediaItem m;
+        m.playlistId = playlist;
+        m.kind = kind;
+        m.externalId = QString::fromUtf8(externalId);
+        return m;
+    }
+    int requestsFor(const QString& action) const {
+        int n = 0;
+        for (const auto& r : provider.requests())
+            n += r.query.value(QStringLiteral("action")) == action ? 1 : 0;
+        return n;
+    }
+};
+
+QByteArray programme(const QByteArray& title, qint64 start, qint64 stop) {
+    return "{\"title\":\"" + title.toBase64() + "\",\"start_timestamp\":\"" + QByteArray::number(start) +
+           "\",\"stop_timestamp\":\"" + QByteArray::number(stop) + "\"}";
+}
+
+} // namespace
+
+TEST(OnDemand, ShortGuideIsCachedAndEndedProgrammesDrop) {
+    Fixture f;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    f.provider.setBody(QStringLiteral("get_short_epg"),
+                       "{\"epg_listings\":[" + programme("Gleich vorbei", now - 60, now + 1) + "," +
+                           programme("Später", now + 1, now + 3600) + "]}");
+    // An M3U channel has no guide and asks nobody.
+    EXPECT_TRUE(await(fetchShortEpg(f.store.db(), f.item(f.m3u, "1", MediaKind::live))).isEmpty());
+    EXPECT_TRUE(f.provider.requests().isEmpty());
+
+    const MediaItem channel = f.item(f.xtream, "101", MediaKind::live);
+    const QList<EpgEntry> first = await(fetchShortEpg(f.store.db(), channel));
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0].title, QStringLiteral("Gleich vorbei"));
+    const auto request = f.provider.requests().last();
+    EXPECT_EQ(request.query.value(QStringLiteral("stream_id")), QStringLiteral("101"));
+    EXPECT_EQ(request.query.value(QStringLiteral("limit")), QStringLiteral("8"));
+    EXPECT_EQ(request.userAgent(), QString::fromLatin1(kProviderUserAgent));
+
+    QThread::msleep(1200);
+    const QList<EpgEntry> cached = await(fetchShortEpg(f.store.db(), channel));
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_EQ(cached[0].title, QStringLiteral("Später"));
+    EXPECT_EQ(f.requestsFor(QStringLiteral("get_short_epg")), 1);
+
+    // A provider that fails gives an empty guide, which is cached like any other.
+    f.provider.answerStatus(500, QStringLiteral("get_short_epg"));
+    EXPECT_TRUE(await(fetchShortEpg(f.store.db(), f.item(f.xtream, "102", MediaKind::live))).isEmpty());
+    EXPECT_TRUE(await(fetchShortEpg(f.store.db(), f.item(f.xtream, "102", MediaKind::live))).isEmpty());
+    EXPECT_EQ(f.requestsFor(QStringLiteral("get_short_epg")), 2);
+}
+
+TEST(OnDemand, MovieDetailsAreKeptOnlyWhenThereAreSome) {
+    Fixture f;
+    const MediaItem movie = f.item(f.xtream, "9", MediaKind::movie);
+    f.provider.setBody(QStringLiteral("get_vod_info"), R"J({"info":{"duration":"90","year":"2001"}})J");
+    EXPECT_TRUE(await(fetchVodInfo(f.store.db(), movie)).isEmpty());
+    f.provider.setBody(QStringLiteral("get_vod_info"), R"J({"info":{"plot":"Story","cast":"A, B"}})J");
+    EXPECT_EQ(await(fetchVodInfo(f.store.db(), movie)).plot, QStringLiteral("Story"));
+    EXPECT_EQ(await(fetchVodInfo(f.store.db(), movie)).cast, (QStringList{"A", "B"}));
+    EXPECT_EQ(f.requestsFor(QStringLiteral("get_vod_info")), 2);
+    EXPECT_EQ(f.provider.requests().last().query.value(QStringLiteral("vod_id")), QStringLiteral("9"));
+
+    f.provider.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_vod_info"));
+    EXPECT_TRUE(await(fetchVodInfo(f.store.db(), f.item(f.xtream, "10", MediaKind::movie))).isEmpty());
+}
+
+TEST(OnDemand, SeriesEpisodesAndEveryFailure) {
+    struct Case {
+        const char* name;
+        std::function<void(LocalProvider&)> setUp;
+        bool fromM3u;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not an Xtream playlist", [](LocalProvider&) {}, true,
+         "Für diese Serie liefert der Anbieter keine Folgen."},
+        {"status", [](LocalProvider& p) { p.answerStatus(503, QStringLiteral("get_series_info")); }, false,
+         "Der Anbieter meldet einen Fehler (503)."},
+        {"time-out",
+         [](LocalProvider& p) {
+             p.setSlowMs(3000);
+             p.misbehave(LocalProvider::Misbehaviour::slow, QStringLiteral("get_series_info"));
+         },
+         false, "Der Anbieter antwortet nicht. Bitte später noch einmal versuchen."},
+        {"not JSON",
+         [](LocalProvider& p) {
+             p.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_series_info"));
+         },
+         false, "Die Antwort des Anbieters ist unlesbar."},
+        {"no episodes",
+         [](LocalProvider& p) { p.setBody(QStringLiteral("get_series_info"), R"J({"episodes":[]})J"); },
+         false, "Zu dieser Serie gibt es keine Folgen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.setUp(f.provider);
+        try {
+            await(
+                fetchSeriesInfo(f.store.db(), f.item(c.fromM3u ? f.m3u : f.xtream, "77", MediaKind::series)));
+            ADD_FAILURE() << "should fail";
+        } catch (const SeriesInfoException& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+
+    Fixture f;
+    f.provider.setBody(QStringLiteral("get_series_info"),
+                       R"J({"episodes":{"1":[{"id":"5","container_extension":"mkv"},{"id":"6"}]}})J");
+    const SeriesInfo info = await(fetchSeriesInfo(f.store.db(), f.item(f.xtream, "77", MediaKind::series)));
+    ASSERT_EQ(info.episodes.size(), 2);
+    EXPECT_EQ(info.episodes[0].url, f.provider.base() + QStringLiteral("/series/user/pass/5.mkv"));
+    EXPECT_EQ(f.provider.requests().last().query.value(QStringLiteral("series_id")), QStringLiteral("77"));
+}
+
+TEST(ImportRun, M3uLinkWithoutSchemeAndWhatIsNotAList) {
+    Fixture f;
+    f.provider.setFile(QStringLiteral("/list.m3u"),
+                       "#EXTM3U\n#EXTINF:-1 group-title=\"News\",Eins\nhttp://x/1.ts\n"
+                       "#EXTINF:-1,Film (2002)\nhttp://x/movie/a/b/2.mp4\n");
+    f.provider.setFile(QStringLiteral("/page.html"), "<html><body>Hello</body></html>");
+    SourceConfig config;
+    config.kind = SourceKind::m3u;
+    config.url = QStringLiteral("127.0.0.1:%1/list.m3u").arg(f.provider.port());
+    QStringList progress;
+    CatalogImporter importer(f.store.db());
+    const ImportSummary summary = await(importer.run(
+        config, [&](const QString& text) { progress << text; }, std::nullopt));
+    EXPECT_EQ((std::tuple{summary.live, summary.movies, summary.series}), (std::tuple{1, 1, 0}));
+    EXPECT_EQ(progress, (QStringList{"Lade Liste …", "2 Einträge gefunden", "Speichere 2 Einträge …"}));
+    EXPECT_EQ(f.provider.requests().last().userAgent(), QString::fromLatin1(kProviderUserAgent));
+
+    struct Case {
+        QString url;
+        const char* message;
+    };
+    const Case failures[] = {
+        {QStringLiteral("http://127.0.0.1:%1/page.html").arg(f.provider.port()),
+         "Unter dem Link liegt keine M3U-Liste."},
+        {QStringLiteral("   "), "Der Link ist ungültig."},
+        {QStringLiteral("http://"), "Der Link ist ungültig."},
+        {QStringLiteral("http://127.0.0.1:%1/missing.m3u").arg(f.provider.port()),
+         "Unter dem Link liegt keine M3U-Liste."},
+    };
+    for (const Case& c : failures) {
+        config.url = c.url;
+        try {
+            await(importer.run(config, {}, std::nullopt));
+            ADD_FAILURE() << c.url.toStdString();
+        } catch (const ImportException& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.url.toStdString();
+        }
+    }
+    EXPECT_EQ(f.store.scalar("SELECT count(*) FROM media_items"), 2); // nothing else changed
+}
+
+TEST(ImportRun, XtreamAccountImportsEveryKindEvenWhenOneAnswerIsNotJson) {
+    Fixture f;
+    f.provider.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_series"));
+    SourceConfig config;
+    config.kind = SourceKind::xtream;
+    config.url = f.provider.base();
+    config.username = QStringLiteral("user");
+    config.password = QStringLiteral("pass");
+    QStringList progress;
+    CatalogImporter importer(f.store.db());
+    const ImportSummary summary = await(importer.run(
+        config, [&](const QString& text) { progress << text; }, std::nullopt));
+    EXPECT_GT(summary.live, 0);
+    EXPECT_GT(summary.movies, 0);
+    EXPECT_EQ(summary.series, 0);
+    ASSERT_GE(progress.size(), 8);
+    EXPECT_EQ(progress[0], QStringLiteral("Prüfe Zugangsdaten …"));
+    EXPECT_EQ(progress[1], QStringLiteral("Lade Live-TV …"));
+    EXPECT_EQ(progress[6], QStringLiteral("Serien: 0 gefunden"));
+    EXPECT_EQ(f.store.column("SELECT name FROM playlists WHERE kind = 'xtream' AND id <> " +
+                             QByteArray::number(f.xtream)),
+              QStringList{"Xtream Codes"});
+
+    config.password = QStringLiteral("wrong");
+    try {
+        await(importer.run(config, {}, std::nullopt));
+        ADD_FAILURE() << "a wrong password must fail";
+    } catch (const ImportException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Benutzername oder Passwort falsch."));
+    }
+}
