@@ -1,11 +1,11 @@
 #pragma once
 
 #include "JsonReader.h"
+#include "core/UserMessageError.h"
 
 #include <QList>
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 namespace koru42 {
@@ -32,15 +32,9 @@ struct SeriesInfo {
 };
 
 // Why a series' episodes could not be fetched; fixed German sentences shown as they come.
-class SeriesInfoException : public std::exception {
+class SeriesInfoException : public UserMessageError {
 public:
-    explicit SeriesInfoException(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-    const QString& message() const { return message_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QString message_;
-    QByteArray utf8_;
+    using UserMessageError::UserMessageError;
 };
 
 // The episodes of a get_series_info answer with their stream addresses; empty for anything unexpected.

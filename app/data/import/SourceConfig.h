@@ -2,9 +2,9 @@
 
 #include "data/MediaKind.h"
 
-#include <QString>
+#include "core/UserMessageError.h"
 
-#include <exception>
+#include <QString>
 
 namespace koru42 {
 
@@ -19,15 +19,9 @@ struct SourceConfig {
 };
 
 // The one failure of the catalog sources: a finished, translated sentence shown to the user as is.
-class ImportException : public std::exception {
+class ImportException : public UserMessageError {
 public:
-    explicit ImportException(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-    const QString& message() const { return message_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QString message_;
-    QByteArray utf8_;
+    using UserMessageError::UserMessageError;
 };
 
 } // namespace koru42
