@@ -133,6 +133,12 @@ void upgrade(SqlConnection& c, int from) {
         upgradeFrom2To5(c, from);
 }
 
+void dropQueryIndexes(SqlConnection& c) {
+    for (const char* name : {"items_page_provider", "items_page_name", "items_page_newest",
+                             "items_page_rating", "items_by_category_kind"})
+        exec(c, QByteArray("DROP INDEX IF EXISTS ") + name);
+}
+
 void ensureQueryIndexes(SqlConnection& c) {
     // One index per page order: the order's terms, then the rowid that breaks ties, then the columns
     // the hiding filters read, so skipping to a far page never visits the table rows it skips.

@@ -21,6 +21,9 @@ int userVersion(SqlConnection& connection);
 // Indexes beyond the schema that the queries need to stay fast on large catalogs. Created with
 // IF NOT EXISTS at every open; they change no table, query result or the schema version.
 void ensureQueryIndexes(SqlConnection& connection);
+// Drops them again: a bulk import rebuilds them once after its inserts, which is several times cheaper
+// than updating them row by row. Inside the import's transaction, so a failure restores them.
+void dropQueryIndexes(SqlConnection& connection);
 
 } // namespace schema
 } // namespace koru42

@@ -145,7 +145,7 @@ TEST(Importer, EmptyAndSeparatorOnlyLists) {
 TEST(Importer, AFailureInTheMiddleOfTheEntriesLeavesThePreviousCatalog) {
     StoreFixture f;
     QByteArray big = "#EXTM3U\n";
-    for (int i = 0; i < 12000; ++i)
+    for (int i = 0; i < 21000; ++i) // large enough for the bulk path that rebuilds the page indexes
         big += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" group-title=\"G" +
                QByteArray::number(i % 7) + "\",Kanal " + QByteArray::number(i) + "\nhttp://x/live/" +
                QByteArray::number(i) + ".ts\n";
@@ -153,13 +153,15 @@ TEST(Importer, AFailureInTheMiddleOfTheEntriesLeavesThePreviousCatalog) {
     f.exec("INSERT INTO favorites (item_key, added_at, position) VALUES ('live|c5', 0, 1)");
     const QStringList before =
         f.column("SELECT group_concat(id) FROM (SELECT id FROM media_items ORDER BY id)");
+    const QStringList indexes = f.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
 
-    // The disk "fills up" at the 7000th entry of the re-import.
-    f.exec("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON media_items WHEN NEW.sort_index = 7000 BEGIN "
+    // The disk "fills up" at the 17 000th entry of the re-import.
+    f.exec("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON media_items WHEN NEW.sort_index = 17000 BEGIN "
            "SELECT RAISE(ABORT, 'database or disk is full'); END");
     EXPECT_THROW(import(f, m3uSource(QStringLiteral("Neu")), big + "#EXTINF:-1,X\nhttp://x/live/x.ts\n", id),
                  StoreError);
     EXPECT_EQ(f.column("SELECT group_concat(id) FROM (SELECT id FROM media_items ORDER BY id)"), before);
+    EXPECT_EQ(f.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), indexes);
     EXPECT_EQ(f.scalar("SELECT count(*) FROM categories"), 7);
     EXPECT_EQ(f.column("SELECT name FROM playlists"), QStringList{"M3U-Link"});
     EXPECT_EQ(await(f.db().favoriteItems(MediaKind::live)).size(), 1);

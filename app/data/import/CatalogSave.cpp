@@ -1,6 +1,8 @@
 #include "CatalogSave.h"
 
 #include "M3uParser.h"
+#include "data/ItemKey.h"
+#include "data/Schema.h"
 #include "data/SqlConnection.h"
 #include "data/StoreError.h"
 
@@ -12,6 +14,8 @@
 namespace koru42::ops {
 
 namespace {
+
+constexpr qsizetype kBulkImportEntries = 20000;
 
 std::optional<QString> nonEmpty(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional(text);
@@ -29,6 +33,10 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
     if (!epgUrl)
         epgUrl = catalog.epgUrl ? nonEmpty(*catalog.epgUrl) : std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();
+    // Large catalogs: rebuilding the page indexes once beats updating them for every row.
+    const bool bulk = catalog.items.size() >= kBulkImportEntries;
+    if (bulk)
+        schema::dropQueryIndexes(c);
 
     qint64 id = 0;
     if (playlistId) {
@@ -74,10 +82,9 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
 
     auto insert =
         c.prepare("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, logo_url, "
-                  "stream_url, "
-                  "external_id, channel_number, sort_index, description, year, rating, genre, container, "
-                  "epg_id, added) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
+                  "stream_url, external_id, channel_number, sort_index, description, year, rating, genre, "
+                  "container, epg_id, added, item_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                  "?12, ?13, ?14, ?15, ?16, ?17, ?18)");
     qint64 sortIndex[3] = {0, 0, 0};
     const QString kindNames[3] = {mediaKindName(MediaKind::live), mediaKindName(MediaKind::movie),
                                   mediaKindName(MediaKind::series)};
@@ -93,10 +100,15 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
         }
         insert.bindAll(id, categoryId, kindNames[k], item.name, normalizeName(item.name), item.logoUrl,
                        item.streamUrl, item.externalId, item.channelNumber, sortIndex[k]++, item.description,
-                       item.year, item.rating, item.genre, item.container, item.epgId, item.added);
+                       item.year, item.rating, item.genre, item.container, item.epgId, item.added,
+                       // The same text the store's key expression gives (tested), so fillItemKeys
+                       // afterwards has nothing left to do instead of rewriting every row.
+                       itemKeyOf(item.kind, item.externalId, item.streamUrl, item.name));
         insert.run();
         insert.reset();
     }
+    if (bulk)
+        schema::ensureQueryIndexes(c);
     return id;
 }
 
