@@ -3,8 +3,10 @@
 #include "SyncWait.h"
 
 #include "data/AppDatabase.h"
+#include "data/import/CatalogImporter.h"
 #include "data/import/CatalogSave.h"
 #include "data/import/M3uParser.h"
+#include "data/import/ProviderHttp.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -19,7 +21,12 @@ int runImport(const QStringList& args) {
         QStringLiteral("Times a whole M3U import by phase: read, parse, store, item keys "
                        "and marks."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("m3u"), QStringLiteral("M3U file."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("m3u"), QStringLiteral("M3U file or http(s) address."),
+                      QStringLiteral("FILE_OR_URL")});
+    parser.addOption(
+        {QStringLiteral("xtream"), QStringLiteral("Xtream server address."), QStringLiteral("BASE")});
+    parser.addOption({QStringLiteral("user"), QStringLiteral("Xtream user name."), QStringLiteral("U")});
+    parser.addOption({QStringLiteral("pass"), QStringLiteral("Xtream password."), QStringLiteral("P")});
     parser.addOption(
         {QStringLiteral("db"), QStringLiteral("Database file (created fresh)."), QStringLiteral("PATH")});
     parser.addOption(
@@ -28,16 +35,22 @@ int runImport(const QStringList& args) {
         return *exit;
     const QString path = parser.value(QStringLiteral("db"));
     const QString file = parser.value(QStringLiteral("m3u"));
-    if (path.isEmpty() || file.isEmpty())
-        return usageError(parser, QStringLiteral("--m3u and --db are required"));
+    const QString xtream = parser.value(QStringLiteral("xtream"));
+    if (path.isEmpty() || (file.isEmpty() == xtream.isEmpty()))
+        return usageError(parser, QStringLiteral("--db and one of --m3u or --xtream are required"));
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
 
     AppDatabase db(path);
     sync::await(db.run([](SqlConnection&) {})); // open and create the schema outside the timings
     SourceConfig config;
-    config.kind = SourceKind::m3u;
-    config.url = QStringLiteral("file://") + file;
+    config.kind = xtream.isEmpty() ? SourceKind::m3u : SourceKind::xtream;
+    config.url = xtream.isEmpty() ? file : xtream;
+    config.username = parser.value(QStringLiteral("user"));
+    config.password = parser.value(QStringLiteral("pass"));
+    const bool remote =
+        file.startsWith(QLatin1String("http://")) || file.startsWith(QLatin1String("https://"));
+    CatalogImporter importer(db);
 
     std::optional<qint64> playlistId;
     const int rounds = parser.isSet(QStringLiteral("reimport")) ? 2 : 1;
@@ -46,15 +59,28 @@ int runImport(const QStringList& args) {
         total.start();
         QElapsedTimer clock;
         clock.start();
-        QFile input(file);
-        if (!input.open(QIODevice::ReadOnly))
-            return usageError(parser, QStringLiteral("cannot read ") + file);
-        const QByteArray text = input.readAll();
-        const double readMs = elapsedMs(clock);
-
-        clock.restart();
-        const ParsedCatalog catalog = parseM3u(QByteArrayView(text));
-        const double parseMs = elapsedMs(clock);
+        ParsedCatalog catalog;
+        QByteArray text;
+        double readMs = 0;
+        double parseMs = 0;
+        if (config.kind == SourceKind::xtream) {
+            // Downloads and parses kind by kind, as the importer does; reported as one load phase.
+            catalog = sync::await(importer._loadXtream(config, {}));
+            readMs = elapsedMs(clock);
+        } else {
+            if (remote) {
+                text = sync::await(providerGet(QUrl(file)));
+            } else {
+                QFile input(file);
+                if (!input.open(QIODevice::ReadOnly))
+                    return usageError(parser, QStringLiteral("cannot read ") + file);
+                text = input.readAll();
+            }
+            readMs = elapsedMs(clock);
+            clock.restart();
+            catalog = parseM3u(QByteArrayView(text));
+            parseMs = elapsedMs(clock);
+        }
 
         clock.restart();
         const std::optional<qint64> existing = playlistId;
@@ -73,18 +99,22 @@ int runImport(const QStringList& args) {
             sync::await(db.markAllSeen());
         const double marksMs = elapsedMs(clock);
 
-        printJsonLine({{QStringLiteral("bench"), QStringLiteral("import")},
-                       {QStringLiteral("source"), QStringLiteral("m3u-file")},
-                       {QStringLiteral("reimport"), existing.has_value()},
-                       {QStringLiteral("bytes"), qint64(text.size())},
-                       {QStringLiteral("items"), qint64(catalog.items.size())},
-                       {QStringLiteral("categories"), qint64(catalog.categories.size())},
-                       {QStringLiteral("read_ms"), roundedMs(readMs)},
-                       {QStringLiteral("parse_ms"), roundedMs(parseMs)},
-                       {QStringLiteral("store_ms"), roundedMs(storeMs)},
-                       {QStringLiteral("keys_marks_ms"), roundedMs(marksMs)},
-                       {QStringLiteral("total_ms"), roundedMs(elapsedMs(total))},
-                       {QStringLiteral("peak_rss_kb"), peakRssKb()}});
+        printJsonLine(
+            {{QStringLiteral("bench"), QStringLiteral("import")},
+             {QStringLiteral("source"), config.kind == SourceKind::xtream ? QStringLiteral("xtream")
+                                        : remote                          ? QStringLiteral("m3u-http")
+                                                                          : QStringLiteral("m3u-file")},
+             {QStringLiteral("reimport"), existing.has_value()},
+             {QStringLiteral("bytes"), qint64(text.size())},
+             {QStringLiteral("items"), qint64(catalog.items.size())},
+             {QStringLiteral("categories"), qint64(catalog.categories.size())},
+             {QString::fromLatin1(config.kind == SourceKind::xtream ? "download_parse_ms" : "download_ms"),
+              roundedMs(readMs)},
+             {QStringLiteral("parse_ms"), roundedMs(parseMs)},
+             {QStringLiteral("store_ms"), roundedMs(storeMs)},
+             {QStringLiteral("keys_marks_ms"), roundedMs(marksMs)},
+             {QStringLiteral("total_ms"), roundedMs(elapsedMs(total))},
+             {QStringLiteral("peak_rss_kb"), peakRssKb()}});
     }
     return 0;
 }
