@@ -70,8 +70,8 @@ TEST(OnDemand, ShortGuideIsCachedAndEndedProgrammesDrop) {
     Fixture f;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     f.provider.setBody(QStringLiteral("get_short_epg"),
-                       "{\"epg_listings\":[" + programme("Gleich vorbei", now - 60, now + 1) + "," +
-                           programme("Später", now + 1, now + 3600) + "]}");
+                       "{\"epg_listings\":[" + programme("Gleich vorbei", now - 60, now + 2) + "," +
+                           programme("Später", now + 2, now + 3600) + "]}");
     // An M3U channel has no guide and asks nobody.
     EXPECT_TRUE(await(fetchShortEpg(f.store.db(), f.item(f.m3u, "1", MediaKind::live))).isEmpty());
     EXPECT_TRUE(f.provider.requests().isEmpty());
@@ -85,7 +85,8 @@ TEST(OnDemand, ShortGuideIsCachedAndEndedProgrammesDrop) {
     EXPECT_EQ(request.query.value(QStringLiteral("limit")), QStringLiteral("8"));
     EXPECT_EQ(request.userAgent(), QString::fromLatin1(kProviderUserAgent));
 
-    QThread::msleep(1200);
+    // Whole seconds: the first programme ends at most two seconds after `now` was read.
+    QThread::msleep(2100);
     const QList<EpgEntry> cached = await(fetchShortEpg(f.store.db(), channel));
     ASSERT_EQ(cached.size(), 1);
     EXPECT_EQ(cached[0].title, QStringLiteral("Später"));
