@@ -78,7 +78,7 @@ int runImport(const QStringList& args) {
             }
             readMs = elapsedMs(clock);
             clock.restart();
-            catalog = parseM3u(QByteArrayView(text));
+            catalog = parseM3u(text);
             parseMs = elapsedMs(clock);
         }
 

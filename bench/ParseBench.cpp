@@ -42,7 +42,7 @@ int runParse(const QStringList& args) {
         const QByteArray text = readAll(parser.value(QStringLiteral("m3u")));
         qsizetype items = 0;
         const double ms =
-            median(timeRuns(runs, [&] { items = parseM3u(QByteArrayView(text)).items.size(); }));
+            median(timeRuns(runs, [&] { items = parseM3u(text).items.size(); }));
         printJsonLine({{QStringLiteral("bench"), QStringLiteral("parse")},
                        {QStringLiteral("format"), QStringLiteral("m3u")},
                        {QStringLiteral("bytes"), qint64(text.size())},

@@ -2,7 +2,10 @@
 
 #include "Records.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace koru42 {
 
@@ -12,6 +15,9 @@ namespace koru42 {
 QString favoriteKey(const MediaItem& item);
 QString itemKeyOf(MediaKind kind, const std::optional<QString>& externalId, const QString& streamUrl,
                   const QString& name);
+// The same rule over UTF-8 texts, as the importer holds them.
+QByteArray itemKeyOf(MediaKind kind, std::optional<QByteArrayView> externalId, QByteArrayView streamUrl,
+                     QByteArrayView name);
 
 // The same rule in SQL over a media_items row; both forms give identical text for every row.
 inline constexpr const char* kItemKeySql =

@@ -133,10 +133,19 @@ void upgrade(SqlConnection& c, int from) {
         upgradeFrom2To5(c, from);
 }
 
-void dropQueryIndexes(SqlConnection& c) {
-    for (const char* name : {"items_page_provider", "items_page_name", "items_page_newest",
-                             "items_page_rating", "items_by_category_kind"})
+void dropCatalogIndexes(SqlConnection& c) {
+    for (const char* name :
+         {"items_by_kind", "items_by_category", "items_by_name", "items_by_key", "items_page_provider",
+          "items_page_name", "items_page_newest", "items_page_rating", "items_by_category_kind"})
         exec(c, QByteArray("DROP INDEX IF EXISTS ") + name);
+}
+
+void createCatalogIndexes(SqlConnection& c) {
+    for (const char* sql : kIndexes) {
+        if (QByteArray(sql).contains(" ON media_items "))
+            exec(c, sql);
+    }
+    ensureQueryIndexes(c);
 }
 
 void ensureQueryIndexes(SqlConnection& c) {

@@ -21,9 +21,12 @@ int userVersion(SqlConnection& connection);
 // Indexes beyond the schema that the queries need to stay fast on large catalogs. Created with
 // IF NOT EXISTS at every open; they change no table, query result or the schema version.
 void ensureQueryIndexes(SqlConnection& connection);
-// Drops them again: a bulk import rebuilds them once after its inserts, which is several times cheaper
-// than updating them row by row. Inside the import's transaction, so a failure restores them.
-void dropQueryIndexes(SqlConnection& connection);
+// Every index on the entries table, the schema's own included: a bulk import drops them, inserts,
+// and builds them once from sorted data, several times cheaper than updating them row by row (and
+// deleting a replaced catalog's rows touches the table only). Inside the import's transaction, so a
+// failure restores them.
+void dropCatalogIndexes(SqlConnection& connection);
+void createCatalogIndexes(SqlConnection& connection);
 
 } // namespace schema
 } // namespace koru42

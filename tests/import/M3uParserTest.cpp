@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace koru42;
 
 namespace {
@@ -173,5 +175,34 @@ TEST(M3uParser, RandomBytesNeverCrash) {
         const ParsedCatalog c = parseM3u(QByteArrayView(junk));
         for (const ParsedItem& item : c.items)
             EXPECT_FALSE(item.streamUrl.isEmpty());
+    }
+}
+
+// Entry texts are cut out of the list's buffer: they must stay valid after the caller's buffer is
+// gone or overwritten, and bytes that are not UTF-8 are replaced as the text decoder would.
+TEST(M3uParser, EntryTextsOutliveTheListAndMalformedBytesAreReplaced) {
+    const char list[] = "#EXTINF:-1 tvg-id=\"id1\" group-title=\"G\xFF\",Kanal (2001) \xC3\n"
+                        "http://x/movie/1.mkv\n";
+    const QString replaced = QStringLiteral("Kanal (2001) \uFFFD");
+    ParsedCatalog fromHeap;
+    {
+        QByteArray owned(list);
+        fromHeap = parseM3u(owned);
+    }
+    QByteArray reuse(sizeof(list), 'Z'); // likely to land on the freed block
+    char onStack[sizeof(list)];
+    std::memcpy(onStack, list, sizeof(list));
+    const ParsedCatalog fromRaw = parseM3u(QByteArray::fromRawData(onStack, qsizetype(sizeof(list) - 1)));
+    std::memset(onStack, 'Z', sizeof(onStack));
+
+    for (const ParsedCatalog* c : {static_cast<const ParsedCatalog*>(&fromHeap), &fromRaw}) {
+        ASSERT_EQ(c->items.size(), 1);
+        const ParsedItem& item = c->items[0];
+        EXPECT_EQ(item.name, replaced);
+        EXPECT_EQ(item.streamUrl, "http://x/movie/1.mkv");
+        EXPECT_EQ(item.externalId, std::optional<QString>(QStringLiteral("id1")));
+        EXPECT_EQ(item.categoryExternalId, std::optional<QString>(QStringLiteral("G\uFFFD")));
+        EXPECT_EQ(item.year, std::optional<QString>(QStringLiteral("2001")));
+        EXPECT_EQ(c->categories.value(0).name, QStringLiteral("G\uFFFD"));
     }
 }

@@ -34,7 +34,7 @@ QString _fmt(qint64 n) {
 ImportSummary CatalogImporter::summarize(qint64 playlistId, const ParsedCatalog& catalog) {
     ImportSummary summary{playlistId, 0, 0, 0};
     for (const ParsedItem& item : catalog.items) {
-        if (isSeparatorName(item.name))
+        if (isSeparatorName(item.name.view()))
             continue;
         switch (item.kind) {
         case MediaKind::live:
@@ -111,7 +111,7 @@ QCoro::Task<ParsedCatalog> CatalogImporter::_m3uInBackground(QUrl address) {
     auto parsing = QtConcurrent::run([text]() -> std::optional<ParsedCatalog> {
         if (!looksLikeM3u(text))
             return std::nullopt;
-        return parseM3u(QByteArrayView(text));
+        return parseM3u(text);
     });
     std::optional<ParsedCatalog> catalog = co_await parsing;
     if (!catalog)

@@ -33,10 +33,18 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
     if (!epgUrl)
         epgUrl = catalog.epgUrl ? nonEmpty(*catalog.epgUrl) : std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();
-    // Large catalogs: rebuilding the page indexes once beats updating them for every row.
-    const bool bulk = catalog.items.size() >= kBulkImportEntries;
+    // Large catalogs: building the indexes once beats updating them for every row — unless the other
+    // playlists hold more entries than this one brings, whose index entries would be rebuilt too.
+    qint64 otherEntries = 0;
+    if (catalog.items.size() >= kBulkImportEntries) {
+        auto count = c.prepare("SELECT count(*) FROM media_items WHERE playlist_id IS NOT ?1");
+        count.bindAll(playlistId ? *playlistId : qint64(-1));
+        count.step();
+        otherEntries = count.int64(0);
+    }
+    const bool bulk = catalog.items.size() >= kBulkImportEntries && otherEntries <= catalog.items.size();
     if (bulk)
-        schema::dropQueryIndexes(c);
+        schema::dropCatalogIndexes(c);
 
     qint64 id = 0;
     if (playlistId) {
@@ -47,7 +55,11 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
               name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password, id);
         if (c.changes() == 0)
             throw StoreError(SQLITE_NOTFOUND, QStringLiteral("Playlist %1 gibt es nicht mehr.").arg(id));
-        c.run("DELETE FROM media_items WHERE playlist_id = ?1", id);
+        // Without other playlists the whole table goes, which SQLite does without visiting each row.
+        if (bulk && otherEntries == 0)
+            c.run("DELETE FROM media_items");
+        else
+            c.run("DELETE FROM media_items WHERE playlist_id = ?1", id);
         c.run("DELETE FROM categories WHERE playlist_id = ?1", id);
     } else {
         c.run("INSERT INTO playlists (name, kind, url, epg_url, last_sync, username, password) VALUES (?1, "
@@ -70,13 +82,13 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
     }
 
     // Entries find their category through this map, built once, not a query per entry.
-    QHash<QString, qint64> categoryIds;
+    QHash<QByteArray, qint64> categoryIds;
     {
         auto read = c.prepare("SELECT id, kind, external_id FROM categories WHERE playlist_id = ?1");
         read.bindAll(id);
         while (read.step()) {
             if (const auto external = read.optText(2))
-                categoryIds.insert(read.text(1) + u'|' + *external, read.int64(0));
+                categoryIds.insert((read.text(1) + u'|' + *external).toUtf8(), read.int64(0));
         }
     }
 
@@ -86,29 +98,36 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
                   "container, epg_id, added, item_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
                   "?12, ?13, ?14, ?15, ?16, ?17, ?18)");
     qint64 sortIndex[3] = {0, 0, 0};
-    const QString kindNames[3] = {mediaKindName(MediaKind::live), mediaKindName(MediaKind::movie),
-                                  mediaKindName(MediaKind::series)};
+    const QByteArray kindNames[3] = {mediaKindName(MediaKind::live).toUtf8(),
+                                     mediaKindName(MediaKind::movie).toUtf8(),
+                                     mediaKindName(MediaKind::series).toUtf8()};
+    QByteArray categoryKey;
     for (const ParsedItem& item : catalog.items) {
-        if (isSeparatorName(item.name))
+        if (isSeparatorName(item.name.view()))
             continue;
         const int k = int(item.kind);
         std::optional<qint64> categoryId;
         if (item.categoryExternalId) {
-            auto it = categoryIds.constFind(kindNames[k] + u'|' + *item.categoryExternalId);
+            categoryKey.clear();
+            categoryKey.append(kindNames[k]).append('|').append(item.categoryExternalId->view());
+            auto it = categoryIds.constFind(categoryKey);
             if (it != categoryIds.constEnd())
                 categoryId = *it;
         }
-        insert.bindAll(id, categoryId, kindNames[k], item.name, normalizeName(item.name), item.logoUrl,
-                       item.streamUrl, item.externalId, item.channelNumber, sortIndex[k]++, item.description,
-                       item.year, item.rating, item.genre, item.container, item.epgId, item.added,
+        const std::optional<QByteArrayView> externalId =
+            item.externalId ? std::optional(item.externalId->view()) : std::nullopt;
+        insert.bindAll(id, categoryId, kindNames[k], item.name, normalizeNameUtf8(item.name.bytes()),
+                       item.logoUrl, item.streamUrl, item.externalId, item.channelNumber, sortIndex[k]++,
+                       item.description, item.year, item.rating, item.genre, item.container, item.epgId,
+                       item.added,
                        // The same text the store's key expression gives (tested), so fillItemKeys
                        // afterwards has nothing left to do instead of rewriting every row.
-                       itemKeyOf(item.kind, item.externalId, item.streamUrl, item.name));
+                       itemKeyOf(item.kind, externalId, item.streamUrl.view(), item.name.view()));
         insert.run();
         insert.reset();
     }
     if (bulk)
-        schema::ensureQueryIndexes(c);
+        schema::createCatalogIndexes(c);
     return id;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <simdjson.h>
+
 namespace koru42 {
 
 namespace {
@@ -131,6 +133,36 @@ bool equalsLower(Bytes key, const char* lower) {
     return true;
 }
 
+// Whether `text` contains `lower` (ASCII, lower case), ignoring the case of ASCII letters.
+bool containsAsciiNoCase(Bytes text, const char* lower) {
+    const qsizetype n = qsizetype(std::strlen(lower));
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        if (equalsLower(text.sliced(i, n), lower))
+            return true;
+    }
+    return false;
+}
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where the first "(19xx)"/"[20xx]" year sits in a name: the offset of its digits.
+std::optional<qsizetype> yearOffset(Bytes name) {
+    for (qsizetype i = 0; i + 5 < name.size(); ++i) {
+        const char open = name[i];
+        const char close = name[i + 5];
+        if ((open != '(' && open != '[') || (close != ')' && close != ']'))
+            continue;
+        const char c = name[i + 1];
+        const char d = name[i + 2];
+        if (((c == '1' && d == '9') || (c == '2' && d == '0')) && isAsciiDigit(name[i + 3]) &&
+            isAsciiDigit(name[i + 4]))
+            return i + 1;
+    }
+    return std::nullopt;
+}
+
 // The value of the last attribute with that key (keys compare case-insensitively; later ones win).
 const Attr* findAttr(const Attrs& attrs, const char* lowerKey) {
     for (qsizetype i = attrs.size() - 1; i >= 0; --i) {
@@ -186,42 +218,39 @@ bool isSeparatorChar(QChar c) {
     }
 }
 
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
 } // namespace
 
-MediaKind _m3uKind(QStringView url) {
+MediaKind _m3uKind(QByteArrayView url) {
     // The path of the address when it has the form scheme://authority/path, else the whole text.
-    QStringView path = url;
-    const qsizetype scheme = url.indexOf(u"://");
+    QByteArrayView path = url;
+    const qsizetype scheme = url.indexOf("://");
     if (scheme > 0) {
-        const qsizetype slash = url.indexOf(u'/', scheme + 3);
-        path = slash < 0 ? QStringView() : url.mid(slash);
-        const qsizetype cut = [&] {
-            qsizetype q = path.indexOf(u'?');
-            const qsizetype h = path.indexOf(u'#');
-            if (h >= 0 && (q < 0 || h < q))
-                q = h;
-            return q;
-        }();
+        const qsizetype slash = url.indexOf('/', scheme + 3);
+        path = slash < 0 ? QByteArrayView() : url.sliced(slash);
+        qsizetype cut = path.indexOf('?');
+        const qsizetype hash = path.indexOf('#');
+        if (hash >= 0 && (cut < 0 || hash < cut))
+            cut = hash;
         if (cut >= 0)
-            path = path.left(cut);
+            path = path.first(cut);
     }
-    if (path.contains(u"/movie/", Qt::CaseInsensitive))
+    if (containsAsciiNoCase(path, "/movie/"))
         return MediaKind::movie;
-    if (path.contains(u"/series/", Qt::CaseInsensitive))
+    if (containsAsciiNoCase(path, "/series/"))
         return MediaKind::series;
-    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype dot = path.lastIndexOf('.');
     if (dot < 0)
         return MediaKind::live;
-    const QStringView ext = path.mid(dot + 1);
-    for (const char16_t* movieExt : {u"mp4", u"mkv", u"avi", u"mov", u"m4v", u"wmv", u"webm"}) {
-        if (ext.compare(QStringView(movieExt), Qt::CaseInsensitive) == 0)
+    const QByteArrayView ext = path.sliced(dot + 1);
+    for (const char* movieExt : {"mp4", "mkv", "avi", "mov", "m4v", "wmv", "webm"}) {
+        if (equalsLower(ext, movieExt))
             return MediaKind::movie;
     }
     return MediaKind::live;
+}
+
+MediaKind _m3uKind(QStringView url) {
+    return _m3uKind(QByteArrayView(url.toUtf8()));
 }
 
 QString normalizeName(const QString& name) {
@@ -290,38 +319,70 @@ bool isSeparatorName(const QString& name) {
 }
 
 std::optional<QString> yearInName(const QString& name) {
-    const qsizetype n = name.size();
-    for (qsizetype i = 0; i + 5 < n; ++i) {
-        const QChar open = name[i];
-        if (open != u'(' && open != u'[')
-            continue;
-        const QChar close = name[i + 5];
-        if (close != u')' && close != u']')
-            continue;
-        const QStringView year = QStringView(name).mid(i + 1, 4);
-        if (!(year.startsWith(u"19") || year.startsWith(u"20")) || !isDigit(year[2]) || !isDigit(year[3]))
-            continue;
-        return year.toString();
+    const QByteArray utf8 = name.toUtf8();
+    const auto at = yearOffset(utf8);
+    return at ? std::optional(QString::fromLatin1(utf8.sliced(*at, 4))) : std::nullopt;
+}
+
+QByteArray normalizeNameUtf8(const QByteArray& name) {
+    bool upper = false;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return normalizeName(QString::fromUtf8(name)).toUtf8();
+        upper = upper || (c >= 'A' && c <= 'Z');
     }
-    return std::nullopt;
+    if (!upper)
+        return name; // shares the text: most names need no change at all
+    QByteArray out(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        out[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
+bool isSeparatorName(QByteArrayView name) {
+    // Names that start with a plain letter or digit are the common case and never separators.
+    for (const char c : name) {
+        if (c == ' ' || (c >= 0x09 && c <= 0x0D))
+            continue;
+        if (static_cast<unsigned char>(c) < 0x80 && !isSeparatorChar(QLatin1Char(c)))
+            return false;
+        break;
+    }
+    return isSeparatorName(QString::fromUtf8(name));
 }
 
 ParsedCatalog parseM3u(QByteArrayView text) {
+    return parseM3u(text.toByteArray());
+}
+
+ParsedCatalog parseM3u(const QByteArray& utf8) {
+    // Field texts are cut out of this buffer, so it must be valid UTF-8 as a whole; malformed
+    // sequences become U+FFFD once, as the text decoder would do field by field.
+    QByteArray buffer = utf8;
+    if (!simdjson::validate_utf8(buffer.constData(), size_t(buffer.size())))
+        buffer = QString::fromUtf8(buffer).toUtf8();
+    else if (!buffer.data_ptr().d_ptr())
+        buffer = QByteArray(buffer.constData(), buffer.size()); // raw data: own a copy to share
+    const auto text = [&](Bytes part) { return Utf8Text::slice(buffer, part); };
+
     ParsedCatalog catalog;
-    QHash<QString, qsizetype> categoryIndex;
+    QHash<QByteArray, qsizetype> categoryIndex;
     bool epgTaken = false;
     bool pending = false; // an #EXTINF waits for its address
     Attrs attrs;
-    std::optional<QString> title;
-    std::optional<QString> group;
+    std::optional<Utf8Text> title;
+    std::optional<Bytes> group;
     qint64 fallbackChannel = 0;
     // Consecutive entries usually share their group: remember the last one to skip the hash lookup.
-    QString lastCategoryKey;
+    MediaKind lastCategoryKind = MediaKind::live;
+    std::optional<Bytes> lastCategory;
     // About one entry per 250 bytes in real lists; reserving avoids regrowing a list of large records.
-    catalog.items.reserve(text.size() / 250 + 16);
+    catalog.items.reserve(buffer.size() / 250 + 16);
 
-    const char* cursor = text.data();
-    const char* end = cursor + text.size();
+    const char* cursor = buffer.constData();
+    const char* end = cursor + buffer.size();
     while (cursor < end) {
         const char* newline = static_cast<const char*>(std::memchr(cursor, '\n', size_t(end - cursor)));
         const char* lineEnd = newline ? newline : end;
@@ -356,12 +417,12 @@ ParsedCatalog parseM3u(QByteArrayView text) {
                     continue;
                 const Bytes afterComma = gaps[g].sliced(comma + 1);
                 if (g + 1 == gaps.size()) {
-                    title = str(trimmed(afterComma)); // the usual case: no attribute after the title
+                    title = text(trimmed(afterComma)); // the usual case: no attribute after the title
                 } else {
                     QByteArray rest(afterComma.data(), afterComma.size());
                     for (qsizetype h = g + 1; h < gaps.size(); ++h)
                         rest.append(gaps[h].data(), gaps[h].size());
-                    title = str(trimmed(rest));
+                    title = Utf8Text(trimmed(rest).toByteArray());
                 }
                 break;
             }
@@ -370,58 +431,60 @@ ParsedCatalog parseM3u(QByteArrayView text) {
             continue;
         }
         if (startsWith(line, "#EXTGRP:")) {
-            group = str(trimmed(line.sliced(8)));
+            group = trimmed(line.sliced(8));
             continue;
         }
         if (line[0] == '#' || !pending)
             continue;
 
         ParsedItem item;
-        item.streamUrl = str(line);
-        item.kind = _m3uKind(item.streamUrl);
+        item.streamUrl = text(line);
+        item.kind = _m3uKind(line);
         const Attr* tvgName = findAttr(attrs, "tvg-name");
         if (title && !title->isEmpty())
-            item.name = *title;
+            item.name = std::move(*title);
         else if (tvgName)
-            item.name = str(tvgName->value);
+            item.name = text(tvgName->value);
         else
             item.name = item.streamUrl;
 
-        std::optional<QString> category;
+        std::optional<Bytes> category;
         if (const Attr* groupTitle = findAttr(attrs, "group-title")) {
             const Bytes value = trimmed(groupTitle->value);
             if (!value.isEmpty())
-                category = str(value);
+                category = value;
         }
         if (!category)
             category = group;
         if (category) {
-            QString key = mediaKindName(item.kind) + u'|' + *category;
-            if (key != lastCategoryKey) {
+            if (!lastCategory || item.kind != lastCategoryKind || *lastCategory != *category) {
+                QByteArray key = mediaKindName(item.kind).toLatin1() + '|' + category->toByteArray();
                 if (!categoryIndex.contains(key)) {
                     categoryIndex.insert(key, catalog.categories.size());
-                    catalog.categories.append({item.kind, *category, *category});
+                    const QString name = str(*category);
+                    catalog.categories.append({item.kind, name, name});
                 }
-                lastCategoryKey = std::move(key);
+                lastCategoryKind = item.kind;
+                lastCategory = category;
             }
+            item.categoryExternalId = text(*category);
         }
         if (const Attr* logo = findAttr(attrs, "tvg-logo")) {
             const Bytes value = trimmed(logo->value);
             if (!value.isEmpty())
-                item.logoUrl = str(value);
+                item.logoUrl = text(value);
         }
         if (const Attr* id = findAttr(attrs, "tvg-id"); id && !id->value.isEmpty()) {
-            item.externalId = str(id->value);
+            item.externalId = text(id->value);
             item.epgId = item.externalId;
         }
         if (item.kind == MediaKind::live) {
             const Attr* chno = findAttr(attrs, "tvg-chno");
             std::optional<qint64> number = chno ? wholeNumber(chno->value) : std::nullopt;
             item.channelNumber = number ? *number : ++fallbackChannel;
-        } else {
-            item.year = yearInName(item.name);
+        } else if (const auto at = yearOffset(item.name.view())) {
+            item.year = Utf8Text::slice(item.name.bytes(), item.name.view().sliced(*at, 4));
         }
-        item.categoryExternalId = category;
         catalog.items.append(std::move(item));
         title.reset();
         attrs.clear();

@@ -9,21 +9,27 @@ namespace koru42 {
 
 // Reads the whole text of an M3U list (UTF-8) in one pass. Never fails: lines it cannot use are
 // skipped. Pure and safe on any thread.
+// The entries' texts share the given buffer rather than copying it.
+ParsedCatalog parseM3u(const QByteArray& utf8);
 ParsedCatalog parseM3u(QByteArrayView utf8);
 inline ParsedCatalog parseM3u(const QString& text) {
-    return parseM3u(QByteArrayView(text.toUtf8()));
+    return parseM3u(text.toUtf8());
 }
 
 // The kind of an M3U entry, from its stream address.
 MediaKind _m3uKind(QStringView url);
+MediaKind _m3uKind(QByteArrayView utf8Url);
 
 // The search and sort form of a name: full lower-casing, then German and Turkish letters folded to
 // their plain Latin forms (ä → a, ß → ss, ş → s …). Nothing is trimmed or removed.
 QString normalizeName(const QString& name);
+// The same for UTF-8 text, without a detour through UTF-16 for plain ASCII names.
+QByteArray normalizeNameUtf8(const QByteArray& name);
 
 // A decorative separator entry such as "★★★ SPORTS ★★★": at least three of * # = - _ ~ | • ► ◄ ▬ ★ ✦
 // at both ends of the name.
 bool isSeparatorName(const QString& name);
+bool isSeparatorName(QByteArrayView utf8Name);
 
 // The first year in round or square brackets inside a name ("Title (1999)"), if any.
 std::optional<QString> yearInName(const QString& name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utf8Text.h"
 #include "data/MediaKind.h"
 
 #include <QList>
@@ -22,25 +23,26 @@ struct ParsedCategory {
 struct ParsedItem {
     std::optional<qint64> added;
     MediaKind kind = MediaKind::live;
-    QString name;
-    QString streamUrl;
-    std::optional<QString> categoryExternalId;
-    std::optional<QString> logoUrl;
-    std::optional<QString> externalId;
+    Utf8Text name;
+    Utf8Text streamUrl;
+    std::optional<Utf8Text> categoryExternalId;
+    std::optional<Utf8Text> logoUrl;
+    std::optional<Utf8Text> externalId;
     std::optional<qint64> channelNumber;
-    std::optional<QString> description;
-    std::optional<QString> year;
+    std::optional<Utf8Text> description;
+    std::optional<Utf8Text> year;
     std::optional<double> rating;
-    std::optional<QString> genre;
-    std::optional<QString> container;
-    std::optional<QString> epgId;
+    std::optional<Utf8Text> genre;
+    std::optional<Utf8Text> container;
+    std::optional<Utf8Text> epgId;
 
     bool operator==(const ParsedItem&) const = default;
 };
 
 } // namespace koru42
 
-// Every member is a Qt string or a plain value, so lists of records may move them as raw memory.
+// Every member is a Qt string (or a text over one) or a plain value, so lists of records may move them as raw
+// memory.
 Q_DECLARE_TYPEINFO(koru42::ParsedCategory, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(koru42::ParsedItem, Q_RELOCATABLE_TYPE);
 
