@@ -167,6 +167,29 @@ TEST(Importer, AFailureInTheMiddleOfTheEntriesLeavesThePreviousCatalog) {
     EXPECT_EQ(await(f.db().favoriteItems(MediaKind::live)).size(), 1);
 }
 
+// A large catalog takes the bulk path (indexes dropped and rebuilt, the old rows deleted without
+// index upkeep); another playlist's entries must come through it untouched, indexes included.
+TEST(Importer, BulkReimportKeepsOtherPlaylistsAndEveryIndex) {
+    StoreFixture f;
+    const QStringList indexes = f.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
+    import(f, m3uSource(QStringLiteral("Klein")),
+           "#EXTINF:-1,Eins\nhttp://y/1.ts\n#EXTINF:-1,Zwei\nhttp://y/2.ts\n");
+    QByteArray big = "#EXTM3U\n";
+    for (int i = 0; i < 21000; ++i)
+        big += "#EXTINF:-1,Kanal " + QByteArray::number(i) + "\nhttp://x/live/" + QByteArray::number(i) +
+               ".ts\n";
+    const qint64 id = import(f, m3uSource(QStringLiteral("Gross")), big).playlistId;
+    import(f, m3uSource(QStringLiteral("Gross")), big + "#EXTINF:-1,Neu\nhttp://x/live/n.ts\n", id);
+
+    EXPECT_EQ(f.column("SELECT name FROM media_items WHERE playlist_id <> " + QByteArray::number(id) +
+                       " ORDER BY name"),
+              (QStringList{"Eins", "Zwei"}));
+    EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items WHERE playlist_id = " + QByteArray::number(id)),
+              21001);
+    EXPECT_EQ(f.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), indexes);
+    EXPECT_EQ(f.column("PRAGMA integrity_check"), QStringList{"ok"});
+}
+
 TEST(Importer, GroupedCounts) {
     const std::pair<qint64, const char*> cases[] = {
         {0, "0"}, {999, "999"}, {1000, "1.000"}, {1234567, "1.234.567"}, {300000, "300.000"}};

@@ -7,6 +7,10 @@
 
 #include <simdjson.h>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace koru42 {
 
 namespace {
@@ -218,6 +222,21 @@ bool isSeparatorChar(QChar c) {
     }
 }
 
+// The entry list of a large catalog is one block of a hundred megabytes that is written once from
+// start to end; backing it with 2 MiB pages saves tens of thousands of page faults.
+void adviseLargePages(void* block, qsizetype bytes) {
+#ifdef __linux__
+    constexpr quintptr kHuge = 2 * 1024 * 1024;
+    const quintptr begin = (quintptr(block) + kHuge - 1) & ~(kHuge - 1);
+    const quintptr end = (quintptr(block) + quintptr(bytes)) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(block);
+    Q_UNUSED(bytes);
+#endif
+}
+
 } // namespace
 
 MediaKind _m3uKind(QByteArrayView url) {
@@ -380,6 +399,7 @@ ParsedCatalog parseM3u(const QByteArray& utf8) {
     std::optional<Bytes> lastCategory;
     // About one entry per 250 bytes in real lists; reserving avoids regrowing a list of large records.
     catalog.items.reserve(buffer.size() / 250 + 16);
+    adviseLargePages(catalog.items.data(), catalog.items.capacity() * qsizetype(sizeof(ParsedItem)));
 
     const char* cursor = buffer.constData();
     const char* end = cursor + buffer.size();
@@ -437,7 +457,7 @@ ParsedCatalog parseM3u(const QByteArray& utf8) {
         if (line[0] == '#' || !pending)
             continue;
 
-        ParsedItem item;
+        ParsedItem& item = catalog.items.emplaceBack(); // built in place: no move of a large record
         item.streamUrl = text(line);
         item.kind = _m3uKind(line);
         const Attr* tvgName = findAttr(attrs, "tvg-name");
@@ -485,7 +505,6 @@ ParsedCatalog parseM3u(const QByteArray& utf8) {
         } else if (const auto at = yearOffset(item.name.view())) {
             item.year = Utf8Text::slice(item.name.bytes(), item.name.view().sliced(*at, 4));
         }
-        catalog.items.append(std::move(item));
         title.reset();
         attrs.clear();
         pending = false;
