@@ -41,8 +41,7 @@ int runParse(const QStringList& args) {
     if (parser.isSet(QStringLiteral("m3u"))) {
         const QByteArray text = readAll(parser.value(QStringLiteral("m3u")));
         qsizetype items = 0;
-        const double ms =
-            median(timeRuns(runs, [&] { items = parseM3u(text).items.size(); }));
+        const double ms = median(timeRuns(runs, [&] { items = parseM3u(text).items.size(); }));
         printJsonLine({{QStringLiteral("bench"), QStringLiteral("parse")},
                        {QStringLiteral("format"), QStringLiteral("m3u")},
                        {QStringLiteral("bytes"), qint64(text.size())},

@@ -19,3 +19,6 @@ int runParse(const QStringList& args);
 
 // Times a whole import by phase.
 int runImport(const QStringList& args);
+
+// Serves a generated catalog over HTTP on 127.0.0.1 (M3U list and player API) until stopped.
+int runServe(const QStringList& args);

@@ -19,6 +19,7 @@ constexpr Subcommand kSubcommands[] = {
     {"import", runImport, "time a whole M3U import by phase (read, parse, store, keys and marks)"},
     {"parse", runParse, "time parsing an M3U list or a player-API stream answer"},
     {"queries", runQueries, "time catalog pages, counts, search and user lists over a large catalog"},
+    {"serve", runServe, "serve a generated catalog on 127.0.0.1 as a provider (M3U and player API)"},
 };
 
 void printUsage(std::FILE* to) {

@@ -1,9 +1,9 @@
 #include "JsonReader.h"
 
 #include "M3uParser.h"
+#include "platform/MemoryAdvice.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -22,6 +22,9 @@ QString doubleText(double d) {
         return QString::number(d, 'f', 1);
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
+
+// Below this size page faults do not matter.
+constexpr size_t kLargeDocument = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -98,19 +101,48 @@ std::optional<JsonDocument> JsonDocument::parse(const QByteArray& utf8) {
         text = QString::fromUtf8(text).toUtf8(); // malformed sequences become U+FFFD
     JsonDocument doc;
     doc.parser_ = std::make_shared<simdjson::dom::parser>();
-    if (doc.parser_->parse(text.constData(), size_t(text.size())).get(doc.root_) != simdjson::SUCCESS)
+    const size_t length = size_t(text.size());
+    if (length >= kLargeDocument && doc.parser_->allocate(length) == simdjson::SUCCESS) {
+        // The parser's buffers are sized from the text and filled front to back once.
+        adviseLargePages(doc.parser_->doc.tape.get(), qsizetype(length * sizeof(uint64_t)));
+        adviseLargePages(doc.parser_->doc.string_buf.get(), qsizetype(length * 5 / 3));
+        adviseLargePages(doc.parser_->implementation->structural_indexes.get(),
+                         qsizetype(length * sizeof(uint32_t)));
+    }
+    if (doc.parser_->parse(text.constData(), length).get(doc.root_) != simdjson::SUCCESS)
         return std::nullopt;
     return doc;
 }
 
+std::optional<Utf8Text> _strUtf8(const JsonValue& value) {
+    if (!value.isPresent())
+        return std::nullopt;
+    const simdjson::dom::element element = value.element();
+    QByteArray text;
+    switch (element.type()) {
+    case simdjson::dom::element_type::STRING: {
+        const std::string_view raw(element);
+        const QByteArrayView trimmed = trimmedUtf8(QByteArrayView(raw.data(), qsizetype(raw.size())));
+        if (trimmed.isEmpty() || trimmed == "null")
+            return std::nullopt;
+        return Utf8Text(trimmed.toByteArray());
+    }
+    case simdjson::dom::element_type::INT64:
+        return Utf8Text(QByteArray::number(qint64(int64_t(element))));
+    case simdjson::dom::element_type::UINT64:
+        return Utf8Text(QByteArray::number(quint64(uint64_t(element))));
+    case simdjson::dom::element_type::DOUBLE:
+        return Utf8Text(doubleText(double(element)).toUtf8());
+    case simdjson::dom::element_type::BOOL:
+        return Utf8Text(bool(element) ? "true" : "false");
+    default: // null reads as the text "null", which counts as missing; objects and arrays have no text
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> _str(const JsonValue& value) {
-    const auto text = value.textForm();
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty() || trimmed == u"null")
-        return std::nullopt;
-    return trimmed;
+    const auto text = _strUtf8(value);
+    return text ? std::optional(text->toString()) : std::nullopt;
 }
 
 std::optional<qint64> parseWholeNumber(QStringView text) {
@@ -154,12 +186,15 @@ std::optional<double> _double(const JsonValue& value) {
 }
 
 std::optional<QString> _year(const JsonValue& object, const QString& name) {
-    static const QRegularExpression yearAnywhere(QStringLiteral("(19\\d{2}|20\\d{2})"));
     for (const char* field : {"year", "releaseDate", "release_date", "releasedate"}) {
-        const QString text = _str(object[field]).value_or(QString());
-        const auto match = yearAnywhere.match(text);
-        if (match.hasMatch())
-            return match.captured(1);
+        // The first 19xx or 20xx anywhere in the text.
+        const auto text = _strUtf8(object[field]);
+        const QByteArrayView t = text ? text->view() : QByteArrayView();
+        for (qsizetype i = 0; i + 4 <= t.size(); ++i) {
+            const bool century = (t[i] == '1' && t[i + 1] == '9') || (t[i] == '2' && t[i + 1] == '0');
+            if (century && t[i + 2] >= '0' && t[i + 2] <= '9' && t[i + 3] >= '0' && t[i + 3] <= '9')
+                return QString::fromLatin1(t.sliced(i, 4));
+        }
     }
     return yearInName(name);
 }

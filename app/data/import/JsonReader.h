@@ -9,6 +9,8 @@
 
 #include <simdjson.h>
 
+#include "Utf8Text.h"
+
 namespace koru42 {
 
 // A read-only view of one value of a parsed provider answer. Provider JSON is messy: the readers
@@ -49,6 +51,7 @@ public:
     std::optional<QString> textForm() const;
     std::optional<qint64> integer() const; // only for integer numbers
     std::optional<double> number() const;  // any number
+    simdjson::dom::element element() const { return element_; }
 
 private:
     simdjson::dom::element element_;
@@ -71,6 +74,8 @@ private:
 // Readers of provider values.
 // The cleaned text of a value: trimmed; absent when absent, empty or the text "null".
 std::optional<QString> _str(const JsonValue& value);
+// The same as UTF-8, for the bulk readers.
+std::optional<Utf8Text> _strUtf8(const JsonValue& value);
 // A whole number from an integer or from a text of digits.
 std::optional<qint64> _int(const JsonValue& value);
 // A number as it is (zero included), or a text read as a number ("7,5" counts as 7.5) when above 0.

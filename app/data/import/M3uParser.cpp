@@ -1,5 +1,7 @@
 #include "M3uParser.h"
 
+#include "platform/MemoryAdvice.h"
+
 #include <QHash>
 #include <QVarLengthArray>
 
@@ -7,70 +9,14 @@
 
 #include <simdjson.h>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace koru42 {
 
 namespace {
 
 using Bytes = QByteArrayView;
 
-// Length of the white-space character (Unicode sense, byte-order mark included) starting at p.
-int spaceAt(const char* p, const char* end) {
-    const auto b = [&](int i) { return static_cast<unsigned char>(p[i]); };
-    const qsizetype n = end - p;
-    if (n <= 0)
-        return 0;
-    const unsigned char c = b(0);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D))
-        return 1;
-    if (c < 0xC2)
-        return 0;
-    if (c == 0xC2 && n >= 2 && (b(1) == 0x85 || b(1) == 0xA0))
-        return 2;
-    if (n < 3)
-        return 0;
-    if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80)
-        return 3; // U+1680
-    if (c == 0xE2 && b(1) == 0x80 &&
-        ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
-        return 3; // U+2000–200A, U+2028, U+2029, U+202F
-    if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F)
-        return 3; // U+205F
-    if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80)
-        return 3; // U+3000
-    if (c == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
-        return 3; // byte-order mark
-    return 0;
-}
-
-// Length of the white-space character ending just before p.
-int spaceBefore(const char* begin, const char* p) {
-    for (int len = 1; len <= 3 && p - len >= begin; ++len) {
-        if (spaceAt(p - len, p) == len)
-            return len;
-    }
-    return 0;
-}
-
 Bytes trimmed(Bytes text) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin < end) {
-        const int n = spaceAt(begin, end);
-        if (n == 0)
-            break;
-        begin += n;
-    }
-    while (end > begin) {
-        const int n = spaceBefore(begin, end);
-        if (n == 0)
-            break;
-        end -= n;
-    }
-    return Bytes(begin, end - begin);
+    return trimmedUtf8(text, true);
 }
 
 QString str(Bytes b) {
@@ -220,21 +166,6 @@ bool isSeparatorChar(QChar c) {
     default:
         return false;
     }
-}
-
-// The entry list of a large catalog is one block of a hundred megabytes that is written once from
-// start to end; backing it with 2 MiB pages saves tens of thousands of page faults.
-void adviseLargePages(void* block, qsizetype bytes) {
-#ifdef __linux__
-    constexpr quintptr kHuge = 2 * 1024 * 1024;
-    const quintptr begin = (quintptr(block) + kHuge - 1) & ~(kHuge - 1);
-    const quintptr end = (quintptr(block) + quintptr(bytes)) & ~(kHuge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(block);
-    Q_UNUSED(bytes);
-#endif
 }
 
 } // namespace

@@ -2,6 +2,67 @@
 
 namespace koru42 {
 
+namespace {
+
+// Length of the white-space character starting at p: what QChar::isSpace() accepts, optionally the
+// byte-order mark too.
+int spaceAt(const char* p, const char* end, bool byteOrderMark) {
+    const auto b = [&](int i) { return static_cast<unsigned char>(p[i]); };
+    const qsizetype n = end - p;
+    if (n <= 0)
+        return 0;
+    const unsigned char c = b(0);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D))
+        return 1;
+    if (c < 0xC2)
+        return 0;
+    if (c == 0xC2 && n >= 2 && (b(1) == 0x85 || b(1) == 0xA0))
+        return 2;
+    if (n < 3)
+        return 0;
+    if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80)
+        return 3; // U+1680
+    if (c == 0xE2 && b(1) == 0x80 &&
+        ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
+        return 3; // U+2000–200A, U+2028, U+2029, U+202F
+    if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F)
+        return 3; // U+205F
+    if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80)
+        return 3; // U+3000
+    if (byteOrderMark && c == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
+        return 3;
+    return 0;
+}
+
+// Length of the white-space character ending just before p.
+int spaceBefore(const char* begin, const char* p, bool byteOrderMark) {
+    for (int len = 1; len <= 3 && p - len >= begin; ++len) {
+        if (spaceAt(p - len, p, byteOrderMark) == len)
+            return len;
+    }
+    return 0;
+}
+
+} // namespace
+
+QByteArrayView trimmedUtf8(QByteArrayView text, bool byteOrderMark) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end) {
+        const int n = spaceAt(begin, end, byteOrderMark);
+        if (n == 0)
+            break;
+        begin += n;
+    }
+    while (end > begin) {
+        const int n = spaceBefore(begin, end, byteOrderMark);
+        if (n == 0)
+            break;
+        end -= n;
+    }
+    return QByteArrayView(begin, end - begin);
+}
+
 Utf8Text Utf8Text::slice(const QByteArray& buffer, QByteArrayView part) {
     if (part.isEmpty())
         return Utf8Text(QByteArray(""));

@@ -39,6 +39,10 @@ private:
     QByteArray bytes_;
 };
 
+// `text` without the white space (in the Unicode sense) at both ends; a byte-order mark counts as
+// white space when asked.
+QByteArrayView trimmedUtf8(QByteArrayView text, bool byteOrderMark = false);
+
 // Binds as the UTF-8 text it already is.
 inline SqlValue toSqlValue(const Utf8Text& v) {
     return v.bytes();

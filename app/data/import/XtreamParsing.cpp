@@ -1,5 +1,7 @@
 #include "XtreamParsing.h"
 
+#include "platform/MemoryAdvice.h"
+
 #include <QUrl>
 
 namespace koru42 {
@@ -25,60 +27,68 @@ QList<ParsedCategory> parseXtreamCategories(MediaKind kind, const JsonValue& jso
 
 QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const QString& base,
                                    const QString& password, const QString& username) {
-    const QString user = encodeAddressComponent(username);
-    const QString pass = encodeAddressComponent(password);
-    const QString livePrefix = base + QLatin1String("/live/") + user + u'/' + pass + u'/';
-    const QString moviePrefix = base + QLatin1String("/movie/") + user + u'/' + pass + u'/';
+    const QByteArray user = encodeAddressComponent(username).toUtf8();
+    const QByteArray pass = encodeAddressComponent(password).toUtf8();
+    const QByteArray livePrefix = base.toUtf8() + "/live/" + user + '/' + pass + '/';
+    const QByteArray moviePrefix = base.toUtf8() + "/movie/" + user + '/' + pass + '/';
+    const auto address = [](const QByteArray& prefix, const Utf8Text& id, QByteArrayView extension) {
+        QByteArray out;
+        out.reserve(prefix.size() + id.size() + 1 + extension.size());
+        out.append(prefix).append(id.view()).append('.').append(extension);
+        return Utf8Text(std::move(out));
+    };
 
     QList<ParsedItem> out;
     out.reserve(json.arraySize());
+    adviseLargePages(out.data(), out.capacity() * qsizetype(sizeof(ParsedItem)));
     json.forEach([&](const JsonValue& e) {
         if (!e.isObject())
             return;
-        auto name = _str(e["name"]);
+        auto name = _strUtf8(e["name"]);
         if (!name)
-            name = _str(e["title"]);
+            name = _strUtf8(e["title"]);
         if (!name)
             return;
-        const auto id = _str(kind == MediaKind::series ? e["series_id"] : e["stream_id"]);
+        auto id = _strUtf8(kind == MediaKind::series ? e["series_id"] : e["stream_id"]);
         if (!id)
             return;
 
-        ParsedItem item;
+        ParsedItem& item = out.emplaceBack();
         item.kind = kind;
-        item.name = *name;
-        item.externalId = id;
-        item.categoryExternalId = _str(e["category_id"]);
+        item.name = std::move(*name);
+        item.categoryExternalId = _strUtf8(e["category_id"]);
         switch (kind) {
         case MediaKind::live:
-            item.streamUrl = livePrefix + *id + QLatin1String(".ts");
-            item.logoUrl = _str(e["stream_icon"]);
+            item.streamUrl = address(livePrefix, *id, "ts");
+            item.logoUrl = _strUtf8(e["stream_icon"]);
             item.channelNumber = _int(e["num"]);
-            item.epgId = _str(e["epg_channel_id"]);
+            item.epgId = _strUtf8(e["epg_channel_id"]);
             item.added = _int(e["added"]);
             break;
         case MediaKind::movie: {
-            const QString extension = _str(e["container_extension"]).value_or(QStringLiteral("mp4"));
-            item.streamUrl = moviePrefix + *id + u'.' + extension;
-            item.container = extension;
-            item.logoUrl = _str(e["stream_icon"]);
+            Utf8Text extension = _strUtf8(e["container_extension"]).value_or(Utf8Text("mp4"));
+            item.streamUrl = address(moviePrefix, *id, extension.view());
+            item.container = std::move(extension);
+            item.logoUrl = _strUtf8(e["stream_icon"]);
             if (!item.logoUrl)
-                item.logoUrl = _str(e["cover"]);
-            item.description = _str(e["plot"]);
+                item.logoUrl = _strUtf8(e["cover"]);
+            item.description = _strUtf8(e["plot"]);
             if (!item.description)
-                item.description = _str(e["description"]);
+                item.description = _strUtf8(e["description"]);
             item.added = _int(e["added"]);
             break;
         }
         case MediaKind::series:
-            item.logoUrl = _str(e["cover"]);
-            item.description = _str(e["plot"]);
+            item.logoUrl = _strUtf8(e["cover"]);
+            item.description = _strUtf8(e["plot"]);
             item.added = _int(e["last_modified"]);
             break;
         }
+        item.externalId = std::move(id);
         if (kind != MediaKind::live) {
-            item.year = _year(e, item.name);
-            item.genre = _str(e["genre"]);
+            if (auto year = _year(e, item.name))
+                item.year = *year;
+            item.genre = _strUtf8(e["genre"]);
             item.rating = _double(e["rating"]);
             if (!item.rating) {
                 // A five-point rating, brought to the ten-point scale.
@@ -86,7 +96,6 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
                     item.rating = *five * 2;
             }
         }
-        out.append(std::move(item));
     });
     return out;
 }
