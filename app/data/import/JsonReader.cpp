@@ -96,12 +96,9 @@ std::optional<double> JsonValue::number() const {
 }
 
 std::optional<JsonDocument> JsonDocument::parse(const QByteArray& utf8) {
-    QByteArray text = utf8;
-    if (!simdjson::validate_utf8(text.constData(), size_t(text.size())))
-        text = QString::fromUtf8(text).toUtf8(); // malformed sequences become U+FFFD
     JsonDocument doc;
     doc.parser_ = std::make_shared<simdjson::dom::parser>();
-    const size_t length = size_t(text.size());
+    const size_t length = size_t(utf8.size());
     if (length >= kLargeDocument && doc.parser_->allocate(length) == simdjson::SUCCESS) {
         // The parser's buffers are sized from the text and filled front to back once.
         adviseLargePages(doc.parser_->doc.tape.get(), qsizetype(length * sizeof(uint64_t)));
@@ -109,12 +106,18 @@ std::optional<JsonDocument> JsonDocument::parse(const QByteArray& utf8) {
         adviseLargePages(doc.parser_->implementation->structural_indexes.get(),
                          qsizetype(length * sizeof(uint32_t)));
     }
-    if (doc.parser_->parse(text.constData(), length).get(doc.root_) != simdjson::SUCCESS)
+    // The parser checks the encoding itself; only malformed text pays for the repair.
+    auto error = doc.parser_->parse(utf8.constData(), length).get(doc.root_);
+    if (error == simdjson::UTF8_ERROR) {
+        const QByteArray repaired = QString::fromUtf8(utf8).toUtf8(); // malformed sequences become U+FFFD
+        error = doc.parser_->parse(repaired.constData(), size_t(repaired.size())).get(doc.root_);
+    }
+    if (error != simdjson::SUCCESS)
         return std::nullopt;
     return doc;
 }
 
-std::optional<Utf8Text> _strUtf8(const JsonValue& value) {
+std::optional<Utf8Text> _strUtf8(const JsonValue& value, Utf8Arena* arena) {
     if (!value.isPresent())
         return std::nullopt;
     const simdjson::dom::element element = value.element();
@@ -125,7 +128,7 @@ std::optional<Utf8Text> _strUtf8(const JsonValue& value) {
         const QByteArrayView trimmed = trimmedUtf8(QByteArrayView(raw.data(), qsizetype(raw.size())));
         if (trimmed.isEmpty() || trimmed == "null")
             return std::nullopt;
-        return Utf8Text(trimmed.toByteArray());
+        return arena ? arena->add(trimmed) : Utf8Text(trimmed.toByteArray());
     }
     case simdjson::dom::element_type::INT64:
         return Utf8Text(QByteArray::number(qint64(int64_t(element))));

@@ -74,8 +74,8 @@ private:
 // Readers of provider values.
 // The cleaned text of a value: trimmed; absent when absent, empty or the text "null".
 std::optional<QString> _str(const JsonValue& value);
-// The same as UTF-8, for the bulk readers.
-std::optional<Utf8Text> _strUtf8(const JsonValue& value);
+// The same as UTF-8, for the bulk readers; the text is copied into `arena` when one is given.
+std::optional<Utf8Text> _strUtf8(const JsonValue& value, Utf8Arena* arena = nullptr);
 // A whole number from an integer or from a text of digits.
 std::optional<qint64> _int(const JsonValue& value);
 // A number as it is (zero included), or a text read as a number ("7,5" counts as 7.5) when above 0.

@@ -1,5 +1,9 @@
 #include "Utf8Text.h"
 
+#include "platform/MemoryAdvice.h"
+
+#include <cstring>
+
 namespace koru42 {
 
 namespace {
@@ -77,6 +81,35 @@ Utf8Text Utf8Text::slice(const QByteArray& buffer, QByteArrayView part) {
     piece.ptr = const_cast<char*>(part.data());
     piece.size = part.size();
     return Utf8Text(QByteArray(std::move(piece)));
+}
+
+Utf8Text Utf8Arena::add(std::initializer_list<QByteArrayView> parts) {
+    qsizetype size = 0;
+    for (QByteArrayView part : parts)
+        size += part.size();
+    if (size == 0)
+        return Utf8Text(QByteArray(""));
+    constexpr qsizetype kBlock = 4 * 1024 * 1024;
+    if (size > kBlock / 16) { // large texts get their own allocation
+        QByteArray own;
+        own.reserve(size);
+        for (QByteArrayView part : parts)
+            own.append(part);
+        return Utf8Text(std::move(own));
+    }
+    if (size > left_) {
+        block_ = QByteArray(kBlock, Qt::Uninitialized);
+        free_ = block_.data();
+        left_ = kBlock;
+        adviseLargePages(free_, kBlock);
+    }
+    const char* start = free_;
+    for (QByteArrayView part : parts) {
+        std::memcpy(free_, part.data(), size_t(part.size()));
+        free_ += part.size();
+    }
+    left_ -= size;
+    return Utf8Text::slice(block_, QByteArrayView(start, size));
 }
 
 } // namespace koru42

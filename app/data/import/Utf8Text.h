@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 namespace koru42 {
@@ -37,6 +38,20 @@ public:
 
 private:
     QByteArray bytes_;
+};
+
+// Copies many small texts into a few large shared blocks: a parsed answer of a hundred thousand
+// entries then costs a few dozen allocations instead of a million. Texts keep their block alive.
+class Utf8Arena {
+public:
+    // A copy of the concatenated parts.
+    Utf8Text add(std::initializer_list<QByteArrayView> parts);
+    Utf8Text add(QByteArrayView text) { return add({text}); }
+
+private:
+    QByteArray block_;
+    char* free_ = nullptr; // written through this pointer only: the block is shared with its texts
+    qsizetype left_ = 0;
 };
 
 // `text` without the white space (in the Unicode sense) at both ends; a byte-order mark counts as

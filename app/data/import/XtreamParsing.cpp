@@ -31,12 +31,11 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
     const QByteArray pass = encodeAddressComponent(password).toUtf8();
     const QByteArray livePrefix = base.toUtf8() + "/live/" + user + '/' + pass + '/';
     const QByteArray moviePrefix = base.toUtf8() + "/movie/" + user + '/' + pass + '/';
-    const auto address = [](const QByteArray& prefix, const Utf8Text& id, QByteArrayView extension) {
-        QByteArray out;
-        out.reserve(prefix.size() + id.size() + 1 + extension.size());
-        out.append(prefix).append(id.view()).append('.').append(extension);
-        return Utf8Text(std::move(out));
+    Utf8Arena arena;
+    const auto address = [&arena](const QByteArray& prefix, const Utf8Text& id, QByteArrayView extension) {
+        return arena.add({prefix, id.view(), ".", extension});
     };
+    const auto text = [&arena](const JsonValue& value) { return _strUtf8(value, &arena); };
 
     QList<ParsedItem> out;
     out.reserve(json.arraySize());
@@ -44,43 +43,43 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
     json.forEach([&](const JsonValue& e) {
         if (!e.isObject())
             return;
-        auto name = _strUtf8(e["name"]);
+        auto name = text(e["name"]);
         if (!name)
-            name = _strUtf8(e["title"]);
+            name = text(e["title"]);
         if (!name)
             return;
-        auto id = _strUtf8(kind == MediaKind::series ? e["series_id"] : e["stream_id"]);
+        auto id = text(kind == MediaKind::series ? e["series_id"] : e["stream_id"]);
         if (!id)
             return;
 
         ParsedItem& item = out.emplaceBack();
         item.kind = kind;
         item.name = std::move(*name);
-        item.categoryExternalId = _strUtf8(e["category_id"]);
+        item.categoryExternalId = text(e["category_id"]);
         switch (kind) {
         case MediaKind::live:
             item.streamUrl = address(livePrefix, *id, "ts");
-            item.logoUrl = _strUtf8(e["stream_icon"]);
+            item.logoUrl = text(e["stream_icon"]);
             item.channelNumber = _int(e["num"]);
-            item.epgId = _strUtf8(e["epg_channel_id"]);
+            item.epgId = text(e["epg_channel_id"]);
             item.added = _int(e["added"]);
             break;
         case MediaKind::movie: {
-            Utf8Text extension = _strUtf8(e["container_extension"]).value_or(Utf8Text("mp4"));
+            Utf8Text extension = text(e["container_extension"]).value_or(Utf8Text("mp4"));
             item.streamUrl = address(moviePrefix, *id, extension.view());
             item.container = std::move(extension);
-            item.logoUrl = _strUtf8(e["stream_icon"]);
+            item.logoUrl = text(e["stream_icon"]);
             if (!item.logoUrl)
-                item.logoUrl = _strUtf8(e["cover"]);
-            item.description = _strUtf8(e["plot"]);
+                item.logoUrl = text(e["cover"]);
+            item.description = text(e["plot"]);
             if (!item.description)
-                item.description = _strUtf8(e["description"]);
+                item.description = text(e["description"]);
             item.added = _int(e["added"]);
             break;
         }
         case MediaKind::series:
-            item.logoUrl = _strUtf8(e["cover"]);
-            item.description = _strUtf8(e["plot"]);
+            item.logoUrl = text(e["cover"]);
+            item.description = text(e["plot"]);
             item.added = _int(e["last_modified"]);
             break;
         }
@@ -88,7 +87,7 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
         if (kind != MediaKind::live) {
             if (auto year = _year(e, item.name))
                 item.year = *year;
-            item.genre = _strUtf8(e["genre"]);
+            item.genre = text(e["genre"]);
             item.rating = _double(e["rating"]);
             if (!item.rating) {
                 // A five-point rating, brought to the ten-point scale.
