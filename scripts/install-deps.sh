@@ -13,7 +13,7 @@ packages=(
   libgl-dev libgl1-mesa-dri fonts-inter
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth openssl
 )
 
 missing=()

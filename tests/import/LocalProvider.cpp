@@ -97,6 +97,7 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
 
     std::pair<Misbehaviour, int> how{Misbehaviour::none, 0};
     QByteArray body;
+    bool file = false;
     {
         std::lock_guard lock(mutex_);
         requests_.append(seen);
@@ -104,9 +105,10 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
             how = misbehaviours_.value(action);
         else if (misbehaviours_.contains(QString()))
             how = misbehaviours_.value(QString());
-        if (files_.contains(seen.path))
+        if (files_.contains(seen.path)) {
             body = files_.value(seen.path);
-        else if (action.isEmpty() && accountBody_)
+            file = true;
+        } else if (action.isEmpty() && accountBody_)
             body = *accountBody_;
         else if (bodies_.contains(action))
             body = bodies_.value(action);
@@ -144,7 +146,8 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
                                       });
         return;
     }
-    response.set_content(body.toStdString(), "application/json");
+    // Lists go out as they are, like a provider's static files; the library would gzip a JSON type.
+    response.set_content(body.toStdString(), file ? "audio/x-mpegurl" : "application/json");
 }
 
 QByteArray LocalProvider::defaultBody(const QString& action, const QString& username,

@@ -163,6 +163,30 @@ TEST(OnDemand, SeriesEpisodesAndEveryFailure) {
     EXPECT_EQ(f.provider.requests().last().query.value(QStringLiteral("series_id")), QStringLiteral("77"));
 }
 
+// A list of 100 MB arrives whole: every entry, the last one included, reaches the store.
+TEST(ImportRun, HundredMegabyteList) {
+    Fixture f;
+    QByteArray list = "#EXTM3U\n";
+    const QByteArray filler = "#EXTVLCOPT:http-user-agent=" + QByteArray(200, 'x') + "\n";
+    list.reserve(100 * 1024 * 1024 + 4096);
+    for (int i = 0; list.size() < 100 * 1024 * 1024; ++i) {
+        list += "#EXTINF:-1,Kanal " + QByteArray::number(i) + "\n";
+        for (int k = 0; k < 200; ++k)
+            list += filler;
+        list += "http://x/live/" + QByteArray::number(i) + ".ts\n";
+    }
+    const qsizetype entries = list.count("#EXTINF");
+    f.provider.setFile(QStringLiteral("/big.m3u"), list);
+    SourceConfig config;
+    config.kind = SourceKind::m3u;
+    config.url = QStringLiteral("http://127.0.0.1:%1/big.m3u").arg(f.provider.port());
+    CatalogImporter importer(f.store.db());
+    const ImportSummary summary = await(importer.run(config, {}, std::nullopt));
+    EXPECT_EQ(summary.live, entries);
+    EXPECT_EQ(f.store.column("SELECT name FROM media_items ORDER BY id DESC LIMIT 1"),
+              QStringList{"Kanal " + QString::number(entries - 1)});
+}
+
 TEST(ImportRun, M3uLinkWithoutSchemeAndWhatIsNotAList) {
     Fixture f;
     f.provider.setFile(QStringLiteral("/list.m3u"),

@@ -4,6 +4,7 @@
 #include "l10n/Translations.h"
 
 #include "LocalProvider.h"
+#include "LocalTlsServer.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
@@ -126,6 +127,7 @@ TEST_F(ProviderGet, TimeOutBoundsTheWholeRequest) {
 
 TEST_F(ProviderGet, TransportFailures) {
     LocalProvider provider; // plain HTTP only
+    koru42::test::LocalTlsServer untrusted;
     const struct {
         const char* name;
         QUrl address;
@@ -134,6 +136,8 @@ TEST_F(ProviderGet, TransportFailures) {
         {"refused", QUrl(QStringLiteral("http://127.0.0.1:%1/player_api.php").arg(closedPort())),
          kUnreachable},
         {"host not found", QUrl(QStringLiteral("http://no-such-host.invalid/player_api.php")), kUnreachable},
+        {"untrusted certificate", QUrl(untrusted.base() + QStringLiteral("/player_api.php")),
+         QStringLiteral("Sichere Verbindung fehlgeschlagen – evtl. http:// statt https:// versuchen.")},
         {"TLS to a plain port",
          QUrl(provider.base().replace(QStringLiteral("http:"), QStringLiteral("https:"))),
          QStringLiteral("Sichere Verbindung fehlgeschlagen – evtl. http:// statt https:// versuchen.")},

@@ -125,15 +125,28 @@ QCoro::Task<ParsedCatalog> CatalogImporter::_loadXtream(SourceConfig config, Pro
     co_await checking;
     const QString base = _base(config.url);
     ParsedCatalog catalog;
-    for (const XtreamKind& kind : kXtreamKinds) {
+    // The next kind downloads while the worker parses the previous one; the messages keep their order.
+    const QString firstLabel = tr(QString::fromUtf8(kXtreamKinds[0].label));
+    report(onProgress, tr(QStringLiteral("Lade {what} …"), {{QStringLiteral("what"), firstLabel}}));
+    std::optional<QCoro::Task<XtreamPartBodies>> download =
+        xtreamPartDownload(base, config.username, config.password, kXtreamKinds[0]);
+    for (size_t k = 0; k < std::size(kXtreamKinds); ++k) {
+        const XtreamKind& kind = kXtreamKinds[k];
         const QString label = tr(QString::fromUtf8(kind.label));
-        report(onProgress, tr(QStringLiteral("Lade {what} …"), {{QStringLiteral("what"), label}}));
-        auto part = xtreamPart(base, config.username, config.password, kind);
-        auto [categories, items] = co_await part;
+        XtreamPartBodies bodies = co_await *download;
+        auto parsing = xtreamPartParse(std::move(bodies), base, config.username, config.password, kind);
+        download.reset();
+        if (k + 1 < std::size(kXtreamKinds))
+            download = xtreamPartDownload(base, config.username, config.password, kXtreamKinds[k + 1]);
+        auto [categories, items] = co_await parsing;
         catalog.categories += categories;
         report(onProgress, tr(QStringLiteral("{what}: {n} gefunden"),
                               {{QStringLiteral("what"), label}, {QStringLiteral("n"), _fmt(items.size())}}));
-        catalog.items += items;
+        catalog.items.append(std::move(items));
+        if (k + 1 < std::size(kXtreamKinds)) {
+            const QString next = tr(QString::fromUtf8(kXtreamKinds[k + 1].label));
+            report(onProgress, tr(QStringLiteral("Lade {what} …"), {{QStringLiteral("what"), next}}));
+        }
     }
     co_return catalog;
 }

@@ -142,30 +142,42 @@ QCoro::Task<XtreamAccount> checkXtream(SourceConfig config) {
     co_return account;
 }
 
-QCoro::Task<std::pair<QList<ParsedCategory>, QList<ParsedItem>>>
-xtreamPart(QString base, QString username, QString password, XtreamKind kind) {
+QCoro::Task<XtreamPartBodies> xtreamPartDownload(QString base, QString username, QString password,
+                                                 XtreamKind kind) {
     const QUrl categoriesAddress =
         _xtreamUri(base, username, password, QString::fromLatin1(kind.categoriesAction));
     const QUrl streamsAddress = _xtreamUri(base, username, password, QString::fromLatin1(kind.streamsAction));
+    XtreamPartBodies bodies;
     auto categoriesDownload = providerGet(categoriesAddress);
-    QByteArray categoriesBody = co_await categoriesDownload;
+    bodies.categories = co_await categoriesDownload;
     auto streamsDownload = providerGet(streamsAddress);
-    QByteArray streamsBody = co_await streamsDownload;
+    bodies.streams = co_await streamsDownload;
+    co_return bodies;
+}
 
+QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, QString username,
+                                        QString password, XtreamKind kind) {
     // Parsing a large answer takes long enough to stall the interface, so it runs on a worker; the bodies
     // move there and the lists come back as values.
     const MediaKind mediaKind = kind.kind;
     auto parsing =
-        QtConcurrent::run([mediaKind, base, username, password, categoriesBody = std::move(categoriesBody),
-                           streamsBody = std::move(streamsBody)]() mutable {
-            std::pair<QList<ParsedCategory>, QList<ParsedItem>> result;
-            if (const auto categories = _decodeJsonLenient(categoriesBody))
+        QtConcurrent::run([mediaKind, base, username, password, bodies = std::move(bodies)]() mutable {
+            XtreamPart result;
+            if (const auto categories = _decodeJsonLenient(bodies.categories))
                 result.first = parseXtreamCategories(mediaKind, categories->root());
-            categoriesBody = QByteArray();
-            if (const auto streams = _decodeJsonLenient(streamsBody))
+            bodies.categories = QByteArray();
+            if (const auto streams = _decodeJsonLenient(bodies.streams))
                 result.second = parseXtreamItems(mediaKind, streams->root(), base, password, username);
             return result;
         });
+    auto parsed = co_await parsing;
+    co_return parsed;
+}
+
+QCoro::Task<XtreamPart> xtreamPart(QString base, QString username, QString password, XtreamKind kind) {
+    auto download = xtreamPartDownload(base, username, password, kind);
+    XtreamPartBodies bodies = co_await download;
+    auto parsing = xtreamPartParse(std::move(bodies), base, username, password, kind);
     auto parsed = co_await parsing;
     co_return parsed;
 }

@@ -74,10 +74,21 @@ inline constexpr std::array<XtreamKind, 3> kXtreamKinds{{
     {MediaKind::series, "get_series_categories", "get_series", "Serien"},
 }};
 
-// Downloads the categories and then the entries of one kind (UI thread, without blocking it) and parses
-// both on a worker thread. An answer that is not JSON gives an empty list; a download failure raises
-// its ImportException.
-QCoro::Task<std::pair<QList<ParsedCategory>, QList<ParsedItem>>>
-xtreamPart(QString base, QString username, QString password, XtreamKind kind);
+// The two answers of one kind, as downloaded.
+struct XtreamPartBodies {
+    QByteArray categories;
+    QByteArray streams;
+};
+using XtreamPart = std::pair<QList<ParsedCategory>, QList<ParsedItem>>;
+
+// Downloads the categories and then the entries of one kind (UI thread, without blocking it); a
+// download failure raises its ImportException.
+QCoro::Task<XtreamPartBodies> xtreamPartDownload(QString base, QString username, QString password,
+                                                 XtreamKind kind);
+// Parses both answers on a worker thread. An answer that is not JSON gives an empty list.
+QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, QString username,
+                                        QString password, XtreamKind kind);
+// Both steps in a row.
+QCoro::Task<XtreamPart> xtreamPart(QString base, QString username, QString password, XtreamKind kind);
 
 } // namespace koru42
