@@ -153,7 +153,9 @@ QCoro::Task<std::optional<QString>> UpdateService::download(QString url, QString
         const QVariant status = rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && status.toInt() != 200) {
             refusedStatus = status.toInt();
-            rawReply->abort();
+            // Qt has usually failed such a reply itself already; aborting it again upsets it.
+            if (rawReply->error() == QNetworkReply::NoError)
+                rawReply->abort();
             return;
         }
         if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -14,7 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 TEST(DeviceIdentity, AddressIsALocallyAdministeredUnicastMacAndTheSecretAHexDigest) {
     const QRegularExpression macShape(QStringLiteral("^[0-9A-F]{2}(:[0-9A-F]{2}){5}$"));
     const QRegularExpression secretShape(QStringLiteral("^[0-9a-f]{64}$"));
-    for (const QString raw : {u"4c4c4544-0037-3010-8052-b4c04f4e3732"_s, u"host"_s, u""_s, u"Gerät ü"_s}) {
+    for (const QString& raw : {u"4c4c4544-0037-3010-8052-b4c04f4e3732"_s, u"host"_s, u""_s, u"Gerät ü"_s}) {
         SCOPED_TRACE(raw.toStdString());
         const QString mac = DeviceIdentity::macFromRaw(raw);
         EXPECT_TRUE(macShape.match(mac).hasMatch()) << mac.toStdString();
@@ -25,7 +25,7 @@ TEST(DeviceIdentity, AddressIsALocallyAdministeredUnicastMacAndTheSecretAHexDige
         EXPECT_TRUE(secretShape.match(secret).hasMatch());
         EXPECT_EQ(DeviceIdentity::secretFromRaw(raw), secret);
         // The two derivations use different prefixes: the address does not give the secret away.
-        EXPECT_FALSE(secret.startsWith(mac.remove(u':').toLower().left(12)));
+        EXPECT_FALSE(secret.startsWith(QString(mac).remove(u':').toLower().left(12)));
     }
     EXPECT_NE(DeviceIdentity::macFromRaw(u"a"_s), DeviceIdentity::macFromRaw(u"b"_s));
 }

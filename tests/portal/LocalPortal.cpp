@@ -20,7 +20,7 @@ QByteArray json(const QJsonObject& object) {
 
 QStringList topLevelKeys(const QByteArray& body) {
     // Good enough for request bodies whose values hold no `"name":` text of their own.
-    static const QRegularExpression key(QStringLiteral(R"("([A-Za-z_]+)":)"));
+    static const QRegularExpression key(QStringLiteral(R"re("([A-Za-z_]+)":)re"));
     QStringList keys;
     auto it = key.globalMatch(QString::fromUtf8(body));
     while (it.hasNext())
@@ -44,6 +44,9 @@ LocalPortal::LocalPortal() : server_(std::make_unique<httplib::Server>()) {
     if (port_ <= 0)
         throw std::runtime_error("local portal: no free port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop() that comes before the loop runs would be missed and the destructor would wait forever.
+    while (!server_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LocalPortal::~LocalPortal() {

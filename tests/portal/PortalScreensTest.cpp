@@ -5,6 +5,7 @@
 #include "core/PortalClient.h"
 #include "core/PortalHttp.h"
 #include "core/UpdateService.h"
+#include "data/AppDatabase.h"
 #include "l10n/Localization.h"
 #include "platform/UpdatePlatform.h"
 #include "ui/controls/DeviceCardSupport.h"

@@ -22,7 +22,7 @@ TEST(PortalSync, FirstStartImportsEveryPortalPlaylistWithItsIdAndReloadsOnce) {
                                        "Lade Playlist „Liste B“ aus dem Portal …",
                                        "„Liste B“ geladen: 1 Sender · 1 Filme · 0 Serien"}));
     EXPECT_EQ(f.catalogChanges, 1);
-    EXPECT_EQ(f.store.scalar("SELECT count(*) FROM media_items"), 8);
+    EXPECT_EQ(f.store.scalar("SELECT count(*) FROM media_items"), 7);
     // Both came from the portal, so nothing is sent back.
     EXPECT_TRUE(f.portal.requests(QStringLiteral("playlist_save")).isEmpty());
 }

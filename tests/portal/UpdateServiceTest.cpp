@@ -254,7 +254,8 @@ TEST(UpdateService, FailuresAreReportedAndNothingIsStarted) {
         EXPECT_EQ(f.log->opened, c.browserOpened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
         EXPECT_FALSE(f.updates.progress().has_value());
         // A web page is never downloaded.
-        if (c.browserOpened)
+        if (c.browserOpened) {
             EXPECT_FALSE(QFile::exists(f.installer()));
+        }
     }
 }

@@ -109,8 +109,10 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
                                 answer.error == QNetworkReply::InsecureRedirectError;
     if (statusAttribute.isValid() && !redirectFailed)
         answer.status = statusAttribute.toInt();
-    // Read for every status: some callers want the body of an error answer too.
-    answer.body = rawReply->readAll();
+    // Read for every status: some callers want the body of an error answer too. An aborted reply has
+    // none.
+    if (rawReply->isOpen())
+        answer.body = rawReply->readAll();
     co_return answer;
 }
 

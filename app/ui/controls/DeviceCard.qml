@@ -11,11 +11,15 @@ Item {
     readonly property var portal: ServiceScope.services ? ServiceScope.services.portal : null
     // A deviceIdentity, or undefined while it loads.
     property var identity: portal ? portal.identity : undefined
-    readonly property var device: portal ? portal.device : undefined
+    // Qt 6.4 loses the fields of a C++ value kept in a `var` property when it is read again later, so
+    // the fields are copied out the moment a value arrives.
+    readonly property string mac: identity ? identity.mac : ""
+    readonly property var device: portal && portal.device
+                                  ? {deviceKey: portal.device.deviceKey, portalUrl: portal.device.portalUrl} : null
     readonly property string portalUrl: device ? device.portalUrl : ""
-    readonly property bool showsQrCode: !!identity && !!device && portalUrl !== ""
-    readonly property string loginLink: showsQrCode
-                                        ? DeviceCardSupport.loginLink(portalUrl, identity.mac, device.deviceKey) : ""
+    readonly property bool showsQrCode: mac !== "" && !!device && portalUrl !== ""
+    readonly property string loginLink: showsQrCode ? DeviceCardSupport.loginLink(portalUrl, mac, device.deviceKey)
+                                                    : ""
 
     readonly property color captionColor: "#9AA3B2"
 
@@ -97,7 +101,7 @@ Item {
         Value {
             objectName: "macValue"
             caption: qsTr("MAC-Adresse")
-            value: root.identity ? root.identity.mac : "…"
+            value: root.mac !== "" ? root.mac : "…"
         }
         Value {
             objectName: "keyValue"

@@ -26,7 +26,7 @@ Item {
             x: 16
             y: 16
             width: parent.width - 32
-            info: root.offer
+            info: root.updates ? root.updates.available : undefined
             onLater: root.offer && !root.offer.mandatory ? function() { root.updates.postpone() } : null
         }
     }

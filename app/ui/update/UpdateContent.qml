@@ -13,14 +13,18 @@ Column {
     // Called by "Später"; null hides that button.
     property var onLater: null
 
+    // Qt 6.4 loses the fields of a C++ value kept in a `var` property when it is read again later, so
+    // the fields are copied out the moment an offer arrives.
+    readonly property var offer: info ? {version: String(info.version), notes: String(info.notes),
+                                         mandatory: info.mandatory === true} : null
     readonly property var updates: ServiceScope.services ? ServiceScope.services.updates : null
     readonly property bool downloading: !!updates && updates.progress !== undefined && updates.progress !== null
     readonly property real share: downloading ? updates.progress : 0
-    readonly property string notes: info && info.notes ? info.notes.trim() : ""
+    readonly property string notes: offer ? offer.notes.trim() : ""
 
     spacing: 0
 
-    Component.onCompleted: if (info && info.mandatory) installButton.forceActiveFocus()
+    Component.onCompleted: if (offer && offer.mandatory) installButton.forceActiveFocus()
 
     UpdateContentState {
         id: panelState
@@ -79,9 +83,9 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - titleGlyph.width - parent.spacing
             wrapMode: Text.Wrap
-            text: L10n.fill(root.info && root.info.mandatory ? qsTr("Update erforderlich: Version {v}")
-                                                             : qsTr("Neue Version {v} verfügbar"),
-                            {v: root.info ? root.info.version : ""})
+            text: L10n.fill(root.offer && root.offer.mandatory ? qsTr("Update erforderlich: Version {v}")
+                                                               : qsTr("Neue Version {v} verfügbar"),
+                            {v: root.offer ? root.offer.version : ""})
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: 16
@@ -99,7 +103,7 @@ Column {
         visible: root.notes !== ""
         width: parent.width
         wrapMode: Text.Wrap
-        text: root.info ? root.info.notes : ""
+        text: root.offer ? root.offer.notes : ""
         color: "#C3CAD6"
         font.family: Theme.fontFamily
         font.pixelSize: 15

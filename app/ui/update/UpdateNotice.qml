@@ -26,7 +26,7 @@ Rectangle {
             width: Math.min(480, root.width - 64)
             x: (root.width - width) / 2
             y: Math.max(32, (root.height - implicitHeight) / 2)
-            info: root.offer
+            info: root.updates ? root.updates.available : undefined
         }
     }
 }
