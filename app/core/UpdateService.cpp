@@ -148,14 +148,14 @@ QCoro::Task<std::optional<QString>> UpdateService::download(QString url, QString
     // Chunks are written as they arrive, so an installer of any size never sits in memory whole. The
     // file is opened (replacing an older one) only once the server said yes.
     const auto takeChunk = [&] {
-        if (refusedStatus || fileFailure)
+        if (fileFailure)
             return;
         const QVariant status = rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() != 200) {
+        if (refusedStatus || (status.isValid() && status.toInt() != 200)) {
+            // An error page is read to its end and dropped: Qt fails such a reply itself once it is
+            // complete, and aborting it first makes it report two failures.
             refusedStatus = status.toInt();
-            // Qt has usually failed such a reply itself already; aborting it again upsets it.
-            if (rawReply->error() == QNetworkReply::NoError)
-                rawReply->abort();
+            rawReply->readAll();
             return;
         }
         if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
