@@ -109,9 +109,9 @@ void LocalPortal::behave() {
     misbehaviours_.clear();
 }
 
-void LocalPortal::setFile(const QString& path, const QByteArray& body, bool announceLength) {
+void LocalPortal::setFile(const QString& path, const QByteArray& body, bool announceLength, int pauseMs) {
     std::lock_guard lock(mutex_);
-    files_[path] = {body, announceLength};
+    files_[path] = {body, announceLength, pauseMs};
 }
 
 QList<LocalPortal::Request> LocalPortal::requests(const QString& action) const {
@@ -243,16 +243,20 @@ void LocalPortal::handleGet(const httplib::Request& request, httplib::Response& 
     }
     // Chunked transfer: the client learns the size only when the last chunk arrives.
     auto body = std::make_shared<QByteArray>(file->body);
-    response.set_chunked_content_provider("application/octet-stream",
-                                          [body](size_t offset, httplib::DataSink& sink) {
-                                              const size_t left = size_t(body->size()) - offset;
-                                              const size_t n = std::min<size_t>(left, 4096);
-                                              if (n > 0)
-                                                  sink.write(body->constData() + offset, n);
-                                              if (offset + n >= size_t(body->size()))
-                                                  sink.done();
-                                              return true;
-                                          });
+    const int pauseMs = file->pauseMs;
+    response.set_chunked_content_provider(
+        "application/octet-stream", [this, body, pauseMs](size_t offset, httplib::DataSink& sink) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
+            while (!stopping_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const size_t left = size_t(body->size()) - offset;
+            const size_t n = std::min<size_t>(left, 4096);
+            if (n > 0)
+                sink.write(body->constData() + offset, n);
+            if (offset + n >= size_t(body->size()))
+                sink.done();
+            return true;
+        });
 }
 
 } // namespace koru42::test

@@ -69,8 +69,9 @@ public:
     void answerStatus(int status, const QString& action = QString());
     void behave();
 
-    // A file for GET downloads at `path`, with or without a Content-Length header.
-    void setFile(const QString& path, const QByteArray& body, bool announceLength = true);
+    // A file for GET downloads at `path`, with or without a Content-Length header; without one it can be
+    // sent in pieces of 4 KiB with a pause before each.
+    void setFile(const QString& path, const QByteArray& body, bool announceLength = true, int pauseMs = 0);
 
     // Requests received, all or those of one action.
     QList<Request> requests(const QString& action = QString()) const;
@@ -96,6 +97,7 @@ private:
     struct File {
         QByteArray body;
         bool announceLength;
+        int pauseMs;
     };
     QMap<QString, File> files_;
 };

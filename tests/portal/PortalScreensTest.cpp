@@ -188,3 +188,26 @@ TEST(UpdateBanner, OffersLaterForAnOptionalUpdateAndDisappearsWithIt) {
     EXPECT_EQ(await(screen.services->database()->readSetting(QStringLiteral("update_skip_build"))),
               QStringLiteral("21"));
 }
+
+TEST(UpdateContent, DownloadOfUnknownLengthShowsARunningBarAtZeroPercentThenTheButtonAgain) {
+    LocalPortal portal;
+    setPortalBaseUrl(QUrl(portal.base()));
+    portal.setFile(QStringLiteral("/setup.exe"), QByteArray(40000, 'x'), false, 60);
+    Screen screen;
+    screen.services->updates()->setPlatform(std::make_unique<SilentPlatform>());
+    portal.setUpdate(QJsonObject{
+        {"version", "2.1.0"}, {"build", 21}, {"url", portal.base() + QStringLiteral("setup.exe")}});
+    await(screen.services->updates()->check());
+    screen.show("UpdateBanner { x: 20; y: 20; width: 400 }");
+
+    QMetaObject::invokeMethod(screen.item("installButton"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return screen.shown("download"); }));
+    EXPECT_FALSE(screen.shown("buttons")); // no second install while one runs
+    EXPECT_EQ(screen.text("progressText"), QStringLiteral("Lade herunter … 0 %"));
+    screen.snapshot(QStringLiteral("update-downloading"));
+    // The test platform finds no signature, so the installer is never started.
+    ASSERT_TRUE(waitUntil([&] { return screen.shown("failure"); }, 10000));
+    EXPECT_EQ(screen.text("failure"), QStringLiteral("Update fehlgeschlagen: unsigniert"));
+    EXPECT_TRUE(screen.shown("buttons"));
+    EXPECT_FALSE(screen.shown("download"));
+}
