@@ -135,6 +135,9 @@ public:
     QCoro::Task<std::optional<Playlist>> playlistById(qint64 id);
     StoreWatch watchPlaylists(QObject* context, std::function<void(QList<Playlist>)> onPlaylists);
     QCoro::Task<int> deletePlaylist(qint64 id);
+    // The same list as watchPlaylists delivers, read once.
+    QCoro::Task<QList<Playlist>> userPlaylists();
+    QCoro::Task<int> setPlaylistRemoteId(qint64 id, qint64 remoteId);
 
     // ---- hiding, order and new entries (Curation.cpp) ----
     QCoro::Task<void> setCategoriesHidden(MediaKind kind, const QStringList& names, bool hidden);

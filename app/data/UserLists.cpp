@@ -121,6 +121,10 @@ int deletePlaylist(SqlConnection& c, qint64 id) {
     return c.run("DELETE FROM playlists WHERE id = ?1", id);
 }
 
+int setPlaylistRemoteId(SqlConnection& c, qint64 id, qint64 remoteId) {
+    return c.run("UPDATE playlists SET remote_id = ?1 WHERE id = ?2", remoteId, id);
+}
+
 } // namespace ops
 
 QCoro::Task<bool> AppDatabase::toggleFavorite(const MediaItem& item) {
@@ -183,6 +187,14 @@ StoreWatch AppDatabase::watchPlaylists(QObject* context, std::function<void(QLis
 
 QCoro::Task<int> AppDatabase::deletePlaylist(qint64 id) {
     return run([id](SqlConnection& c) { return ops::deletePlaylist(c, id); });
+}
+
+QCoro::Task<QList<Playlist>> AppDatabase::userPlaylists() {
+    return run([](SqlConnection& c) { return ops::userPlaylists(c); });
+}
+
+QCoro::Task<int> AppDatabase::setPlaylistRemoteId(qint64 id, qint64 remoteId) {
+    return run([id, remoteId](SqlConnection& c) { return ops::setPlaylistRemoteId(c, id, remoteId); });
 }
 
 } // namespace koru42

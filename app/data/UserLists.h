@@ -36,6 +36,8 @@ std::optional<Playlist> playlistById(SqlConnection& c, qint64 id);
 // The user's playlists (never the demo), oldest first.
 QList<Playlist> userPlaylists(SqlConnection& c);
 int deletePlaylist(SqlConnection& c, qint64 id);
+// Records the portal's id of a playlist; no other column changes.
+int setPlaylistRemoteId(SqlConnection& c, qint64 id, qint64 remoteId);
 
 } // namespace ops
 } // namespace koru42

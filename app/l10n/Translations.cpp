@@ -233,6 +233,11 @@ constexpr TranslationRow kTable[] = {
      "The download page could not be opened."},
     {"Download fehlgeschlagen ({code}).", "İndirme başarısız ({code}).", "Download failed ({code})."},
     {"Update fehlgeschlagen", "Güncelleme başarısız", "Update failed"},
+    {"noch nicht verbunden", "henüz bağlı değil", "not connected yet"},
+    {"Die Signatur der Datei ist ungültig.", "Dosyanın imzası geçersiz.",
+     "The file's signature is not valid."},
+    {"Signaturprüfung ist auf diesem System nicht möglich.", "Bu sistemde imza doğrulanamıyor.",
+     "Signatures cannot be checked on this system."},
 };
 
 } // namespace

@@ -20,17 +20,6 @@ namespace {
 
 std::atomic<int> g_timeoutMs{120000};
 
-QNetworkAccessManager* sharedManager() {
-    // Parented to the application so that it goes with it; one manager keeps connections alive between
-    // the several requests of an import.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
-    return manager;
-}
-
 struct LaterDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
@@ -54,6 +43,17 @@ ImportException invalidAddress() {
 
 } // namespace
 
+QNetworkAccessManager* sharedNetworkManager() {
+    // Parented to the application so that it goes with it; one manager keeps connections alive between
+    // the several requests of an import.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return manager;
+}
+
 int providerTimeoutMs() {
     return g_timeoutMs.load();
 }
@@ -75,7 +75,13 @@ QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs) {
     request.setTransferTimeout(timeoutMs);
     // Catalog JSON is repetitive enough to trip Qt's decompression-bomb guard, which cuts the body short.
     request.setDecompressedSafetyCheckThreshold(-1);
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(sharedManager()->get(request));
+    auto waiting = awaitAnswer(sharedNetworkManager()->get(request), timeoutMs);
+    co_return co_await waiting;
+}
+
+QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs) {
+    ProviderAnswer answer;
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(replyToOwn);
     // The transfer time-out only watches for silence; this one bounds the whole request.
     bool timedOut = false;
     QTimer deadline;
@@ -103,7 +109,9 @@ QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs) {
                                 answer.error == QNetworkReply::InsecureRedirectError;
     if (statusAttribute.isValid() && !redirectFailed)
         answer.status = statusAttribute.toInt();
-    if (answer.ok())
+    // Read for every status: some callers want the body of an error answer too. An aborted reply has
+    // none.
+    if (rawReply->isOpen())
         answer.body = rawReply->readAll();
     co_return answer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -29,6 +30,13 @@ struct ProviderAnswer {
 
     bool ok() const { return !refused && !timedOut && error == QNetworkReply::NoError && status == 200; }
 };
+
+// The network access manager that every request of the UI thread shares. UI thread only.
+QNetworkAccessManager* sharedNetworkManager();
+
+// Waits until `reply` (which this takes over and deletes later) has finished, at most `timeoutMs` for the
+// whole exchange, and describes the outcome; the body is read whatever the status. Never throws.
+QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* reply, int timeoutMs);
 
 // One GET with the provider User-Agent; never throws. Calls that map failures their own way (guide,
 // movie details, episodes) use this; catalog downloads use providerGet.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace koru42 {
+
+// The application's version text as users see it ("1.0.0").
+QString appVersionText();
+
+// The build number of this program; 0 when the build setting is not a decimal number.
+qint64 appBuildNumber();
+
+} // namespace koru42

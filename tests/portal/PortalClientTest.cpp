@@ -1,0 +1,164 @@
+#include "PortalFixture.h"
+
+#include "data/AppDatabase.h"
+#include "platform/AppVersion.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace koru42;
+using namespace koru42::test;
+using Misbehaviour = LocalPortal::Misbehaviour;
+
+TEST(PortalClient, PostsJsonWithTheActionsFieldsFollowedByTheDeviceFields) {
+    PortalFixture f;
+    const DeviceIdentity identity = await(DeviceIdentity::load());
+    const auto answer =
+        await(f.client._call(QStringLiteral("playlist_delete"),
+                             {{QStringLiteral("id"), 7}, {QStringLiteral("mac"), QStringLiteral("given")}}));
+    ASSERT_TRUE(answer.has_value());
+
+    const auto requests = f.portal.requests(QStringLiteral("playlist_delete"));
+    ASSERT_EQ(requests.size(), 1);
+    const LocalPortal::Request& r = requests.first();
+    EXPECT_EQ(r.contentType, QStringLiteral("application/json"));
+    // A given field of a common name gives way to the common one.
+    EXPECT_EQ(r.fieldOrder,
+              (QStringList{"id", "mac", "secret", "platform", "os", "device_type", "app_version"}));
+    EXPECT_EQ(r.json.value("id").toInteger(), 7);
+    EXPECT_EQ(r.json.value("mac").toString(), identity.mac);
+    EXPECT_EQ(r.json.value("secret").toString(), identity.secret);
+    EXPECT_EQ(r.json.value("platform").toString(), identity.platform);
+    EXPECT_EQ(r.json.value("device_type").toString(), QStringLiteral("desktop"));
+    EXPECT_EQ(r.json.value("app_version").toString(), appVersionText());
+}
+
+TEST(PortalClient, CallYieldsNothingForEveryKindOfBrokenAnswer) {
+    PortalFixture f;
+    const struct {
+        const char* label;
+        Misbehaviour how;
+    } cases[] = {{"status 500 with a valid body", Misbehaviour::status},
+                 {"slower than the time-out", Misbehaviour::slow},
+                 {"invalid UTF-8", Misbehaviour::invalidUtf8},
+                 {"invalid JSON", Misbehaviour::invalidJson},
+                 {"an array", Misbehaviour::notAnObject}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        f.portal.misbehave(c.how);
+        EXPECT_EQ(await(f.client._call(QStringLiteral("hello"))), std::nullopt);
+    }
+    f.portal.behave();
+    EXPECT_NE(await(f.client._call(QStringLiteral("hello"))), std::nullopt);
+
+    setPortalBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
+    EXPECT_EQ(await(f.client._call(QStringLiteral("hello"))), std::nullopt);
+}
+
+TEST(PortalClient, RefreshKeepsTheDeviceRecordOfTheLastGoodHello) {
+    PortalFixture f;
+    QList<QVariant> seen;
+    QObject::connect(&f.client, &PortalClient::deviceChanged, [&] { seen << f.client.property("device"); });
+
+    f.portal.setDevice(QJsonObject{{"device_key", "K1"}});
+    EXPECT_TRUE(await(f.client.refresh()));
+    EXPECT_EQ(f.client.device(), (PortalDevice{QStringLiteral("K1"), std::nullopt}));
+
+    f.portal.setDevice(QJsonObject{{"device_key", "K1"}, {"portal_url", "https://portal.example/device"}});
+    EXPECT_TRUE(await(f.client.refresh()));
+    EXPECT_EQ(f.client.device(),
+              (PortalDevice{QStringLiteral("K1"), QStringLiteral("https://portal.example/device")}));
+
+    // No usable record: false, and what was known stays.
+    f.portal.setDevice(QJsonObject{{"portal_url", "https://elsewhere.example/"}});
+    EXPECT_FALSE(await(f.client.refresh()));
+    f.portal.setDevice(std::nullopt);
+    EXPECT_FALSE(await(f.client.refresh()));
+    f.portal.misbehave(Misbehaviour::wrongTypes, QStringLiteral("hello"));
+    EXPECT_FALSE(await(f.client.refresh()));
+    EXPECT_EQ(f.client.device()->portalUrl, QStringLiteral("https://portal.example/device"));
+    EXPECT_EQ(seen.size(), 2);
+}
+
+TEST(PortalClient, DeleteRemoteAsksThePortalOnlyForPlaylistsThatReachedIt) {
+    PortalFixture f;
+    const qint64 remote = f.portal.addPlaylist(f.m3u(QStringLiteral("B")));
+    Playlist playlist;
+    playlist.name = QStringLiteral("B");
+    await(f.client.deleteRemote(playlist));
+    EXPECT_TRUE(f.portal.requests(QStringLiteral("playlist_delete")).isEmpty());
+
+    playlist.remoteId = remote;
+    await(f.client.deleteRemote(playlist));
+    EXPECT_TRUE(f.portal.playlists().isEmpty());
+}
+
+TEST(PortalClient, PushKeepsTheRemoteIdWhenTheSaveFailsOrAnswersNoNumber) {
+    PortalFixture f;
+    const qint64 id = f.importLocally(QStringLiteral("Vom Gerät"));
+    for (Misbehaviour how : {Misbehaviour::status, Misbehaviour::wrongTypes}) {
+        f.portal.misbehave(how, QStringLiteral("playlist_save"));
+        await(f.client.pushPlaylist(id));
+        EXPECT_EQ(f.playlistRows(), QStringList{"Vom Gerät|-"});
+    }
+    f.portal.behave();
+    await(f.client.pushPlaylist(id));
+    const qint64 remote = f.portal.playlists().firstKey();
+    EXPECT_EQ(f.playlistRows(), QStringList{QStringLiteral("Vom Gerät|%1").arg(remote)});
+    // A second push names the portal copy, so the portal updates it instead of adding one.
+    await(f.client.pushPlaylist(id));
+    EXPECT_EQ(f.portal.requests(QStringLiteral("playlist_save")).last().json.value("id").toInteger(), remote);
+    EXPECT_EQ(f.portal.playlists().size(), 1);
+}
+
+TEST(PortalClient, PortalAddressMustBeHttpsUnlessItIsThisMachine) {
+    const QUrl before = portalBaseUrl();
+    EXPECT_TRUE(before.scheme() == u"https" || QHostAddress(before.host()).isLoopback());
+    for (const char* refused : {"http://portal.example/", "http://10.0.0.1/", "ftp://127.0.0.1/",
+                                "https://portal.example/no-slash", "file:///tmp/"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(setPortalBaseUrl(QUrl(QString::fromLatin1(refused))));
+        EXPECT_EQ(portalBaseUrl(), before);
+    }
+    for (const char* accepted :
+         {"https://portal.example/", "http://127.0.0.1:8080/", "http://[::1]:9/", "http://localhost/p/"})
+        EXPECT_TRUE(setPortalBaseUrl(QUrl(QString::fromLatin1(accepted)))) << accepted;
+    setPortalBaseUrl(before);
+}
+
+namespace {
+
+std::mutex g_logMutex;
+QStringList g_log;
+
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    std::lock_guard lock(g_logMutex);
+    g_log << message;
+}
+
+} // namespace
+
+TEST(PortalClient, NeitherTheDeviceSecretNorPlaylistPasswordsReachTheDebugOutput) {
+    PortalFixture f;
+    const QString secret = await(DeviceIdentity::load()).secret;
+    g_log.clear();
+    QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    // A sync with failures everywhere: a rejected account, a failing save, then a failing portal.
+    f.portal.addPlaylist(f.xtream(QStringLiteral("A"), QStringLiteral("geheim-1")));
+    f.provider.setAccount(QStringLiteral("user"), QStringLiteral("anders"));
+    f.importLocally(QStringLiteral("Lokal"));
+    f.portal.answerStatus(500, QStringLiteral("playlist_save"));
+    f.start();
+    f.portal.misbehave(Misbehaviour::invalidJson);
+    f.start();
+    qInstallMessageHandler(previous);
+
+    ASSERT_FALSE(g_log.isEmpty()); // the failures were reported
+    for (const QString& line : std::as_const(g_log)) {
+        EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("geheim-1"))) << line.toStdString();
+    }
+}

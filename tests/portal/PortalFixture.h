@@ -1,0 +1,70 @@
+#pragma once
+
+#include "../import/LocalProvider.h"
+#include "../store/StoreFixture.h"
+#include "LocalPortal.h"
+
+#include "core/PortalClient.h"
+#include "core/PortalHttp.h"
+#include "data/import/CatalogImporter.h"
+#include "data/import/ProviderHttp.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+namespace koru42::test {
+
+// A real store, a local Xtream/M3U provider, a local portal pointed at by the build's portal address, and
+// a portal client over them that records its status messages and catalog-change calls.
+struct PortalFixture {
+    StoreFixture store;
+    LocalProvider provider;
+    LocalPortal portal;
+    PortalClient client{&store.db(), DeviceKind::desktop};
+    QStringList messages;
+    int catalogChanges = 0;
+
+    PortalFixture() {
+        setPortalBaseUrl(QUrl(portal.base()));
+        setPortalTimeoutMs(1000);
+        setProviderTimeoutMs(2000);
+        provider.setFile(QStringLiteral("/list.m3u"), m3uList());
+        QObject::connect(&client, &PortalClient::messageChanged, [this] { messages << client.message(); });
+    }
+
+    void start() {
+        await(client.start([this] { ++catalogChanges; }));
+    }
+
+    // A playlist as the portal holds it.
+    QJsonObject xtream(const QString& name, const QString& password = QStringLiteral("pass")) const {
+        return {{"kind", "xtream"},   {"name", name},         {"url", provider.base()},
+                {"username", "user"}, {"password", password}, {"epg_url", ""}};
+    }
+    QJsonObject m3u(const QString& name) const {
+        return {{"kind", "m3u"}, {"name", name}, {"url", provider.base() + QStringLiteral("/list.m3u")}};
+    }
+
+    // Imports a playlist on the device, as the playlist editor does; returns its row id.
+    qint64 importLocally(const QString& name) {
+        SourceConfig config;
+        config.kind = SourceKind::m3u;
+        config.name = name;
+        config.url = provider.base() + QStringLiteral("/list.m3u");
+        CatalogImporter importer(store.db());
+        return await(importer.run(config, {}, std::nullopt)).playlistId;
+    }
+
+    // "name|remote_id" of every stored playlist, by id.
+    QStringList playlistRows() {
+        return store.column("SELECT name || '|' || COALESCE(remote_id, '-') FROM playlists ORDER BY id");
+    }
+
+    static QByteArray m3uList() {
+        return "#EXTM3U\n"
+               "#EXTINF:-1 tvg-id=\"one\" group-title=\"News\",Channel One\nhttp://streams/1.ts\n"
+               "#EXTINF:-1 group-title=\"Kino\",Film (2001)\nhttp://streams/movie/5.mkv\n";
+    }
+};
+
+} // namespace koru42::test
