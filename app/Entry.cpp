@@ -5,6 +5,7 @@
 #include "l10n/Localization.h"
 #include "platform/PipController.h"
 #include "theme/Fonts.h"
+#include "ui/controls/ImageCache.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -24,6 +25,7 @@ QQmlApplicationEngine* createEngine() {
     // The module lives at qrc:/Koru42/; its QML files import it by name.
     engine->addImportPath(QStringLiteral("qrc:/"));
     registerTranslationEngine(engine);
+    installImageCache(engine);
     return engine;
 }
 

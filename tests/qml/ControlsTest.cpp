@@ -1,0 +1,161 @@
+// Shared controls in the real window: the favourite star against the real store, the
+// start-position sheet, the power button's dialog and the design scale.
+#include "UiFixture.h"
+
+#include "data/AppDatabase.h"
+#include "data/ItemSource.h"
+
+#include <QSignalSpy>
+
+using namespace koru42;
+using namespace koru42::test;
+
+namespace {
+
+QVariantMap firstLiveItem(AppServices& services) {
+    const auto page = await(services.database()->itemsPage(MediaKind::live, 0, 2, std::nullopt));
+    return page.isEmpty() ? QVariantMap() : ItemSource::toVariantMap(page.first());
+}
+
+// A star whose caller follows the favourite keys, as tiles do.
+const QByteArray kStar = R"(FavoriteToggleStar {
+    objectName: "star"; x: 20; y: 20; size: 20
+    isFavorite: item !== null && ServiceScope.services.favoriteCount >= 0
+                && ServiceScope.services.isFavoriteKey(item.itemKey)
+})";
+
+} // namespace
+
+TEST(FavoriteStar, FlipsAtOnceAndFollowsTheStore) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    const QVariantMap entry = firstLiveItem(*ui.services);
+    ASSERT_FALSE(entry.isEmpty());
+    const QString key = entry.value(QStringLiteral("itemKey")).toString();
+    QQuickItem* star = ui.add(kStar);
+    star->setProperty("item", entry);
+
+    ui.click(star);
+    EXPECT_TRUE(star->property("shown").toBool()) << "flips before the store answers";
+    EXPECT_TRUE(waitUntil([&] { return ui.services->isFavoriteKey(key); }));
+    EXPECT_TRUE(waitUntil([&] { return star->property("override").isNull(); })) << "store caught up";
+    EXPECT_TRUE(star->property("shown").toBool());
+
+    // Two quick clicks: filled then hollow, two toggles; the store ends where the look ends.
+    ui.click(star);
+    EXPECT_FALSE(star->property("shown").toBool());
+    ui.click(star);
+    EXPECT_TRUE(star->property("shown").toBool());
+    ui.settle(300);
+    EXPECT_TRUE(waitUntil([&] { return star->property("override").isNull(); }));
+    EXPECT_TRUE(ui.services->isFavoriteKey(key));
+    EXPECT_TRUE(star->property("shown").toBool());
+
+    // A star given another entry while an override is pending shows that entry's state.
+    ui.click(star);
+    EXPECT_FALSE(star->property("shown").toBool());
+    QVariantMap other = entry;
+    other[QStringLiteral("id")] = entry.value(QStringLiteral("id")).toLongLong() + 100000;
+    other[QStringLiteral("itemKey")] = QStringLiteral("live|no-such-entry");
+    star->setProperty("item", other);
+    EXPECT_TRUE(star->property("override").isNull());
+    EXPECT_FALSE(star->property("shown").toBool());
+    EXPECT_TRUE(waitUntil([&] { return !ui.services->isFavoriteKey(key); }));
+}
+
+TEST(FavoriteStar, TakesNoKeyboardFocus) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* star = ui.add(kStar);
+    ui.click(star);
+    EXPECT_FALSE(star->hasActiveFocus());
+    EXPECT_FALSE(star->activeFocusOnTab());
+}
+
+TEST(StartPositionSheet, OffersContinueAndFromTheStart) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* host = ui.add(R"(Item {
+        property var result: "none"
+        property alias sheet: sheet
+        StartPositionSheet { id: sheet; onChosen: (start) => parent.result = start }
+    })");
+    QObject* sheet = host->property("sheet").value<QObject*>();
+    auto ask = [&](double positionMs) {
+        host->setProperty("result", QStringLiteral("none"));
+        QMetaObject::invokeMethod(sheet, "ask", Q_ARG(QVariant, positionMs), Q_ARG(QVariant, QStringLiteral("Film")));
+        ui.settle(200);
+    };
+
+    ask(125000);
+    EXPECT_EQ(ui.focused()->property("text").toString(), QStringLiteral("Weiterschauen ab 2:05"))
+        << "the continue button takes the focus";
+    ui.key(Qt::Key_Return);
+    ui.settle(200);
+    EXPECT_EQ(host->property("result").toDouble(), 125000);
+
+    ask(3723000);
+    EXPECT_EQ(ui.focused()->property("text").toString(), QStringLiteral("Weiterschauen ab 1:02:03"));
+    ui.key(Qt::Key_Down);
+    EXPECT_EQ(ui.focused()->property("text").toString(), QStringLiteral("Von vorn"));
+    ui.key(Qt::Key_Return);
+    ui.settle(200);
+    EXPECT_EQ(host->property("result").toDouble(), 0);
+
+    ask(125000);
+    ui.key(Qt::Key_Escape);
+    ui.settle(200);
+    EXPECT_TRUE(host->property("result").isNull()) << "dismissed";
+    EXPECT_FALSE(sheet->property("visible").toBool());
+}
+
+TEST(PowerButton, CancellingTheQuestionKeepsTheApplication) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QSignalSpy leaving(&ui.engine, &QQmlEngine::quit);
+    QQuickItem* power = nullptr;
+    for (QQuickItem* it : ui.window->contentItem()->findChildren<QQuickItem*>()) {
+        if (it->property("label").toString() == QStringLiteral("App beenden") && it->isVisible())
+            power = it;
+    }
+    ASSERT_NE(power, nullptr);
+    power->forceActiveFocus();
+    ui.key(Qt::Key_Return);
+    ui.settle(200);
+    EXPECT_EQ(ui.focused()->property("text").toString(), QStringLiteral("Abbrechen"));
+    ui.key(Qt::Key_Escape);
+    ui.settle(200);
+    EXPECT_EQ(ui.focused(), power) << "the focus goes back to the button";
+
+    ui.key(Qt::Key_Return);
+    ui.settle(200);
+    ui.key(Qt::Key_Return); // "Abbrechen" has the focus
+    ui.settle(200);
+    EXPECT_EQ(ui.focused(), power);
+    EXPECT_EQ(leaving.count(), 0);
+}
+
+TEST(DesignScale, ScalesToTheDesignWidthOnlyWhenEnabled) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* scaler = ui.add(R"(DesignScale { property alias inner: inner; Item { id: inner; width: parent.width; height: parent.height } })");
+    auto* inner = scaler->property("inner").value<QQuickItem*>();
+    const struct {
+        bool enabled;
+        double width, height;
+        double seenWidth, seenHeight, drawnScale;
+    } cases[] = {
+        {false, 1920, 1080, 1920, 1080, 1.0}, // desktop: the real size
+        {true, 1920, 1080, 1280, 720, 1.5},
+        {true, 1280.4, 720, 1280.4, 720, 1.0}, // less than one pixel off: unscaled
+        {true, 640, 720, 1280, 1440, 0.5},
+    };
+    for (const auto& c : cases) {
+        scaler->setProperty("enabled", c.enabled);
+        scaler->setSize(QSizeF(c.width, c.height));
+        ui.settle(20);
+        EXPECT_DOUBLE_EQ(inner->width(), c.seenWidth) << c.width;
+        EXPECT_DOUBLE_EQ(inner->height(), c.seenHeight) << c.width;
+        EXPECT_DOUBLE_EQ(inner->parentItem()->scale(), c.drawnScale) << c.width;
+    }
+}

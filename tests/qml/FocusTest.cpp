@@ -1,0 +1,158 @@
+// Focus and input in the real window: OK keys, the highlight modes, focus regions and directional
+// moves between header, content and player.
+#include "UiFixture.h"
+
+#include <QPointingDevice>
+
+using namespace koru42;
+using namespace koru42::test;
+
+namespace {
+
+// Three tiles in a row at the top of the content area, as a catalog screen would show them.
+const QByteArray kTiles = R"(
+Row {
+    y: 20; x: 20; spacing: 20
+    Repeater {
+        model: ["tileA", "tileB", "tileC"]
+        TvFocusable { objectName: modelData; width: 150; height: 100 }
+    }
+})";
+
+} // namespace
+
+TEST(Focus, OkActivatesOnReleaseAndHoldingRunsOnlyTheLongAction) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* probe = ui.add(R"(TvFocusable {
+        objectName: "probe"; width: 100; height: 60; longPressable: true
+        property int presses: 0; property int longs: 0
+        onActivated: presses++; onLongActivated: longs++ })");
+    ASSERT_NE(probe, nullptr);
+    probe->forceActiveFocus();
+
+    int presses = 0;
+    for (Qt::Key okKey : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Select}) {
+        QTest::keyPress(ui.window, okKey);
+        EXPECT_EQ(probe->property("presses").toInt(), presses) << "activates on release, not on press";
+        QTest::keyRelease(ui.window, okKey);
+        EXPECT_EQ(probe->property("presses").toInt(), ++presses) << okKey;
+    }
+    ui.key(Qt::Key_Return, 600);
+    EXPECT_EQ(probe->property("longs").toInt(), 1);
+    EXPECT_EQ(probe->property("presses").toInt(), presses) << "the release after a long press does nothing";
+
+    // Losing the focus mid-press ends the press: the release elsewhere activates nothing.
+    QTest::keyPress(ui.window, Qt::Key_Return);
+    ui.item("nav-live")->forceActiveFocus();
+    QTest::keyRelease(ui.window, Qt::Key_Return);
+    ui.settle(550);
+    EXPECT_EQ(probe->property("presses").toInt(), presses);
+    EXPECT_EQ(probe->property("longs").toInt(), 1);
+}
+
+TEST(Focus, RingShowsAfterKeysAndMouseButNotAfterTouch) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* live = ui.item("nav-live");
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->hasActiveFocus()) << "focus starts on the live tab";
+    EXPECT_TRUE(live->property("highlighted").toBool());
+
+    QPointingDevice* touchScreen = QTest::createTouchDevice();
+    QQuickItem* movies = ui.item("nav-movies");
+    const QPoint at = movies->mapToScene(QPointF(movies->width() / 2, movies->height() / 2)).toPoint();
+    QTest::touchEvent(ui.window, touchScreen).press(0, at);
+    QTest::touchEvent(ui.window, touchScreen).release(0, at);
+    ui.settle();
+    EXPECT_EQ(ui.shellTab(), QStringLiteral("movies"));
+    EXPECT_FALSE(TvFocus::instance()->keyboardMode());
+    EXPECT_FALSE(ui.item("nav-movies")->property("highlighted").toBool());
+
+    ui.key(Qt::Key_Right);
+    EXPECT_TRUE(TvFocus::instance()->keyboardMode());
+    EXPECT_TRUE(ui.focused()->property("highlighted").toBool());
+
+    // The mouse leaves the mode alone: a click focuses and the ring shows.
+    ui.click(ui.item("nav-series"));
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-series"));
+    EXPECT_TRUE(ui.focused()->property("highlighted").toBool());
+    EXPECT_EQ(ui.shellTab(), QStringLiteral("series"));
+}
+
+TEST(Focus, ArrowsMoveBetweenHeaderContentAndPlayer) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    ASSERT_NE(ui.add(kTiles), nullptr);
+
+    ui.item("nav-live")->forceActiveFocus();
+    ui.key(Qt::Key_Down);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("tileA"));
+    ui.key(Qt::Key_Right);
+    ui.key(Qt::Key_Right);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("tileC"));
+    ui.key(Qt::Key_Right);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("playerSlot"));
+    ui.key(Qt::Key_Right);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("playerSlot")) << "nothing further right";
+
+    // Back into the header: the focus returns to the control that had it there.
+    ui.key(Qt::Key_Left);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-live"));
+    ui.key(Qt::Key_Down);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("tileC")) << "the content region remembers its tile";
+    ui.key(Qt::Key_Up);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-live"));
+}
+
+TEST(Focus, RegionsReturnToTheirLastControlOnlyOnArrowEntry) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    ASSERT_NE(ui.add(kTiles), nullptr);
+
+    // Remember nav-series in the header, then leave for the content.
+    ui.click(ui.item("nav-series"));
+    ui.key(Qt::Key_Down);
+    ASSERT_TRUE(ui.focusedName().startsWith(QStringLiteral("tile")));
+    ui.item("tileA")->forceActiveFocus();
+
+    // Shift+Tab enters the header from behind: the focus stays where traversal put it.
+    QTest::keyClick(ui.window, Qt::Key_Backtab, Qt::ShiftModifier);
+    ui.settle();
+    EXPECT_NE(ui.focusedName(), QStringLiteral("nav-series"));
+    EXPECT_FALSE(ui.focusedName().startsWith(QStringLiteral("tile")));
+
+    // Code entry (a screen focusing a control) keeps it too.
+    ui.item("tileA")->forceActiveFocus();
+    ui.item("nav-movies")->forceActiveFocus();
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-movies"));
+
+    // Arrow entry goes back to the remembered control, not to the nearest one.
+    ui.item("tileA")->forceActiveFocus();
+    ui.key(Qt::Key_Up);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-movies"));
+}
+
+TEST(Focus, TextFieldKeepsLeftAndRightAndLeavesWithUpAndDown) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* form = ui.add(R"(Column {
+        x: 20; y: 20; width: 300; spacing: 12
+        TvTextField { objectName: "name"; width: 300; label: "NAME"; text: "abc" }
+        TvTextField { objectName: "password"; width: 300; label: "PASSWORT"; obscure: true; text: "geheim" }
+    })");
+    ASSERT_NE(form, nullptr);
+    auto* name = ui.item("name")->property("inputItem").value<QQuickItem*>();
+    auto* password = ui.item("password")->property("inputItem").value<QQuickItem*>();
+    name->forceActiveFocus();
+    name->setProperty("cursorPosition", 3);
+
+    ui.key(Qt::Key_Left);
+    EXPECT_EQ(ui.focused(), name);
+    EXPECT_EQ(name->property("cursorPosition").toInt(), 2);
+    ui.key(Qt::Key_Down);
+    EXPECT_EQ(ui.focused(), password);
+    EXPECT_EQ(password->property("echoMode").toInt(), 2) << "password hidden";
+    ui.key(Qt::Key_Up);
+    EXPECT_EQ(ui.focused(), name);
+}
