@@ -34,12 +34,18 @@ Item {
             region._inside = true
             const remembered = region.lastFocused
             region.lastFocused = item
-            if (entering && TvFocus.arrowHeld && remembered && remembered !== item
-                    && region._contains(remembered) && remembered.visible && remembered.enabled
-                    && remembered.activeFocusOnTab) {
-                remembered.forceActiveFocus(Qt.TabFocusReason)
-                TvFocus.scrollIntoView(remembered)
-            }
+            if (entering && TvFocus.arrowHeld && remembered && remembered !== item)
+                // Not from inside this focus change: the move that brought the focus here is
+                // still being applied.
+                Qt.callLater(region._returnTo, remembered)
+        }
+    }
+
+    function _returnTo(remembered) {
+        if (remembered && _contains(remembered) && remembered.visible && remembered.enabled
+                && remembered.activeFocusOnTab && !remembered.activeFocus) {
+            remembered.forceActiveFocus(Qt.TabFocusReason)
+            TvFocus.scrollIntoView(remembered)
         }
     }
 }

@@ -9,7 +9,6 @@
 #include <QQuickWindow>
 
 #include <cmath>
-#include <limits>
 
 namespace koru42 {
 
@@ -111,10 +110,12 @@ bool TvFocus::eventFilter(QObject* watched, QEvent* event) {
             heldArrows_.insert(key->key());
             Q_EMIT arrowHeldChanged();
         }
-        // An arrow that reached the root item of a window was not used by any control or list.
+        // An arrow that reached the root item of a window (or of a popup, which keeps its keys) was
+        // not used by any control or list.
         auto* item = qobject_cast<QQuickItem*>(watched);
         if (item && isArrow(key->key()) && !(key->modifiers() & ~Qt::KeypadModifier) && item->window() &&
-            installed_.contains(item->window()) && item == item->window()->contentItem()) {
+            installed_.contains(item->window()) &&
+            (item == item->window()->contentItem() || item->inherits("QQuickPopupItem"))) {
             QQuickWindow* window = item->window();
             if (!isTextEditor(window->activeFocusItem()) && moveFocus(window, directionOf(key->key())))
                 return true;
@@ -150,47 +151,97 @@ bool TvFocus::isTextEditor(const QQuickItem* item) {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
 
-int TvFocus::nearestIndex(const QRectF& from, const QList<QRectF>& candidates, Direction direction) {
-    int best = -1;
-    double bestScore = std::numeric_limits<double>::max();
-    const bool horizontal = direction == Left || direction == Right;
-    for (int i = 0; i < candidates.size(); ++i) {
-        const QRectF& c = candidates[i];
-        double major = 0;
+namespace {
+
+// Measures a candidate against the focused control for one direction.
+struct Geometry {
+    const QRectF& from;
+    TvFocus::Direction direction;
+
+    bool horizontal() const { return direction == TvFocus::Left || direction == TvFocus::Right; }
+
+    // Lies in the direction: begins beyond the control's near edge and reaches beyond its far edge.
+    bool isCandidate(const QRectF& c) const {
         switch (direction) {
-        case Right:
-            if (c.center().x() <= from.center().x() + 0.5 || c.left() < from.left() + 0.5)
-                continue;
-            major = c.left() - from.right();
-            break;
-        case Left:
-            if (c.center().x() >= from.center().x() - 0.5 || c.right() > from.right() - 0.5)
-                continue;
-            major = from.left() - c.right();
-            break;
-        case Down:
-            if (c.center().y() <= from.center().y() + 0.5 || c.top() < from.top() + 0.5)
-                continue;
-            major = c.top() - from.bottom();
-            break;
-        case Up:
-            if (c.center().y() >= from.center().y() - 0.5 || c.bottom() > from.bottom() - 0.5)
-                continue;
-            major = from.top() - c.bottom();
-            break;
+        case TvFocus::Right:
+            return (from.left() < c.left() || from.right() <= c.left()) && from.right() < c.right();
+        case TvFocus::Left:
+            return (from.right() > c.right() || from.left() >= c.right()) && from.left() > c.left();
+        case TvFocus::Down:
+            return (from.top() < c.top() || from.bottom() <= c.top()) && from.bottom() < c.bottom();
+        case TvFocus::Up:
+            return (from.bottom() > c.bottom() || from.top() >= c.bottom()) && from.top() > c.top();
         }
-        major = std::max(0.0, major);
-        // Distance across the movement: zero while the two overlap in that axis ("in the beam").
-        const double lo = horizontal ? std::max(from.top(), c.top()) : std::max(from.left(), c.left());
-        const double hi = horizontal ? std::min(from.bottom(), c.bottom()) : std::min(from.right(), c.right());
-        const double minor = std::max(0.0, lo - hi);
-        const double centreOffset =
-            horizontal ? std::abs(c.center().y() - from.center().y()) : std::abs(c.center().x() - from.center().x());
-        const double score = 13 * major * major + minor * minor * 4 + centreOffset * 0.1;
-        if (score < bestScore) {
-            bestScore = score;
+        return false;
+    }
+    // Overlaps the control across the movement (a move straight ahead reaches it).
+    bool inBeam(const QRectF& c) const {
+        return horizontal() ? c.bottom() > from.top() && c.top() < from.bottom()
+                            : c.right() > from.left() && c.left() < from.right();
+    }
+    // Distance from the control's edge to the candidate's near edge, and to its far edge.
+    double major(const QRectF& c) const {
+        switch (direction) {
+        case TvFocus::Right:
+            return std::max(0.0, c.left() - from.right());
+        case TvFocus::Left:
+            return std::max(0.0, from.left() - c.right());
+        case TvFocus::Down:
+            return std::max(0.0, c.top() - from.bottom());
+        case TvFocus::Up:
+            return std::max(0.0, from.top() - c.bottom());
+        }
+        return 0;
+    }
+    double majorFar(const QRectF& c) const {
+        switch (direction) {
+        case TvFocus::Right:
+            return std::max(1.0, c.right() - from.right());
+        case TvFocus::Left:
+            return std::max(1.0, from.left() - c.left());
+        case TvFocus::Down:
+            return std::max(1.0, c.bottom() - from.bottom());
+        case TvFocus::Up:
+            return std::max(1.0, from.top() - c.top());
+        }
+        return 1;
+    }
+    double minor(const QRectF& c) const {
+        return horizontal() ? std::abs(c.center().y() - from.center().y())
+                            : std::abs(c.center().x() - from.center().x());
+    }
+    double score(const QRectF& c) const {
+        const double a = major(c);
+        const double b = minor(c);
+        return 13 * a * a + b * b;
+    }
+    // Whether `a` is the better target than `b`: one straight ahead wins over one off to the side
+    // (sideways always; up or down unless the one ahead lies beyond the other's far edge), else
+    // the nearer by a distance that weighs the movement's axis most.
+    bool better(const QRectF& a, const QRectF& b) const {
+        const bool aBeam = inBeam(a);
+        const bool bBeam = inBeam(b);
+        if (aBeam != bBeam) {
+            const QRectF& beam = aBeam ? a : b;
+            const QRectF& other = aBeam ? b : a;
+            const bool beamWins = horizontal() || major(beam) < majorFar(other);
+            if (beamWins)
+                return aBeam;
+        }
+        return score(a) < score(b);
+    }
+};
+
+} // namespace
+
+int TvFocus::nearestIndex(const QRectF& from, const QList<QRectF>& candidates, Direction direction) {
+    const Geometry geometry{from, direction};
+    int best = -1;
+    for (int i = 0; i < candidates.size(); ++i) {
+        if (!geometry.isCandidate(candidates[i]))
+            continue;
+        if (best < 0 || geometry.better(candidates[i], candidates[best]))
             best = i;
-        }
     }
     return best;
 }

@@ -6,10 +6,11 @@
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
+#include <QQuickItem>
+#include <QQuickWindow>
+
 class QJSEngine;
 class QQmlEngine;
-class QQuickItem;
-class QQuickWindow;
 
 namespace koru42 {
 

@@ -50,11 +50,18 @@ Item {
                 || key === Qt.Key_Select
     }
 
-    Component.onCompleted: {
-        if (autofocus && Window.window && (!Window.activeFocusItem
-                                           || Window.activeFocusItem === Window.contentItem))
+    // Takes the focus once shown, unless another control has it already. Deferred, because a
+    // control built by a loader is placed into the window only after it is complete.
+    function _autofocus() {
+        const w = Window.window
+        if (!autofocus || !w)
+            return
+        const current = w.activeFocusItem
+        // A scope left behind by a replaced control (a loader, the root) does not count.
+        if (!current || current === w.contentItem || !current.activeFocusOnTab)
             forceActiveFocus()
     }
+    Component.onCompleted: if (autofocus) Qt.callLater(_autofocus)
 
     onActiveFocusChanged: if (!activeFocus) _endPress()
 

@@ -56,7 +56,7 @@ Item {
 
     // Back at the top level: open screens first, then up to the tab bar, then to the live tab, then
     // out of the application.
-    function onBack() {
+    function handleBackKey() {
         if (services.handleBack())
             return
         if (TvFocus.keyboardMode && !_tabHasFocus()) {
@@ -82,10 +82,10 @@ Item {
     }
 
     Component.onCompleted: {
-        BackAction.rootGuard = onBack
+        BackAction.rootGuard = handleBackKey
         _rebuildContent()
     }
-    Component.onDestruction: if (BackAction.rootGuard === onBack) BackAction.rootGuard = null
+    Component.onDestruction: if (BackAction.rootGuard === handleBackKey) BackAction.rootGuard = null
 
     // The background work starts once the first frame is on screen.
     Connections {

@@ -35,6 +35,7 @@ Item {
 
             PowerButton {
                 id: power1
+                objectName: "powerButton"
                 x: header.outerGap
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -80,6 +81,7 @@ Item {
 
             PowerButton {
                 id: power2
+                objectName: "powerButton"
                 x: 12
                 y: 8
             }

@@ -56,24 +56,27 @@ Item {
 
     Component {
         id: scrollingRow
-        Flickable {
-            id: flick
-            contentWidth: row.width + 8
-            contentHeight: height
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            Row {
-                id: row
-                x: 4
-                y: 8
-                spacing: 6
-                Repeater {
-                    model: AppTab.tabRow
-                    TabPill {
-                        required property string modelData
-                        tab: modelData
-                        owner: tabs
+        Item {
+            Flickable {
+                id: flick
+                anchors.fill: parent
+                contentWidth: row.width + 8
+                contentHeight: height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                Row {
+                    id: row
+                    x: 4
+                    y: 8
+                    spacing: 6
+                    Repeater {
+                        model: AppTab.tabRow
+                        TabPill {
+                            required property string modelData
+                            tab: modelData
+                            owner: tabs
+                        }
                     }
                 }
             }

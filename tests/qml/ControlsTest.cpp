@@ -76,14 +76,16 @@ TEST(StartPositionSheet, OffersContinueAndFromTheStart) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);
     QQuickItem* host = ui.add(R"(Item {
+        id: host
         property var result: "none"
         property alias sheet: sheet
-        StartPositionSheet { id: sheet; onChosen: (start) => parent.result = start }
+        StartPositionSheet { id: sheet; onChosen: (start) => host.result = start }
     })");
     QObject* sheet = host->property("sheet").value<QObject*>();
     auto ask = [&](double positionMs) {
         host->setProperty("result", QStringLiteral("none"));
-        QMetaObject::invokeMethod(sheet, "ask", Q_ARG(QVariant, positionMs), Q_ARG(QVariant, QStringLiteral("Film")));
+        QMetaObject::invokeMethod(sheet, "ask", Q_ARG(QVariant, positionMs),
+                                  Q_ARG(QVariant, QStringLiteral("Film")));
         ui.settle(200);
     };
 
@@ -113,11 +115,7 @@ TEST(PowerButton, CancellingTheQuestionKeepsTheApplication) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);
     QSignalSpy leaving(&ui.engine, &QQmlEngine::quit);
-    QQuickItem* power = nullptr;
-    for (QQuickItem* it : ui.window->contentItem()->findChildren<QQuickItem*>()) {
-        if (it->property("label").toString() == QStringLiteral("App beenden") && it->isVisible())
-            power = it;
-    }
+    QQuickItem* power = ui.item("powerButton");
     ASSERT_NE(power, nullptr);
     power->forceActiveFocus();
     ui.key(Qt::Key_Return);
@@ -138,7 +136,8 @@ TEST(PowerButton, CancellingTheQuestionKeepsTheApplication) {
 TEST(DesignScale, ScalesToTheDesignWidthOnlyWhenEnabled) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);
-    QQuickItem* scaler = ui.add(R"(DesignScale { property alias inner: inner; Item { id: inner; width: parent.width; height: parent.height } })");
+    QQuickItem* scaler = ui.add(
+        R"(DesignScale { property alias inner: inner; Item { id: inner; width: parent.width; height: parent.height } })");
     auto* inner = scaler->property("inner").value<QQuickItem*>();
     const struct {
         bool enabled;

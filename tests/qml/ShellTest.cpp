@@ -75,7 +75,7 @@ TEST(Shell, BackWithoutKeyboardHighlightSkipsTheTabBarStep) {
     ui.click(ui.item("nav-series"));
     ui.add(R"(TvFocusable { objectName: "row"; y: 20; width: 200; height: 60 })")->forceActiveFocus();
     TvFocus::instance()->setKeyboardMode(false); // the last input was a touch
-    QMetaObject::invokeMethod(ui.item("shell"), "onBack");
+    QMetaObject::invokeMethod(ui.item("shell"), "handleBackKey");
     EXPECT_EQ(ui.shellTab(), QStringLiteral("live"));
 }
 
@@ -86,8 +86,8 @@ TEST(Shell, ActionButtonsFollowTheTab) {
         const char* tab;
         bool sort, editOrder, view;
     } cases[] = {
-        {"nav-live", true, false, true},      {"nav-movies", true, false, true},
-        {"nav-favorites", false, true, true}, {"nav-search", false, false, false},
+        {"nav-live", true, false, true},       {"nav-movies", true, false, true},
+        {"nav-favorites", false, true, true},  {"nav-search", false, false, false},
         {"nav-settings", false, false, false},
     };
     for (const auto& c : cases) {

@@ -36,7 +36,8 @@ struct Ui {
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         window->resize(size);
         window->requestActivate();
-        QTest::qWaitForWindowActive(window);
+        if (!QTest::qWaitForWindowActive(window))
+            ADD_FAILURE() << "the window did not become active";
         settle();
         TvFocus::instance()->setKeyboardMode(true);
     }
@@ -64,7 +65,9 @@ struct Ui {
         }
         return nullptr;
     }
-    QQuickItem* item(const char* name) const { return find(window->contentItem(), QString::fromLatin1(name)); }
+    QQuickItem* item(const char* name) const {
+        return find(window->contentItem(), QString::fromLatin1(name));
+    }
     QQuickItem* focused() const { return window->activeFocusItem(); }
     QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
 
@@ -84,7 +87,8 @@ struct Ui {
     // Builds a QML snippet (which imports Koru42) into the item named `parentName`.
     QQuickItem* add(const QByteArray& qml, const char* parentName = "tabContent") {
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Koru42\n" + qml, QUrl(QStringLiteral("qrc:/test/Added.qml")));
+        component.setData("import QtQuick\nimport Koru42\n" + qml,
+                          QUrl(QStringLiteral("qrc:/test/Added.qml")));
         auto* made = qobject_cast<QQuickItem*>(component.create());
         if (!made) {
             ADD_FAILURE() << component.errorString().toStdString();

@@ -16,15 +16,15 @@ TEST(Initials, FollowTheWordRules) {
         const char* name;
         const char* expected;
     } cases[] = {
-        {"Das Erste HD", "DE"},          // quality tags are not words
-        {"arte", "ART"},                 // one word: its first three, upper-cased
+        {"Das Erste HD", "DE"}, // quality tags are not words
+        {"arte", "ART"},        // one word: its first three, upper-cased
         {"ZDF HD", "ZDF"},
-        {"RTL Zwei Doku Plus", "RZD"},   // first letters of the first three words
-        {"TV", "TV"},                    // a short single word stays whole
-        {"Sat.1 Gold", "SG"},            // punctuation separates words
-        {"ÄÖÜ Kanal", "ÄK"},             // Latin-1 letters belong to words
-        {"hd fhd uhd", "hd "},           // only tags: the first three characters, unchanged case
-        {"★★", "★★"},                    // no word and at most three characters: the name itself
+        {"RTL Zwei Doku Plus", "RZD"}, // first letters of the first three words
+        {"TV", "TV"},                  // a short single word stays whole
+        {"Sat.1 Gold", "SG"},          // punctuation separates words
+        {"ÄÖÜ Kanal", "ÄK"},           // Latin-1 letters belong to words
+        {"hd fhd uhd", "hd "},         // only tags: the first three characters, unchanged case
+        {"★★", "★★"},                  // no word and at most three characters: the name itself
         {"", ""},
     };
     for (const auto& c : cases)
@@ -93,9 +93,9 @@ TEST(FormatPosition, MinutesBelowAnHourHoursFromThere) {
         std::chrono::milliseconds d;
         const char* expected;
     } cases[] = {
-        {0ms, "0:00"},         {59s, "0:59"},        {59999ms, "0:59"}, // fractions are cut off
-        {5min + 7s, "5:07"},   {59min + 59s, "59:59"}, {1h, "1:00:00"},
-        {1h + 2min + 3s, "1:02:03"}, {12h + 5s, "12:00:05"},
+        {0ms, "0:00"},          {59s, "0:59"},          {59999ms, "0:59"}, // fractions are cut off
+        {5min + 7s, "5:07"},    {59min + 59s, "59:59"}, {1h, "1:00:00"},   {1h + 2min + 3s, "1:02:03"},
+        {12h + 5s, "12:00:05"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatPosition(c.d), QString::fromLatin1(c.expected)) << c.d.count();

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Koru42
 
 // A modal route over the interface (dialogs and sheets): dims what is behind, takes the focus, and
@@ -11,9 +12,9 @@ Popup {
     focus: true
     // Escape arrives as the back intent (BackAction), which closes the topmost route.
     closePolicy: Popup.CloseOnPressOutside
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
 
-    Overlay.modal: Rectangle { color: "#99000000" }
+    T.Overlay.modal: Rectangle { color: "#99000000" }
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }

@@ -28,7 +28,6 @@ TvFocusable {
     }
     Row {
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, big.width - 32)
         spacing: 10
         Icon {
             anchors.verticalCenter: parent.verticalCenter

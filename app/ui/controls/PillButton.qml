@@ -24,7 +24,7 @@ TvFocusable {
     ringColor: selected ? Theme.primary : Theme.text
     label: text
     implicitHeight: 40
-    implicitWidth: row.implicitWidth + 2 * _padding
+    implicitWidth: (icon !== "" ? 26 : 0) + caption.implicitWidth + 2 * _padding
     readonly property real _padding: compact ? 8 : 18
 
     onActivated: clicked()
@@ -40,7 +40,6 @@ TvFocusable {
     Row {
         id: row
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, pill.width - 2 * pill._padding)
         spacing: 8
 
         Icon {
@@ -53,7 +52,7 @@ TvFocusable {
         Text {
             id: caption
             anchors.verticalCenter: parent.verticalCenter
-            width: pill.icon === "" ? row.width : Math.max(0, row.width - 26)
+            width: Math.max(0, Math.min(implicitWidth, pill.width - 2 * pill._padding - (pill.icon !== "" ? 26 : 0)))
             text: pill.text
             color: pill._contentColor
             font.family: Theme.fontFamily
