@@ -23,23 +23,26 @@ if [ -n "$walk" ]; then
         step=$((step + 1))
         import -window root "$shot-$(printf '%02d' $step)-$(echo "$*" | tr ' ' '_').png"
     }
-    press Tab            # the next control after the live tab
+    press Tab            # from the live tab to the next tab button
     press Right          # along the tab row
-    press Return         # open that tab
-    press Right Right Right
-    press Return         # an action button
-    press Escape         # back: to the tab bar
-    press Escape         # back: to the live tab
-    press Down           # into the content area
+    press Return         # OK opens that tab (series)
+    press Right          # favourites
+    press Return         # the favourites tab: edit order and view buttons appear
+    press Right Right Right Right   # search, settings, edit order, view
+    press Return         # OK on the view button cycles the view mode
     press Right          # on to the player
-    press Left           # back to the header (its last control)
-    press Escape         # back: to the tab bar
-    xdotool key --window "$wid" Escape   # back on the live tab: leave
+    press Left           # back to the header: its last control
+    press Escape         # back: the focus goes to the current tab's button
+    press Escape         # back: the live tab
+    # Back on the live tab button leaves the application; it may end before the key is released.
+    xdotool key --window "$wid" Escape 2>/dev/null || true
+    # An ended child stays a zombie until it is waited for: look at its state, not its existence.
+    running() { [ -e /proc/$pid ] && ! grep -q '^State:[[:space:]]*Z' /proc/$pid/status 2>/dev/null; }
     for _ in $(seq 50); do
-        kill -0 $pid 2>/dev/null || break
+        running || break
         sleep 0.1
     done
-    if kill -0 $pid 2>/dev/null; then
+    if running; then
         echo "the program did not end after the last Escape" >&2
         exit 1
     fi

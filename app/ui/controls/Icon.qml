@@ -15,7 +15,7 @@ Item {
         "power": { s: "M12 3 V11.5 M6.6 6.4 A8 8 0 1 0 17.4 6.4" },
         "search": { s: "M17.5 10.5 A7 7 0 1 1 3.5 10.5 A7 7 0 1 1 17.5 10.5 M15.6 15.6 L20.5 20.5" },
         "settings": { s: "M18.94 10.08 L21.69 10.52 L21.69 13.48 L18.94 13.92 L18.26 15.55 L19.89 17.81 L17.81 19.89 L15.55 18.26 L13.92 18.94 L13.48 21.69 L10.52 21.69 L10.08 18.94 L8.45 18.26 L6.19 19.89 L4.11 17.81 L5.74 15.55 L5.06 13.92 L2.31 13.48 L2.31 10.52 L5.06 10.08 L5.74 8.45 L4.11 6.19 L6.19 4.11 L8.45 5.74 L10.08 5.06 L10.52 2.31 L13.48 2.31 L13.92 5.06 L15.55 5.74 L17.81 4.11 L19.89 6.19 L18.26 8.45 Z M15 12 A3 3 0 1 1 9 12 A3 3 0 1 1 15 12" },
-        "numberedList": { s: "M10 6 H20.5 M10 12 H20.5 M10 18 H20.5 M4 4.8 L5.4 4 V8.6 M3.8 10.6 Q6.6 9.4 6.4 11.4 Q6.2 12.4 3.8 14.4 H6.6 M3.9 16.1 H6.4 L5 17.6 Q6.8 17.6 6.6 19 Q6.2 20.6 3.8 19.9" },
+        "numberedList": { s: "M11 6 H21 M11 12 H21 M11 18 H21", t: "M3.6 4.4 L5.2 3.4 V8.6 M3.2 10.4 Q4.6 9 6 9.8 Q7.2 10.8 5.6 12.2 L3.2 14.4 H7 M3.2 15.6 H6.6 L4.9 17.6 Q7.1 17.5 7 19.2 Q6.6 21.2 3.2 20.4" },
         "new": { s: "M12 2.5 L14.1 6.4 L18.4 5.6 L17.6 9.9 L21.5 12 L17.6 14.1 L18.4 18.4 L14.1 17.6 L12 21.5 L9.9 17.6 L5.6 18.4 L6.4 14.1 L2.5 12 L6.4 9.9 L5.6 5.6 L9.9 6.4 Z" },
         "starOutline": { s: "M12 2.8 L14.7 8.6 L21 9.3 L16.3 13.6 L17.6 19.9 L12 16.7 L6.4 19.9 L7.7 13.6 L3 9.3 L9.3 8.6 Z" },
         "pencil": { s: "M4 20 L4.8 16.2 L15.6 5.4 A2.2 2.2 0 0 1 18.6 8.4 L7.8 19.2 Z M13.6 7.4 L16.6 10.4" },
@@ -35,9 +35,11 @@ Item {
 
     width: size
     height: size
-    // Multisampled so that the lines are smooth at every size.
+    // Drawn at four times the size and filtered down, so that the lines are smooth at every size
+    // without depending on multisampling.
     layer.enabled: true
-    layer.samples: 4
+    layer.textureSize: Qt.size(Math.ceil(width * 4), Math.ceil(height * 4))
+    layer.mipmap: true
     layer.smooth: true
 
     Shape {
@@ -53,6 +55,15 @@ Item {
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
             PathSvg { path: icon._path.s || "" }
+        }
+        // Fine details (the digits of the numbered list) in a thinner line.
+        ShapePath {
+            strokeColor: icon._path.t ? icon.color : "transparent"
+            strokeWidth: icon.strokeWidth * 0.75
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: icon._path.t || "" }
         }
         ShapePath {
             strokeColor: "transparent"

@@ -28,8 +28,11 @@ Item {
     }
     readonly property string _path: starPath(width, height)
 
+    // Drawn at four times the size and filtered down for smooth edges.
     layer.enabled: true
-    layer.samples: 4
+    layer.textureSize: Qt.size(Math.ceil(width * 4), Math.ceil(height * 4))
+    layer.mipmap: true
+    layer.smooth: true
 
     Shape {
         anchors.fill: parent
