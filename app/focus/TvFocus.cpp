@@ -97,8 +97,18 @@ void TvFocus::setKeyboardMode(bool on) {
 }
 
 void TvFocus::install(QQuickWindow* window) {
-    if (window)
-        installed_.insert(window);
+    if (!window || installed_.contains(window))
+        return;
+    installed_.insert(window);
+    connect(window, &QObject::destroyed, this, [this, window] { installed_.remove(window); });
+    connect(window, &QQuickWindow::activeFocusItemChanged, this, [this, window] {
+        QQuickItem* focused = window->activeFocusItem();
+        // However the focus got into a list (arrow, click, a region returning to it), the list's
+        // own arrow keys go on from there.
+        makeCurrentInView(focused);
+        if (!keysDown_.isEmpty())
+            scrollIntoView(focused);
+    });
 }
 
 bool TvFocus::eventFilter(QObject* watched, QEvent* event) {
@@ -106,6 +116,8 @@ bool TvFocus::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         setKeyboardMode(true);
+        if (!key->isAutoRepeat() && installed_.contains(qobject_cast<QQuickWindow*>(watched)))
+            keysDown_.insert(key->key());
         if (isArrow(key->key()) && !key->isAutoRepeat() && !heldArrows_.contains(key->key())) {
             heldArrows_.insert(key->key());
             Q_EMIT arrowHeldChanged();
@@ -124,6 +136,8 @@ bool TvFocus::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && installed_.contains(qobject_cast<QQuickWindow*>(watched)))
+            keysDown_.remove(key->key());
         if (isArrow(key->key()) && !key->isAutoRepeat() && heldArrows_.remove(key->key()))
             Q_EMIT arrowHeldChanged();
         break;
@@ -288,6 +302,23 @@ bool TvFocus::moveFocusFrom(QQuickItem* from, int direction) {
     items[index]->forceActiveFocus(Qt::TabFocusReason);
     scrollIntoView(window->activeFocusItem());
     return true;
+}
+
+void TvFocus::makeCurrentInView(QQuickItem* item) {
+    for (QQuickItem* view = item ? item->parentItem() : nullptr; view; view = view->parentItem()) {
+        if (!view->inherits("QQuickItemView"))
+            continue;
+        auto* content = view->property("contentItem").value<QQuickItem*>();
+        if (!content)
+            return;
+        const QPointF centre = item->mapToItem(content, QPointF(item->width() / 2, item->height() / 2));
+        int index = -1;
+        QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, centre.x()),
+                                  Q_ARG(qreal, centre.y()));
+        if (index >= 0 && view->property("currentIndex").toInt() != index)
+            view->setProperty("currentIndex", index);
+        return;
+    }
 }
 
 void TvFocus::scrollIntoView(QQuickItem* item) {

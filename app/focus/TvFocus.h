@@ -43,6 +43,9 @@ public:
     Q_INVOKABLE bool moveFocus(QQuickWindow* window, int direction);
     // Same, starting from `from` (the text field leaves itself this way).
     Q_INVOKABLE bool moveFocusFrom(QQuickItem* from, int direction);
+    // Makes `item` the current item of the list or grid it is a delegate of, so that the view's
+    // own arrow keys go on from there.
+    static void makeCurrentInView(QQuickItem* item);
     // Scrolls every enclosing flickable so that `item` is fully visible.
     Q_INVOKABLE void scrollIntoView(QQuickItem* item);
     // True while a text editor holds the focus: arrows then move the caret.
@@ -64,6 +67,9 @@ private:
 
     bool keyboardMode_ = true;
     QSet<int> heldArrows_;
+    // Keys pressed on an installed window and not yet released: a focus change meanwhile came
+    // from the keyboard and is scrolled into view.
+    QSet<int> keysDown_;
     QSet<QQuickWindow*> installed_;
 };
 

@@ -156,3 +156,33 @@ TEST(Focus, TextFieldKeepsLeftAndRightAndLeavesWithUpAndDown) {
     ui.key(Qt::Key_Up);
     EXPECT_EQ(ui.focused(), name);
 }
+
+TEST(Focus, ListsMoveTheirCurrentItemAndHandFocusOnAtTheirEdges) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* list = ui.add(R"(ListView {
+        objectName: "list"; x: 20; y: 20; width: 300; height: 300; clip: true
+        model: 40; keyNavigationEnabled: true
+        delegate: TvFocusable { objectName: "row" + index; width: 300; height: 60 }
+    })");
+    ASSERT_NE(list, nullptr);
+    ui.item("nav-live")->forceActiveFocus();
+    ui.key(Qt::Key_Down);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("row0"));
+    for (int i = 0; i < 7; ++i)
+        ui.key(Qt::Key_Down);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("row7"));
+    EXPECT_EQ(list->property("currentIndex").toInt(), 7);
+    EXPECT_GT(list->property("contentY").toDouble(), 0) << "the list scrolls its current row into view";
+    ui.key(Qt::Key_Right);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("playerSlot")) << "sideways out of a vertical list";
+    ui.key(Qt::Key_Left);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-live")) << "the header is nearer to the player";
+    ui.key(Qt::Key_Down);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("row7")) << "the content region remembers the row";
+    for (int i = 0; i < 7; ++i)
+        ui.key(Qt::Key_Up);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("row0"));
+    ui.key(Qt::Key_Up);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-live")) << "the top edge hands the focus on";
+}
