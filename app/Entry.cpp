@@ -25,7 +25,7 @@ QQmlApplicationEngine* createEngine() {
     // The module lives at qrc:/Koru42/; its QML files import it by name.
     engine->addImportPath(QStringLiteral("qrc:/"));
     registerTranslationEngine(engine);
-    installImageCache(engine);
+    installImageCache(engine, defaultImageCacheDirectory());
     return engine;
 }
 

@@ -5,7 +5,12 @@
 #include "data/AppDatabase.h"
 #include "data/ItemSource.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace koru42;
 using namespace koru42::test;
@@ -157,4 +162,78 @@ TEST(DesignScale, ScalesToTheDesignWidthOnlyWhenEnabled) {
         EXPECT_DOUBLE_EQ(inner->height(), c.seenHeight) << c.width;
         EXPECT_DOUBLE_EQ(inner->parentItem()->scale(), c.drawnScale) << c.width;
     }
+}
+
+namespace {
+
+// Serves one picture over HTTP on 127.0.0.1 and counts the requests.
+struct PictureServer {
+    httplib::Server server;
+    std::thread thread;
+    std::atomic<int> hits{0};
+    int port = 0;
+
+    explicit PictureServer(const QImage& picture) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        server.Get("/logo.png",
+                   [this, body = png.toStdString()](const httplib::Request&, httplib::Response& res) {
+                       ++hits;
+                       res.set_header("Cache-Control", "max-age=3600");
+                       res.set_content(body, "image/png");
+                   });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~PictureServer() {
+        server.stop();
+        thread.join();
+    }
+    QByteArray url() const { return "http://127.0.0.1:" + QByteArray::number(port) + "/logo.png"; }
+};
+
+} // namespace
+
+TEST(MediaImage, ShowsTheNameTileUnlessThePictureLoads) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    for (const QByteArray& url : {QByteArray("\"\""), QByteArray("\"ftp://example.org/logo.png\""),
+                                  QByteArray("\"http://127.0.0.1:9/missing.png\""), QByteArray("null")}) {
+        QQuickItem* image =
+            ui.add("MediaImage { width: 120; height: 90; name: 'Das Erste HD'; url: " + url + " }");
+        ui.settle(300);
+        EXPECT_FALSE(image->property("ready").toBool()) << url.constData();
+        EXPECT_NE(Ui::find(image, QStringLiteral("nameTile")), nullptr) << url.constData();
+        delete image;
+    }
+}
+
+TEST(MediaImage, WhiteLogoGetsTheDarkPlateMeasuredOncePerAddress) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QImage white(64, 32, QImage::Format_ARGB32);
+    white.fill(Qt::transparent);
+    for (int y = 8; y < 24; ++y)
+        for (int x = 0; x < 64; ++x)
+            white.setPixelColor(x, y, Qt::white);
+    PictureServer server(white);
+
+    const QByteArray qml =
+        "MediaImage { width: 120; height: 90; logo: true; name: 'Logo'; url: '" + server.url() + "' }";
+    QQuickItem* first = ui.add(qml);
+    ASSERT_TRUE(waitUntil([&] { return first->property("ready").toBool(); }));
+    QQuickItem* plate = Ui::find(first, QStringLiteral("adaptiveLogo"));
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return plate->property("color").value<QColor>() == QColor("#252B38"); }));
+    EXPECT_EQ(plate->property("sourceSize").toSize().width(), 120) << "decoded at the shown width";
+
+    // A second tile with the same address knows its plate at once.
+    QQuickItem* second = ui.add(qml);
+    ASSERT_TRUE(waitUntil([&] { return Ui::find(second, QStringLiteral("adaptiveLogo")) != nullptr; }));
+    EXPECT_EQ(Ui::find(second, QStringLiteral("adaptiveLogo"))->property("_plate").value<QColor>(),
+              QColor("#252B38"));
+    ui.settle(200);
+    EXPECT_EQ(server.hits.load(), 1) << "the measurement is served by the disk cache";
 }

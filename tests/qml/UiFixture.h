@@ -5,6 +5,7 @@
 #include "core/AppServices.h"
 #include "focus/TvFocus.h"
 #include "l10n/Localization.h"
+#include "ui/controls/ImageCache.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -29,6 +30,7 @@ struct Ui {
         services.reset(await(AppServices::start(dir.file(QStringLiteral("katalog.sqlite")))));
         ServiceScope::setInstance(services.get());
         registerTranslationEngine(&engine);
+        installImageCache(&engine, dir.file(QStringLiteral("images")));
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.load(QUrl(QStringLiteral("qrc:/Koru42/Main.qml")));
         if (engine.rootObjects().isEmpty())

@@ -19,6 +19,7 @@ Item {
     readonly property bool ready: loader.item !== null && loader.item.status === Image.Ready
 
     NameTile {
+        objectName: "nameTile"
         anchors.fill: parent
         visible: !media.ready
         name: media.name
@@ -37,6 +38,7 @@ Item {
     Component {
         id: logoPicture
         AdaptiveLogo {
+            objectName: "adaptiveLogo"
             url: media.url
             source: media.url
             sourceSize.width: media.decodeWidth
