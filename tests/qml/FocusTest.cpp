@@ -186,3 +186,67 @@ TEST(Focus, ListsMoveTheirCurrentItemAndHandFocusOnAtTheirEdges) {
     ui.key(Qt::Key_Up);
     EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-live")) << "the top edge hands the focus on";
 }
+
+TEST(HorizontalRows, ArrowsAppearOnlyWhereTheRowCanScrollAndPageToTheExactEnd) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* host = ui.add(R"(Item {
+        x: 20; y: 20; width: 400; height: 48
+        property alias list: list
+        property alias arrows: arrows
+        property alias count: list.model
+        ListView { id: list; anchors.fill: parent; orientation: ListView.Horizontal; model: 20
+                   delegate: Rectangle { width: 100; height: 40 } }
+        HorizontalScrollArrows { id: arrows; flickable: list }
+    })");
+    auto* list = host->property("list").value<QQuickItem*>();
+    auto* arrows = host->property("arrows").value<QQuickItem*>();
+    auto state = [&] {
+        return std::pair(arrows->property("canBack").toBool(), arrows->property("canForward").toBool());
+    };
+    EXPECT_EQ(state(), std::pair(false, true));
+    list->setProperty("contentX", 0.5);
+    EXPECT_EQ(state(), std::pair(false, true)) << "half a pixel from the start is the start";
+
+    // Paging forward near the end stops exactly at the end (2000 wide, 400 visible).
+    list->setProperty("contentX", 1500);
+    QMetaObject::invokeMethod(arrows, "page", Q_ARG(QVariant, 1));
+    ui.settle(400);
+    EXPECT_DOUBLE_EQ(list->property("contentX").toDouble(), 1600);
+    EXPECT_EQ(state(), std::pair(true, false));
+
+    // A row that fits shows no arrows.
+    host->setProperty("count", 3);
+    ui.settle();
+    EXPECT_EQ(state(), std::pair(false, false));
+}
+
+TEST(HorizontalRows, WheelScrollsSidewaysAndLeavesTheEndsToThePage) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* page = ui.add(R"(Flickable {
+        objectName: "page"; x: 20; y: 20; width: 400; height: 200; contentHeight: 1000
+        property alias list: list
+        ListView { id: list; y: 50; width: 400; height: 48; orientation: ListView.Horizontal; model: 20
+                   delegate: Rectangle { width: 100; height: 40 } }
+        HorizontalWheelScroll { flickable: list }
+    })");
+    auto* list = page->property("list").value<QQuickItem*>();
+    const QPointF over = list->mapToScene(QPointF(200, 20));
+    auto wheel = [&](int dy) {
+        QWheelEvent event(over, ui.window->mapToGlobal(over), QPoint(), QPoint(0, dy), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(ui.window, &event);
+        ui.settle(100);
+    };
+    wheel(-120);
+    EXPECT_DOUBLE_EQ(list->property("contentX").toDouble(), 120);
+    EXPECT_DOUBLE_EQ(page->property("contentY").toDouble(), 0);
+    wheel(120);
+    EXPECT_DOUBLE_EQ(list->property("contentX").toDouble(), 0);
+    // At the end of the row the wheel is left to the page around it.
+    list->setProperty("contentX", 1600);
+    wheel(-120);
+    EXPECT_DOUBLE_EQ(list->property("contentX").toDouble(), 1600);
+    EXPECT_TRUE(waitUntil([&] { return page->property("contentY").toDouble() > 0; }));
+}
