@@ -30,6 +30,16 @@ Window {
         shell.showHint(text)
     }
 
+    // Asks where a film or episode should start: resolves with positionMs, 0 (from the start) or
+    // null (dismissed). Whether to ask at all is decided by the caller.
+    function askStartPosition(positionMs, title) {
+        return startPositionSheet.ask(positionMs, title)
+    }
+
+    StartPositionSheet {
+        id: startPositionSheet
+    }
+
     Component.onCompleted: TvFocus.install(appWindow)
 
     Shortcut {
