@@ -8,7 +8,9 @@ TvFocusable {
 
     pressable: false
     focusedScale: 1
-    borderRadius: 0
+    // The slot reaches the window's edges, where a ring outside it would be cut off: its square
+    // ring is drawn just inside instead.
+    showRing: false
     label: qsTr("Tippe auf einen Sender oder Film")
 
     Rectangle {
@@ -40,5 +42,13 @@ TvFocusable {
             font.family: Theme.fontFamily
             font.pixelSize: 11
         }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: slot.highlighted
+        color: "transparent"
+        border.width: 3
+        border.color: Theme.text
     }
 }

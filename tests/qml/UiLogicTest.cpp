@@ -21,7 +21,7 @@ TEST(Initials, FollowTheWordRules) {
         {"ZDF HD", "ZDF"},
         {"RTL Zwei Doku Plus", "RZD"}, // first letters of the first three words
         {"TV", "TV"},                  // a short single word stays whole
-        {"Sat.1 Gold", "SG"},          // punctuation separates words
+        {"Sat.1 Gold", "S1G"},         // punctuation separates words; digits belong to them
         {"ÄÖÜ Kanal", "ÄK"},           // Latin-1 letters belong to words
         {"hd fhd uhd", "hd "},         // only tags: the first three characters, unchanged case
         {"★★", "★★"},                  // no word and at most three characters: the name itself
