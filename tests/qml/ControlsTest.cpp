@@ -237,3 +237,20 @@ TEST(MediaImage, WhiteLogoGetsTheDarkPlateMeasuredOncePerAddress) {
     ui.settle(200);
     EXPECT_EQ(server.hits.load(), 1) << "the measurement is served by the disk cache";
 }
+
+TEST(UpdateNotice, CentredAtMost480WideAndScrollableWhenLow) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* notice = ui.add(R"(UpdateNotice {
+        width: 1280; height: 100
+        info: ({ version: "2.1.0", build: 210, notes: "", url: "", mandatory: true })
+    })");
+    auto* flick = notice->childItems().first();
+    auto* frame = flick->property("contentItem").value<QQuickItem*>()->childItems().first();
+    EXPECT_EQ(frame->width(), 480);
+    EXPECT_EQ(frame->x(), (1280 - 480) / 2);
+    EXPECT_GT(flick->property("contentHeight").toDouble(), 100) << "too low for the panel: it scrolls";
+    notice->setSize(QSizeF(400, 900));
+    ui.settle();
+    EXPECT_EQ(frame->width(), 400 - 64) << "32 of padding on each side";
+}
