@@ -4,7 +4,8 @@
 set -euo pipefail
 w=$1 h=$2 shot=$3 data=$4 walk=${5:-}
 
-APPDATA="$data" build/host/koru42 >"$shot.log" 2>&1 &
+# The interface in its first language, German (a fresh installation follows the system language).
+LANG=de_DE.UTF-8 APPDATA="$data" build/host/koru42 >"$shot.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
