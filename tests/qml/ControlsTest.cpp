@@ -254,3 +254,22 @@ TEST(UpdateNotice, CentredAtMost480WideAndScrollableWhenLow) {
     ui.settle();
     EXPECT_EQ(frame->width(), 400 - 64) << "32 of padding on each side";
 }
+
+TEST(MediaImage, PosterFillsTheBoxWithRoundedCorners) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QImage white(300, 200, QImage::Format_ARGB32);
+    white.fill(Qt::white);
+    PictureServer server(white);
+    QQuickItem* poster =
+        ui.add("MediaImage { x: 40; y: 40; width: 160; height: 240; radius: 16; name: 'Film'; url: '" +
+               server.url() + "' }");
+    ASSERT_TRUE(waitUntil([&] { return poster->property("ready").toBool(); }));
+    ui.settle(200);
+    const QImage shot = ui.window->grabWindow();
+    const QPoint origin = poster->mapToScene(QPointF(0, 0)).toPoint();
+    EXPECT_EQ(shot.pixelColor(origin + QPoint(80, 120)), QColor(Qt::white)) << "cropped to fill the box";
+    EXPECT_EQ(shot.pixelColor(origin + QPoint(1, 1)), QColor("#0A0C10")) << "the corner is cut away";
+    EXPECT_EQ(shot.pixelColor(origin + QPoint(158, 238)), QColor("#0A0C10"));
+    EXPECT_EQ(shot.pixelColor(origin + QPoint(16, 1)), QColor(Qt::white)) << "straight edges stay";
+}

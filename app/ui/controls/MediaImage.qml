@@ -53,6 +53,13 @@ Item {
             sourceSize.width: media.decodeWidth
             fillMode: Image.PreserveAspectCrop
             clip: true
+            // Clipped to the corner radius with smooth edges.
+            layer.enabled: media.radius > 0
+            layer.effect: ShaderEffect {
+                property vector2d size: Qt.vector2d(width, height)
+                property real radius: media.radius
+                fragmentShader: "qrc:/shaders/RoundedCorners.frag.qsb"
+            }
             asynchronous: true
             smooth: true
         }
