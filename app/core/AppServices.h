@@ -102,7 +102,7 @@ public:
     Q_INVOKABLE void toggleFavorite(const QVariantMap& item);
     QCoro::Task<void> toggleFavoriteByKey(QString itemKey);
 
-    // Stops playback and ends the process with exit code 0 (the power button).
+    // Ends the process with exit code 0 (the power button), after playback has stopped.
     Q_INVOKABLE void quit();
 
 Q_SIGNALS:

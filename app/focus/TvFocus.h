@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
