@@ -169,3 +169,24 @@ TEST(Shell, LayoutPutsThePlayerBesideOrAboveTheLists) {
     EXPECT_EQ(player->mapToScene(QPointF(0, 0)).y(), ui.item("header")->height());
     EXPECT_EQ(ui.item("infoPanelArea"), nullptr);
 }
+
+TEST(Shell, ToastsLastLessThanStatusMessagesAndReplaceEachOther) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* shell = ui.item("shell");
+    QQuickItem* snack = ui.item("snackBar");
+    auto showing = [&] { return snack->property("showing").toBool(); };
+
+    QMetaObject::invokeMethod(shell, "showStatus", Q_ARG(QVariant, QStringLiteral("„Test“ geladen")));
+    QMetaObject::invokeMethod(shell, "showToast", Q_ARG(QVariant, QStringLiteral("Sortiert: A–Z")));
+    EXPECT_EQ(snack->property("text").toString(), QStringLiteral("Sortiert: A–Z"))
+        << "the newer one replaces it";
+    ui.settle(1000);
+    EXPECT_TRUE(showing());
+    EXPECT_TRUE(waitUntil([&] { return !showing(); }, 600)) << "a toast goes after 1.2 s";
+
+    QMetaObject::invokeMethod(shell, "showStatus", Q_ARG(QVariant, QStringLiteral("„Test“ geladen")));
+    ui.settle(2700);
+    EXPECT_TRUE(showing()) << "a status message stays 3 s";
+    EXPECT_TRUE(waitUntil([&] { return !showing(); }, 800));
+}
