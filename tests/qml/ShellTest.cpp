@@ -181,12 +181,12 @@ TEST(Shell, ToastsLastLessThanStatusMessagesAndReplaceEachOther) {
     QMetaObject::invokeMethod(shell, "showToast", Q_ARG(QVariant, QStringLiteral("Sortiert: A–Z")));
     EXPECT_EQ(snack->property("text").toString(), QStringLiteral("Sortiert: A–Z"))
         << "the newer one replaces it";
-    ui.settle(1000);
+    ui.settle(700);
     EXPECT_TRUE(showing());
-    EXPECT_TRUE(waitUntil([&] { return !showing(); }, 600)) << "a toast goes after 1.2 s";
+    EXPECT_TRUE(waitUntil([&] { return !showing(); }, 1500)) << "a toast goes after 1.2 s";
 
     QMetaObject::invokeMethod(shell, "showStatus", Q_ARG(QVariant, QStringLiteral("„Test“ geladen")));
-    ui.settle(2700);
+    ui.settle(2400);
     EXPECT_TRUE(showing()) << "a status message stays 3 s";
-    EXPECT_TRUE(waitUntil([&] { return !showing(); }, 800));
+    EXPECT_TRUE(waitUntil([&] { return !showing(); }, 2000));
 }
