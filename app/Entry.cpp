@@ -5,6 +5,7 @@
 #include "l10n/Localization.h"
 #include "platform/PipController.h"
 #include "theme/Fonts.h"
+#include "ui/controls/ImageCache.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -19,11 +20,12 @@ namespace koru42 {
 namespace {
 
 QQmlApplicationEngine* createEngine() {
-    // Lives until the process ends, like the services it shows.
+    // Lives until the application quits, like the services it shows.
     auto* engine = new QQmlApplicationEngine(QCoreApplication::instance());
     // The module lives at qrc:/Koru42/; its QML files import it by name.
     engine->addImportPath(QStringLiteral("qrc:/"));
     registerTranslationEngine(engine);
+    installImageCache(engine, defaultImageCacheDirectory());
     return engine;
 }
 
@@ -61,10 +63,17 @@ QCoro::Task<void> appMain() {
         showStartupError(QString::fromUtf8(error.what()));
         co_return;
     }
-    services->setParent(QCoreApplication::instance());
     ServiceScope::setInstance(services);
 
     auto* engine = createEngine();
+    // Torn down while the event loops still run: the store finishes its queued writes on its own
+    // thread, which no longer gets events once the application object is being destroyed.
+    auto* application = QCoreApplication::instance();
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [engine, services] {
+        delete engine;
+        ServiceScope::setInstance(nullptr);
+        delete services;
+    });
     engine->load(QUrl(QStringLiteral("qrc:/Koru42/Main.qml")));
     if (engine->rootObjects().isEmpty()) {
         qCritical() << "KORU42: the interface could not be loaded";

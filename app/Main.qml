@@ -2,8 +2,8 @@ import QtQuick
 import Koru42
 import QtQuick.Window
 
-// The application frame: the dark window, the back intent, the picture-in-picture switch above
-// everything, and the shell as its home.
+// The application frame: the dark window, the root key bindings, the picture-in-picture switch
+// above everything, and the shell as its home.
 Window {
     id: appWindow
 
@@ -14,13 +14,33 @@ Window {
     y: 10
     width: 1280
     height: 720
+    minimumWidth: 360
+    minimumHeight: 480
     color: Theme.background
     visible: true
 
-    // Escape and the browser-back key mean "back" everywhere.
+    // Escape and the browser-back key mean "back" everywhere: the topmost sheet or dialog closes,
+    // else the shell handles it.
     function backIntent() {
-        services.handleBack()
+        BackAction.invoke()
     }
+
+    // A short message at the bottom of the screen (1600 ms).
+    function showHint(text) {
+        shell.showHint(text)
+    }
+
+    // Asks where a film or episode should start: resolves with positionMs, 0 (from the start) or
+    // null (dismissed). Whether to ask at all is decided by the caller.
+    function askStartPosition(positionMs, title) {
+        return startPositionSheet.ask(positionMs, title)
+    }
+
+    StartPositionSheet {
+        id: startPositionSheet
+    }
+
+    Component.onCompleted: TvFocus.install(appWindow)
 
     Shortcut {
         sequences: [StandardKey.Back, "Escape", "Back"]
@@ -39,10 +59,14 @@ Window {
             enabled: appWindow.services.deviceKind === "tv"
             visible: !appWindow.services.pip.active
 
-            ShellPlaceholder {
-                width: normalUi.width
-                height: normalUi.height
+            Shell {
+                id: shell
+                objectName: "shell"
+                width: normalUi.contentWidth
+                height: normalUi.contentHeight
+                onLeaveRequested: Qt.quit()
             }
         }
+        // The picture-in-picture view is shown here while it is active.
     }
 }

@@ -8,7 +8,7 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
-  qml6-module-qttest
+  qml6-module-qttest qt6-shadertools-dev
   qcoro-qt6-dev libsqlite3-dev libmpv-dev libsimdjson-dev libcpp-httplib-dev libqrencode-dev
   libgl-dev libgl1-mesa-dri fonts-inter
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -8,6 +8,8 @@
 #include "platform/PipController.h"
 #include "player/Playback.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -117,6 +119,57 @@ void AppServices::watchFavoriteKeys() {
         favoriteKeys_ = std::move(keys);
         Q_EMIT favoriteKeysChanged();
     });
+}
+
+void AppServices::startAfterFirstFrame() {
+    if (startSequenceStarted_)
+        return;
+    startSequenceStarted_ = true;
+    runStartSequence();
+}
+
+QCoro::Task<void> AppServices::runStartSequence() {
+    // Each task is bound before it is awaited: awaiting a temporary miscompiles with GCC 12.
+    try {
+        auto preferences = playback_->loadPreferences();
+        co_await preferences;
+        auto resume = playback_->resumeLast();
+        co_await resume;
+        auto portalStart = portal_->start([this] { catalogChanged(); });
+        co_await portalStart;
+        auto check = updates_->check();
+        co_await check;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "start sequence ended early:" << error.what();
+    } catch (...) {
+        qDebug() << "start sequence ended early";
+    }
+    startSequenceRan_ = true;
+}
+
+void AppServices::toggleFavorite(const QVariantMap& item) {
+    const QString key = item.value(QStringLiteral("itemKey")).toString();
+    if (!key.isEmpty())
+        toggleFavoriteByKey(key);
+}
+
+QCoro::Task<void> AppServices::toggleFavoriteByKey(QString itemKey) {
+    try {
+        auto lookup = database_->itemByKey(itemKey);
+        const std::optional<MediaItem> item = co_await lookup;
+        if (!item)
+            co_return;
+        auto toggle = database_->toggleFavorite(*item);
+        co_await toggle;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "favourite not changed:" << error.what();
+    }
+}
+
+void AppServices::quit() {
+    // Playback::stop() is awaited here once the playback controller offers it; until then nothing
+    // plays that could be left running.
+    QCoreApplication::exit(0);
 }
 
 // ---- ServiceScope ----

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -89,6 +90,21 @@ public:
     // Keeps favoriteKeys equal to the favourites table; a second call does nothing.
     void watchFavoriteKeys();
 
+    // The background work that waits for the first frame: player preferences, resuming the last
+    // title, the portal start and the update check, one after the other. Runs once; a failing step
+    // ends the sequence silently.
+    Q_INVOKABLE void startAfterFirstFrame();
+    QCoro::Task<void> runStartSequence();
+    bool startSequenceRan() const { return startSequenceRan_; }
+
+    // Adds the entry (a map as item sources give it) to the favourites, or removes it. Failures are
+    // not reported; the star follows favoriteKeys.
+    Q_INVOKABLE void toggleFavorite(const QVariantMap& item);
+    QCoro::Task<void> toggleFavoriteByKey(QString itemKey);
+
+    // Ends the process with exit code 0 (the power button), after playback has stopped.
+    Q_INVOKABLE void quit();
+
 Q_SIGNALS:
     void editingFavoritesChanged();
     void catalogRevisionChanged();
@@ -113,6 +129,8 @@ private:
     QSet<QString> favoriteKeys_;
     StoreWatch favoriteKeysWatch_;
     int catalogRevision_ = 0;
+    bool startSequenceStarted_ = false;
+    bool startSequenceRan_ = false;
 };
 
 // Where the interface finds the container: a QML singleton carrying the one instance.

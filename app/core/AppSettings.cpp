@@ -115,4 +115,14 @@ QString AppSettings::sortModeOf(const QString& kind) const {
     return parsed ? sortModeName(sortMode(*parsed)) : QString();
 }
 
+QString AppSettings::sortModeLabelOf(const QString& mode) const {
+    const auto parsed = sortModeFromName(mode);
+    return parsed ? sortModeLabel(*parsed) : QString();
+}
+
+QString AppSettings::viewModeLabelOf(const QString& mode) const {
+    const auto parsed = viewModeFromName(mode);
+    return parsed ? viewModeLabel(*parsed) : QString();
+}
+
 } // namespace koru42

@@ -44,6 +44,9 @@ public:
     Q_INVOKABLE void cycleViewModeFromUi() { cycleViewMode(); }
     Q_INVOKABLE QString cycleSortOf(const QString& kind);
     Q_INVOKABLE QString sortModeOf(const QString& kind) const;
+    // The German labels of modes given by value name; QML shows them through qsTr().
+    Q_INVOKABLE QString sortModeLabelOf(const QString& mode) const;
+    Q_INVOKABLE QString viewModeLabelOf(const QString& mode) const;
 
 Q_SIGNALS:
     void viewModeChanged();

@@ -11,6 +11,9 @@ Item {
 
     readonly property bool scaling: enabled && width > 0 && Math.abs(width - designWidth) >= 1
     readonly property real factor: scaling ? width / designWidth : 1
+    // The size the content is laid out in.
+    readonly property real contentWidth: box.width
+    readonly property real contentHeight: box.height
 
     Item {
         id: box

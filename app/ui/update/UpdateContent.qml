@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Koru42
 
 // The panel of one update offer: title, release notes, and either the install and later buttons or the
@@ -30,52 +29,15 @@ Column {
         id: panelState
     }
 
-    // Stands in for the shared pill buttons until they exist in this tree.
-    component PanelButton: Basic.Button {
-        id: button
-        property bool primary: false
-        property string glyph: ""
-        leftPadding: 18
-        rightPadding: 18
-        topPadding: 10
-        bottomPadding: 10
-        font.family: Theme.fontFamily
-        font.pixelSize: 14
-        font.weight: Font.DemiBold
-        contentItem: Row {
-            spacing: 8
-            UpdateGlyph {
-                visible: button.glyph !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                width: 18
-                height: 18
-                kind: button.glyph
-                color: button.primary ? Theme.textOnPrimary : Theme.text
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: button.text
-                font: button.font
-                color: button.primary ? Theme.textOnPrimary : Theme.text
-            }
-        }
-        background: Rectangle {
-            radius: height / 2
-            color: button.primary ? Theme.primary : "transparent"
-            border.width: button.primary && !button.activeFocus ? 0 : 1.5
-            border.color: button.activeFocus ? Theme.text : Qt.rgba(1, 1, 1, 0.35)
-            opacity: button.down ? 0.8 : 1
-        }
-    }
-
     Row {
         width: parent.width
         spacing: 10
 
-        UpdateGlyph {
+        Icon {
             id: titleGlyph
             anchors.verticalCenter: parent.verticalCenter
-            kind: "update"
+            name: "systemUpdate"
+            size: 22
             color: "#3DB8FF"
         }
         Text {
@@ -120,17 +82,18 @@ Column {
         width: parent.width
         spacing: 8
 
-        PanelButton {
+        PillButton {
             id: installButton
             objectName: "installButton"
-            primary: true
-            glyph: "download"
+            selected: true
+            icon: "download"
             text: qsTr("Jetzt installieren")
             onClicked: panelState.install()
         }
-        PanelButton {
+        PillButton {
             objectName: "laterButton"
             visible: typeof root.onLater === "function"
+            filled: true
             text: qsTr("Später")
             onClicked: root.onLater()
         }

@@ -1,0 +1,84 @@
+import QtQuick
+import Koru42
+
+// Page arrows over a horizontal list for the mouse: a back arrow while the list can scroll back,
+// a forward arrow while it can scroll on. They page by 70 % of the visible width and never take
+// the focus.
+Item {
+    id: arrows
+
+    property Flickable flickable: null
+
+    readonly property real _min: flickable ? flickable.originX : 0
+    readonly property real _max: flickable ? flickable.originX + Math.max(0, flickable.contentWidth - flickable.width) : 0
+    readonly property bool canBack: flickable !== null && flickable.contentX > _min + 1
+    readonly property bool canForward: flickable !== null && flickable.contentX < _max - 1
+
+    function page(direction) {
+        if (!flickable)
+            return
+        const target = Math.max(_min, Math.min(_max, flickable.contentX + direction * 0.7 * flickable.width))
+        flickable.cancelFlick()
+        pager.stop()
+        pager.to = target
+        pager.start()
+    }
+
+    anchors.fill: flickable
+
+    NumberAnimation {
+        id: pager
+        target: arrows.flickable
+        property: "contentX"
+        duration: 250
+        easing.type: Easing.OutCubic
+    }
+
+    // Inline components do not see this file's ids: the arrows are handed in as `owner`.
+    component Arrow: Rectangle {
+        id: arrow
+        required property Item owner
+        property string icon
+        property string tooltip
+        property int direction
+        width: 28
+        height: 28
+        radius: 14
+        color: Qt.rgba(0x22 / 255, 0x28 / 255, 0x33 / 255, 0.9)
+        anchors.verticalCenter: parent.verticalCenter
+        Icon {
+            anchors.centerIn: parent
+            name: arrow.icon
+            size: 20
+            color: "#FFFFFF"
+        }
+        MouseArea {
+            id: mouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: arrow.owner.page(arrow.direction)
+        }
+        AppToolTip {
+            text: arrow.tooltip
+            shown: mouse.containsMouse
+        }
+    }
+
+    Arrow {
+        owner: arrows
+        visible: arrows.canBack
+        x: 2
+        icon: "chevronLeft"
+        tooltip: qsTr("Zurück")
+        direction: -1
+    }
+    Arrow {
+        owner: arrows
+        visible: arrows.canForward
+        x: arrows.width - width - 2
+        icon: "chevronRight"
+        tooltip: qsTr("Weiter")
+        direction: 1
+    }
+}

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Koru42
+
+// The labelled single-line field of the forms. Arrow Up and Down leave the field (so a remote can
+// walk through a form); Left and Right move the caret. Password fields get an eye to show the text.
+Item {
+    id: field
+
+    property string label: ""
+    property alias text: input.text
+    property string hint: ""
+    property bool obscure: false
+    property bool urlInput: false
+    property bool last: false          // Enter finishes the form instead of moving on
+    property bool hidden: true
+    readonly property alias inputItem: input
+
+    signal accepted()
+
+    implicitWidth: 320
+    implicitHeight: caption.implicitHeight + 6 + box.height
+    enabled: true
+
+    function forceInputFocus() {
+        input.forceActiveFocus()
+    }
+
+    Text {
+        id: caption
+        text: field.label
+        color: "#9AA3B2"
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        font.letterSpacing: 0.4
+    }
+
+    Rectangle {
+        id: box
+        anchors.top: caption.bottom
+        anchors.topMargin: 6
+        width: parent.width
+        height: input.implicitHeight + 28
+        radius: 8
+        color: Theme.surface
+        opacity: field.enabled ? 1 : 0.5
+
+        TextInput {
+            id: input
+            anchors.left: parent.left
+            anchors.right: eye.visible ? eye.left : parent.right
+            anchors.leftMargin: 14
+            anchors.rightMargin: eye.visible ? 0 : 14
+            anchors.verticalCenter: parent.verticalCenter
+            color: Theme.text
+            selectionColor: Theme.primary
+            selectedTextColor: Theme.textOnPrimary
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            clip: true
+            activeFocusOnTab: true
+            enabled: field.enabled
+            echoMode: field.obscure && field.hidden ? TextInput.Password : TextInput.Normal
+            passwordCharacter: "•"
+            inputMethodHints: (field.urlInput ? Qt.ImhUrlCharactersOnly : Qt.ImhNone)
+                              | (field.obscure ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText : Qt.ImhNone)
+            cursorDelegate: Rectangle {
+                width: 2
+                color: Theme.primary
+                visible: input.cursorVisible
+            }
+            Accessible.name: field.label
+
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
+                    TvFocus.moveFocusFrom(input, event.key === Qt.Key_Down ? TvFocus.Down : TvFocus.Up)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Select && !event.isAutoRepeat) {
+                    Qt.inputMethod.show()
+                    event.accepted = true
+                }
+            }
+            onAccepted: {
+                field.accepted()
+                if (!field.last)
+                    TvFocus.moveFocusFrom(input, TvFocus.Down)
+            }
+
+            Text {
+                anchors.fill: parent
+                visible: input.text === "" && field.hint !== ""
+                text: field.hint
+                color: "#6F7A8C"
+                font: input.font
+                elide: Text.ElideRight
+            }
+        }
+
+        // The password eye: clickable, but not reachable by keys.
+        TvFocusable {
+            id: eye
+            visible: field.obscure
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            showRing: false
+            activeFocusOnTab: false
+            label: field.hidden ? qsTr("Passwort zeigen") : qsTr("Passwort verbergen")
+            onActivated: {
+                field.hidden = !field.hidden
+                input.forceActiveFocus()
+            }
+            Icon {
+                anchors.centerIn: parent
+                name: field.hidden ? "eye" : "eyeOff"
+                size: 20
+                color: "#9AA3B2"
+            }
+        }
+
+        // Drawn inside the box, over the text area, so the field keeps its size.
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: "transparent"
+            border.width: input.activeFocus ? 2 : 1
+            border.color: input.activeFocus ? Theme.text : "#2A303D"
+        }
+    }
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts the real program under a virtual display at 1280 × 720, 1920 × 1080, 720 × 1280 and
+# 430 × 800 and saves a screenshot of each; then walks the header with the keyboard only (Tab,
+# arrows, OK, Escape), saving a screenshot after each step, and leaves the application with
+# Escape, which must end it with exit code 0.
+#
+#   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="$(realpath -m "${1:-build/screenshots}")"
+mkdir -p "$out"
+
+need=()
+command -v xdotool >/dev/null || need+=(xdotool)
+command -v import >/dev/null || need+=(imagemagick)
+command -v xvfb-run >/dev/null || need+=(xvfb xauth)
+if [ ${#need[@]} -gt 0 ]; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+if [ ! -x build/host/koru42 ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --target koru42
+fi
+
+# One program run on its own display: screenshot-session W H NAME [walk]
+session() {
+    local w=$1 h=$2 name=$3 walk=${4:-}
+    local data
+    data=$(mktemp -d)
+    xvfb-run -a -s "-screen 0 ${w}x${h}x24" \
+        bash scripts/screenshot-session.sh "$w" "$h" "$out/$name" "$data" "$walk"
+    rm -rf "$data"
+}
+
+session 1280 720 landscape-1280x720
+session 1920 1080 landscape-1920x1080
+session 720 1280 portrait-720x1280
+session 430 800 narrow-430x800
+session 1280 720 walk walk
+echo "Screenshots in $out"

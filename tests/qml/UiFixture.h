@@ -1,0 +1,110 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include "core/AppServices.h"
+#include "focus/TvFocus.h"
+#include "l10n/Localization.h"
+#include "ui/controls/ImageCache.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace koru42::test {
+
+// The real application window (Main.qml with the shell) over a real store in a temp dir.
+struct Ui {
+    TempDir dir;
+    std::unique_ptr<AppServices> services;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+
+    explicit Ui(QSize size = QSize(1280, 720)) {
+        services.reset(await(AppServices::start(dir.file(QStringLiteral("katalog.sqlite")))));
+        ServiceScope::setInstance(services.get());
+        registerTranslationEngine(&engine);
+        installImageCache(&engine, dir.file(QStringLiteral("images")));
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.load(QUrl(QStringLiteral("qrc:/Koru42/Main.qml")));
+        if (engine.rootObjects().isEmpty())
+            return;
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        window->resize(size);
+        window->requestActivate();
+        if (!QTest::qWaitForWindowActive(window))
+            ADD_FAILURE() << "the window did not become active";
+        settle();
+        TvFocus::instance()->setKeyboardMode(true);
+    }
+    ~Ui() {
+        engine.clearComponentCache();
+        ServiceScope::setInstance(nullptr);
+    }
+
+    void resize(QSize size) {
+        window->resize(size);
+        settle();
+    }
+    // Lets bindings, loaders and polish catch up.
+    void settle(int ms = 60) { QTest::qWait(ms); }
+
+    static QQuickItem* find(QQuickItem* root, const QString& name) {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == name && root->isVisible())
+            return root;
+        const auto children = root->childItems();
+        for (QQuickItem* child : children) {
+            if (QQuickItem* hit = find(child, name))
+                return hit;
+        }
+        return nullptr;
+    }
+    QQuickItem* item(const char* name) const {
+        return find(window->contentItem(), QString::fromLatin1(name));
+    }
+    QQuickItem* focused() const { return window->activeFocusItem(); }
+    QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
+
+    void key(Qt::Key k, int holdMs = 0) {
+        QTest::keyPress(window, k);
+        if (holdMs > 0)
+            QTest::qWait(holdMs);
+        QTest::keyRelease(window, k);
+        settle(20);
+    }
+    void click(QQuickItem* target) {
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        settle(20);
+    }
+
+    // Builds a QML snippet (which imports Koru42) into the item named `parentName`.
+    QQuickItem* add(const QByteArray& qml, const char* parentName = "tabContent") {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Koru42\n" + qml,
+                          QUrl(QStringLiteral("qrc:/test/Added.qml")));
+        auto* made = qobject_cast<QQuickItem*>(component.create());
+        if (!made) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return nullptr;
+        }
+        QQmlEngine::setObjectOwnership(made, QQmlEngine::JavaScriptOwnership);
+        QQuickItem* parent = item(parentName);
+        made->setParentItem(parent);
+        made->setParent(parent);
+        settle();
+        return made;
+    }
+
+    QString shellTab() const { return item("shell")->property("currentTab").toString(); }
+};
+
+} // namespace koru42::test
