@@ -7,7 +7,9 @@ Rectangle {
     id: root
 
     readonly property var updates: ServiceScope.services ? ServiceScope.services.updates : null
-    readonly property var offer: updates ? updates.available : undefined
+    // The offer shown; the service's current one unless given.
+    property var info: updates ? updates.available : undefined
+    readonly property var offer: info
     // True while the notice has to replace the shell.
     readonly property bool active: !!offer && offer.mandatory
 
@@ -26,7 +28,7 @@ Rectangle {
             width: Math.min(480, root.width - 64)
             x: (root.width - width) / 2
             y: Math.max(32, (root.height - implicitHeight) / 2)
-            info: root.updates ? root.updates.available : undefined
+            info: root.info
         }
     }
 }
