@@ -19,3 +19,6 @@ int runParse(const QStringList& args);
 
 // Times a whole import by phase.
 int runImport(const QStringList& args);
+
+// Times live channel switches to the first rendered frame in a real window.
+int runZap(const QStringList& args);

@@ -1,6 +1,8 @@
 #include "Subcommands.h"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <clocale>
 #include <cstdio>
 #include <string_view>
@@ -19,6 +21,7 @@ constexpr Subcommand kSubcommands[] = {
     {"import", runImport, "time a whole M3U import by phase (read, parse, store, keys and marks)"},
     {"parse", runParse, "time parsing an M3U list or a player-API stream answer"},
     {"queries", runQueries, "time catalog pages, counts, search and user lists over a large catalog"},
+    {"zap", runZap, "time live channel switches to the first rendered frame (needs a display)"},
 };
 
 void printUsage(std::FILE* to) {
@@ -34,9 +37,12 @@ void printUsage(std::FILE* to) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Later subcommands load QML and the store, which need a GUI application; no screen is required.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Later subcommands load QML and the store, which need a GUI application; no screen is required,
+    // except for zap, which renders video with OpenGL into a real window.
+    const bool needsScreen = argc > 1 && std::string_view(argv[1]) == "zap";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !needsScreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 

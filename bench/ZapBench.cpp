@@ -1,0 +1,129 @@
+#include "BenchSupport.h"
+#include "MediaServer.h"
+#include "Subcommands.h"
+#include "SyncWait.h"
+
+#include "data/AppDatabase.h"
+#include "player/MpvPlayer.h"
+#include "player/Playback.h"
+#include "player/VideoSurface.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+using namespace koru42;
+using namespace koru42::bench;
+
+namespace {
+
+// Spins the event loop until `done` or the time limit; true when done.
+bool spinUntil(const std::function<bool()>& done, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int runZap(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Times live channel switches: from playLive to the first rendered frame of the next channel, "
+        "over local HTTP MPEG-TS streams, in a real window (needs a display, e.g. xvfb-run)."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Channel switches; the median is printed."),
+                      QStringLiteral("N"), QStringLiteral("20")});
+    if (auto exit = parseArguments(parser, args))
+        return *exit;
+    bool ok = false;
+    const int runs = parser.value(QStringLiteral("runs")).toInt(&ok);
+    if (!ok || runs < 1)
+        return usageError(parser, QStringLiteral("--runs takes a positive number"));
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return usageError(parser,
+                          QStringLiteral("zap renders video and needs a display (run it under xvfb-run)"));
+
+    const test::TestMedia& media = test::testMedia();
+    test::MediaServer server;
+    server.serve(QStringLiteral("/live/a.ts"), media.live);
+    server.serve(QStringLiteral("/live/b.ts"), media.live);
+
+    QTemporaryDir dir;
+    AppDatabase database(dir.filePath(QStringLiteral("katalog.sqlite")));
+    MpvPlayer::setExtraOptions({{"ao", "null"}});
+    Playback playback(&database);
+
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.rootContext()->setContextProperty(QStringLiteral("benchPlayback"), &playback);
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setData("import QtQuick\nimport Koru42\nVideoSurface { playback: benchPlayback }\n", QUrl());
+    auto* surface = qobject_cast<VideoSurface*>(view.rootObject());
+    if (!surface) {
+        std::fprintf(stderr, "koru42-bench zap: the video surface could not be created\n");
+        return 1;
+    }
+    view.resize(1280, 720);
+    view.show();
+
+    MpvPlayer* player = playback.player();
+    bool restarted = false;
+    QElapsedTimer clock;
+    std::optional<double> firstFrameMs;
+    QObject::connect(player, &MpvPlayer::playbackRestarted, surface, [&] { restarted = true; });
+    QObject::connect(surface, &VideoSurface::frameRendered, surface, [&] {
+        if (restarted && !firstFrameMs)
+            firstFrameMs = elapsedMs(clock);
+    });
+
+    QList<double> zaps;
+    int failures = 0;
+    for (int i = 0; i <= runs; ++i) {
+        MediaItem channel;
+        channel.id = i % 2 + 1;
+        channel.name = QStringLiteral("Kanal %1").arg(i % 2);
+        channel.streamUrl = server.url(i % 2 ? QStringLiteral("/live/b.ts") : QStringLiteral("/live/a.ts"));
+        restarted = false;
+        firstFrameMs.reset();
+        clock.start();
+        sync::await(
+            playback.playLive(channel, LiveContext{std::nullopt, SortMode::provider, i % 2, 2, false}));
+        const bool shown = spinUntil([&] { return firstFrameMs.has_value(); }, 10000);
+        // The first start opens the engine and the window; only switches between channels count.
+        if (i > 0) {
+            if (shown)
+                zaps << *firstFrameMs;
+            else
+                ++failures;
+        }
+        // Let the channel play a moment, as a viewer would before switching on.
+        spinUntil([] { return false; }, 700);
+    }
+    sync::await(playback.stop());
+
+    std::sort(zaps.begin(), zaps.end());
+    printJsonLine({{QStringLiteral("bench"), QStringLiteral("zap")},
+                   {QStringLiteral("runs"), runs},
+                   {QStringLiteral("failures"), failures},
+                   {QStringLiteral("median_ms"), roundedMs(median(zaps))},
+                   {QStringLiteral("min_ms"), roundedMs(zaps.isEmpty() ? 0 : zaps.first())},
+                   {QStringLiteral("max_ms"), roundedMs(zaps.isEmpty() ? 0 : zaps.last())}});
+    return failures == 0 ? 0 : 1;
+}
