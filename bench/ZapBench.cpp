@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -74,7 +75,9 @@ int runZap(const QStringList& args) {
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.rootContext()->setContextProperty(QStringLiteral("benchPlayback"), &playback);
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    view.setData("import QtQuick\nimport Koru42\nVideoSurface { playback: benchPlayback }\n", QUrl());
+    auto* component = new QQmlComponent(view.engine(), &view);
+    component->setData("import QtQuick\nimport Koru42\nVideoSurface { playback: benchPlayback }\n", QUrl());
+    view.setContent(QUrl(), component, component->create(view.rootContext()));
     auto* surface = qobject_cast<VideoSurface*>(view.rootObject());
     if (!surface) {
         std::fprintf(stderr, "koru42-bench zap: the video surface could not be created\n");

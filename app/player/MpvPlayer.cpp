@@ -3,6 +3,9 @@
 #include "l10n/Localization.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QImage>
 #include <QMetaObject>
 #include <QPromise>
@@ -31,6 +34,16 @@ const QStringList kAllowedProtocols{
 constexpr quint64 kTimePos = 1, kDuration = 2, kPause = 3, kCaching = 4, kPlaylistPos = 5, kTrackList = 6,
                   kAid = 7, kSid = 8, kSubText = 9;
 
+// mpv 0.35 keeps its disk cache only where it is told to.
+QByteArray cacheDirectory() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    dir += QStringLiteral("/mpv");
+    QDir().mkpath(dir);
+    return QFile::encodeName(dir);
+}
+
 QList<std::pair<QByteArray, QByteArray>> standardOptions() {
     const QByteArray cacheBytes = QByteArray::number(25165824);
     const QString lavf = QStringLiteral("seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
@@ -53,6 +66,7 @@ QList<std::pair<QByteArray, QByteArray>> standardOptions() {
         {"audio-display", "no"},
         {"cache", "yes"},
         {"cache-on-disk", "yes"},
+        {"cache-dir", cacheDirectory()},
         {"hr-seek", "yes"},
         {"hr-seek-framedrop", "no"},
         {"scale", "bilinear"},
@@ -62,7 +76,6 @@ QList<std::pair<QByteArray, QByteArray>> standardOptions() {
         {"linear-downscaling", "no"},
         {"sigmoid-upscaling", "no"},
         {"hdr-compute-peak", "no"},
-        {"subs-fallback", "yes"},
         {"subs-with-matching-audio", "yes"},
         {"osc", "no"},
         {"osd-level", "0"},
@@ -246,6 +259,7 @@ void MpvPlayer::handleProperty(const mpv_event& event) {
     switch (event.reply_userdata) {
     case kTimePos: {
         const double value = present ? *static_cast<double*>(property->data) : 0.0;
+        hasPosition_ = present;
         if (value != position_) {
             position_ = value;
             Q_EMIT positionChanged(value);

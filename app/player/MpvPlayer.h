@@ -71,6 +71,8 @@ public:
     QFuture<QByteArray> screenshotJpeg(int timeoutMs);
 
     double position() const { return position_; }
+    // False between files: the position then reads zero without anything having played.
+    bool hasPosition() const { return hasPosition_; }
     double duration() const { return duration_; }
     bool paused() const { return paused_; }
     bool buffering() const { return buffering_; }
@@ -111,6 +113,7 @@ private:
     std::unordered_map<quint64, Reply> replies_;
 
     double position_ = 0;
+    bool hasPosition_ = false;
     double duration_ = 0;
     bool paused_ = true;
     bool buffering_ = false;

@@ -40,6 +40,8 @@ double toSeconds(std::chrono::milliseconds d) {
 Playback::Playback(AppDatabase* database, QObject* parent)
     : QObject(parent), database_(database), keepAwake_(createKeepAwake()) {
     errorTimer_.setSingleShot(true);
+    // A coarse timer may fire early; the grace is a promise to the user.
+    errorTimer_.setTimerType(Qt::PreciseTimer);
     connect(&errorTimer_, &QTimer::timeout, this, [this] {
         if (!kind_ || lastPositionChange_ > errorTime_)
             return;
@@ -226,7 +228,8 @@ QString Playback::episodeTitle(int index) const {
 }
 
 void Playback::onPlaylistChanged(int index) {
-    if (kind_ != PlaybackKind::episode || !series_)
+    // -1 (nothing selected) shows up while a new list is built; it names no episode.
+    if (kind_ != PlaybackKind::episode || !series_ || index < 0)
         return;
     const QString next = episodeTitle(index);
     if (next == title_)
@@ -238,6 +241,9 @@ void Playback::onPlaylistChanged(int index) {
 }
 
 void Playback::onPosition(double seconds) {
+    // Leaving a file is no sign of playback going on.
+    if (!player_->hasPosition())
+        return;
     if (seconds != lastPosition_) {
         lastPosition_ = seconds;
         lastPositionChange_ = Clock::now();

@@ -1,6 +1,7 @@
 #include "PlayerFixture.h"
 #include "data/ItemKey.h"
 #include "player/MpvPlayer.h"
+#include "player/PlayActions.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -70,11 +71,11 @@ TEST_F(PlaybackTest, ZappingInFavouritesFollowsTheirOrderAndRemembersTheContext)
                QStringLiteral(R"({"key":"live|c7","fav":true})");
     }));
 
-    // A favourite removed meanwhile: the count is read anew at each zap.
-    await(f.db().toggleFavorite(f.item(QStringLiteral("live|c5"))));
+    // A favourite added meanwhile: the count is read anew at each zap.
+    await(f.db().toggleFavorite(f.item(QStringLiteral("live|c9"))));
     await(f.playback().switchChannel(+1));
-    EXPECT_EQ(playingName(), QStringLiteral("Kanal 2"));
-    EXPECT_EQ(f.playback().live()->count, 2);
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 9"));
+    EXPECT_EQ(f.playback().live()->count, 4);
 }
 
 TEST_F(PlaybackTest, ChannelNumbersArePlacesInTheCurrentList) {
@@ -123,6 +124,66 @@ TEST_F(PlaybackTest, ResumeStartsWhereTheFilmStoppedOnlyBetweenTwoMinutesAndNine
     }
 }
 
+// What a screen saw of playItem: questions asked (position, title), hints, full-screen requests.
+struct ScreenLog {
+    QList<std::pair<qint64, QString>> questions;
+    QStringList hints;
+    int fullscreen = 0;
+    std::optional<std::chrono::milliseconds> answer;
+
+    PlayItemScreen screen() {
+        PlayItemScreen s;
+        s.askStartPosition = [this](std::chrono::milliseconds position,
+                                    QString title) -> QCoro::Task<std::optional<std::chrono::milliseconds>> {
+            questions.append({position.count(), title});
+            co_return answer;
+        };
+        s.showHint = [this](const QString& text) { hints.append(text); };
+        s.openFullscreenPlayer = [this] { ++fullscreen; };
+        return s;
+    }
+};
+
+TEST_F(PlaybackTest, PlayItemAsksOnlyForResumablePositions) {
+    const QString key = QStringLiteral("movie|m1");
+    const MediaItem film = f.item(key);
+    ScreenLog log;
+
+    await(f.db().saveProgress(key, 119000, 180000, std::nullopt));
+    await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
+    EXPECT_TRUE(log.questions.isEmpty());
+    EXPECT_EQ(f.playback().kind(), PlaybackKind::movie);
+    await(f.playback().stop());
+
+    await(f.db().saveProgress(key, 120000, 180000, std::nullopt));
+    await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
+    EXPECT_EQ(log.questions, (QList<std::pair<qint64, QString>>{{120000, QStringLiteral("Film")}}));
+    EXPECT_FALSE(f.playback().kind().has_value()) << "dismissed: nothing plays";
+
+    log.answer = 120000ms;
+    await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
+    ASSERT_TRUE(waitForPosition(100));
+
+    // The title already playing is not restarted.
+    const int opened = f.server.requestCount(QStringLiteral("/movie/film.mkv"));
+    await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
+    EXPECT_EQ(log.fullscreen, 1);
+    EXPECT_EQ(f.server.requestCount(QStringLiteral("/movie/film.mkv")), opened);
+
+    MediaItem demo = film;
+    demo.id = 999;
+    demo.streamUrl.clear();
+    await(playItem(f.playback(), f.db(), demo, std::nullopt, log.screen()));
+    EXPECT_EQ(log.hints, QStringList{QStringLiteral(
+                             "Zu diesem Beispiel-Eintrag gibt es kein Video. Lade eine echte Playlist.")});
+
+    // A live channel without a list gets its category's provider list.
+    await(playItem(f.playback(), f.db(), f.item(QStringLiteral("live|c4")), std::nullopt, log.screen()));
+    ASSERT_TRUE(f.playback().live().has_value());
+    EXPECT_EQ(f.playback().live()->index, 4);
+    EXPECT_EQ(f.playback().live()->count, 10);
+}
+
 TEST_F(PlaybackTest, BrokenLastPlayIsSkipped) {
     for (const char* value : {"not json", "[1]", R"({"fav":true})", R"({"key":"movie|gone","fav":false})"}) {
         await(f.db().writeSetting(QStringLiteral("last_play"), QString::fromLatin1(value)));
@@ -145,8 +206,11 @@ TEST_F(PlaybackTest, ResumedLiveChannelGetsItsListBack) {
 
 TEST_F(PlaybackTest, ProgressIsSavedWhileAFilmPlaysButNeverAtZeroOrForLive) {
     const QString film = QStringLiteral("movie|m1");
-    await(f.playback().playMovie(f.item(film), 0ms));
-    // Stopped before the first frame: position zero, nothing to save.
+    // A film that never plays stays at position zero: nothing to save.
+    MediaItem missing = f.item(film);
+    missing.streamUrl = f.server.url(QStringLiteral("/movie/missing.mkv"));
+    await(f.playback().playMovie(missing, 0ms));
+    ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(QStringLiteral("/movie/missing.mkv")) > 0; }));
     await(f.playback().stop());
     EXPECT_FALSE(await(f.db().historyFor(film)).has_value());
 
@@ -228,6 +292,7 @@ TEST_F(PlaybackTest, UnreachableStreamShowsTheMessageOnlyAfterTheGracePeriod) {
     await(f.playback().playLive(broken, news(0)));
     ASSERT_TRUE(waitUntil([&] { return f.playback().error().has_value(); }, 8000));
     EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 6000);
     EXPECT_EQ(f.playback().error(), QStringLiteral("Sender gerade nicht erreichbar."));
 
     // The next channel clears it.

@@ -2,6 +2,7 @@
 
 #include "MediaServer.h"
 #include "StoreFixture.h"
+#include "player/MpvPlayer.h"
 #include "player/Playback.h"
 
 #include <memory>

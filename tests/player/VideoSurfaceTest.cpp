@@ -4,7 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QSignalSpy>
 
@@ -25,7 +27,8 @@ protected:
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.rootContext()->setContextProperty(QStringLiteral("testPlayback"), &f.playback());
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
-        view.setData(R"(
+        auto* component = new QQmlComponent(view.engine(), &view);
+        component->setData(R"(
 import QtQuick
 import Koru42
 Rectangle {
@@ -34,8 +37,9 @@ Rectangle {
     VideoSurface { id: surface; anchors.fill: parent; playback: testPlayback }
 }
 )",
-                     QUrl());
-        ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+                           QUrl());
+        view.setContent(QUrl(), component, component->create(view.rootContext()));
+        ASSERT_NE(view.rootObject(), nullptr) << component->errorString().toStdString();
         // Square, so that 16:9 video leaves black bars above and below.
         view.resize(320, 320);
         view.show();
