@@ -128,7 +128,6 @@ private:
 VideoSurface::VideoSurface(QQuickItem* parent) : QQuickFramebufferObject(parent) {
     // mpv letterboxes into the whole framebuffer, which follows the item's size.
     setTextureFollowsItemSize(true);
-    setMirrorVertically(true);
 }
 
 VideoSurface::~VideoSurface() = default;

@@ -55,13 +55,22 @@ Rectangle {
         return waitUntil([&] { return surface->framesRendered() >= start + frames; }, ms);
     }
 
-    QImage grab() {
+    QImage grab(const QString& label) {
         QImage image = view.grabWindow();
         if (const QByteArray dir = qgetenv("KORU42_SCREENSHOT_DIR"); !dir.isEmpty())
-            image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') +
-                       QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                       QStringLiteral(".png"));
+            image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + label + QStringLiteral(".png"));
         return image;
+    }
+
+    // Mean of the brightest channel over an area.
+    static int brightness(const QImage& image, const QRect& area) {
+        qint64 sum = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                sum += std::max({qRed(p), qGreen(p), qBlue(p)});
+            }
+        return int(sum / (qint64(area.width()) * area.height()));
     }
 
     static bool isBlack(QRgb pixel) { return qRed(pixel) < 16 && qGreen(pixel) < 16 && qBlue(pixel) < 16; }
@@ -73,8 +82,18 @@ Rectangle {
 
 TEST_F(VideoSurfaceTest, FilmLiveAndSeriesShowTheirPictureWithBlackBars) {
     await(f.playback().playMovie(f.item(QStringLiteral("movie|m1")), 0ms));
+    // The surface draws the subtitle text itself, near the bottom edge.
+    f.playback().player()->setSubtitleTrack(QStringLiteral("1"));
+    ASSERT_TRUE(waitUntil([&] { return !f.playback().player()->subtitleText().isEmpty(); }));
     ASSERT_TRUE(waitForFrames(2));
-    QImage film = grab();
+    QImage film = grab(QStringLiteral("film"));
+    bool whiteText = false;
+    for (int y = 250; y < 296; ++y)
+        for (int x = 0; x < 320; ++x)
+            whiteText = whiteText || qGray(film.pixel(x, y)) > 230;
+    EXPECT_TRUE(whiteText) << "subtitle text below the picture";
+    // The film's dimmed time-code box sits in its top left corner: the picture is upright.
+    EXPECT_LT(brightness(film, QRect(5, 75, 190, 45)) + 60, brightness(film, QRect(5, 200, 190, 45)));
     EXPECT_TRUE(isBlack(film.pixel(160, 4))) << "bar above the picture";
     EXPECT_TRUE(isBlack(film.pixel(160, 315))) << "bar below the picture";
     EXPECT_FALSE(isBlack(film.pixel(160, 160))) << "picture in the middle";
@@ -82,12 +101,12 @@ TEST_F(VideoSurfaceTest, FilmLiveAndSeriesShowTheirPictureWithBlackBars) {
     await(f.playback().playLive(f.item(QStringLiteral("live|c0")),
                                 LiveContext{1, SortMode::provider, 0, 10, false}));
     ASSERT_TRUE(waitForFrames(3));
-    EXPECT_FALSE(isBlack(grab().pixel(160, 160)));
+    EXPECT_FALSE(isBlack(grab(QStringLiteral("live")).pixel(160, 160)));
 
     await(f.playback().playEpisodes(f.item(QStringLiteral("series|s1")), f.showEpisodes(), 0, 0ms));
     ASSERT_TRUE(waitUntil([&] { return f.position() > 0.3; }));
     ASSERT_TRUE(waitForFrames(1));
-    const QRgb red = grab().pixel(160, 160);
+    const QRgb red = grab(QStringLiteral("episode")).pixel(160, 160);
     EXPECT_GT(qRed(red), 180);
     EXPECT_LT(qGreen(red), 60);
     EXPECT_LT(qBlue(red), 60);
