@@ -51,6 +51,11 @@ int runZap(const QStringList& args) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Channel switches; the median is printed."),
                       QStringLiteral("N"), QStringLiteral("20")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Picture size of the generated channels."),
+                      QStringLiteral("WxH"), QStringLiteral("1280x720")});
+    parser.addOption({QStringLiteral("mpv"),
+                      QStringLiteral("An extra mpv option (repeatable), to try settings."),
+                      QStringLiteral("NAME=VALUE")});
     if (auto exit = parseArguments(parser, args))
         return *exit;
     bool ok = false;
@@ -61,14 +66,30 @@ int runZap(const QStringList& args) {
         return usageError(parser,
                           QStringLiteral("zap renders video and needs a display (run it under xvfb-run)"));
 
-    const test::TestMedia& media = test::testMedia();
+    const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    const int width = size.value(0).toInt(), height = size.value(1).toInt();
+    if (size.size() != 2 || width < 16 || height < 16 || width % 2 || height % 2)
+        return usageError(parser, QStringLiteral("--size takes even WxH, e.g. 1280x720"));
+
+    const QByteArray stream = test::makeLiveStream(width, height, 60);
+    if (stream.isEmpty()) {
+        std::fprintf(stderr, "koru42-bench zap: ffmpeg could not make the test stream\n");
+        return 1;
+    }
     test::MediaServer server;
-    server.serve(QStringLiteral("/live/a.ts"), media.live);
-    server.serve(QStringLiteral("/live/b.ts"), media.live);
+    server.serve(QStringLiteral("/live/a.ts"), stream);
+    server.serve(QStringLiteral("/live/b.ts"), stream);
 
     QTemporaryDir dir;
     AppDatabase database(dir.filePath(QStringLiteral("katalog.sqlite")));
-    MpvPlayer::setExtraOptions({{"ao", "null"}});
+    QList<std::pair<QByteArray, QByteArray>> options{{"ao", "null"}};
+    for (const QString& option : parser.values(QStringLiteral("mpv"))) {
+        const qsizetype eq = option.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return usageError(parser, QStringLiteral("--mpv takes NAME=VALUE"));
+        options.append({option.left(eq).toUtf8(), option.mid(eq + 1).toUtf8()});
+    }
+    MpvPlayer::setExtraOptions(options);
     Playback playback(&database);
 
     QQuickView view;
@@ -89,14 +110,24 @@ int runZap(const QStringList& args) {
     MpvPlayer* player = playback.player();
     bool restarted = false;
     QElapsedTimer clock;
-    std::optional<double> firstFrameMs;
-    QObject::connect(player, &MpvPlayer::playbackRestarted, surface, [&] { restarted = true; });
+    std::optional<double> firstFrameMs, stillMs, acceptedMs, restartMs;
+    QObject::connect(&playback, &Playback::bridgeFrameChanged, surface, [&] {
+        if (playback.hasBridgeFrame() && !stillMs)
+            stillMs = elapsedMs(clock);
+    });
+    QObject::connect(player, &MpvPlayer::playbackRestarted, surface, [&] {
+        restarted = true;
+        if (!restartMs)
+            restartMs = elapsedMs(clock);
+    });
     QObject::connect(surface, &VideoSurface::frameRendered, surface, [&] {
         if (restarted && !firstFrameMs)
             firstFrameMs = elapsedMs(clock);
     });
 
-    QList<double> zaps;
+    // Where the time goes: the still image of the old channel, mpv accepting the new one, its first
+    // decoded frame ready, and that frame drawn.
+    QList<double> zaps, stills, accepts, restarts;
     int failures = 0;
     for (int i = 0; i <= runs; ++i) {
         MediaItem channel;
@@ -105,15 +136,21 @@ int runZap(const QStringList& args) {
         channel.streamUrl = server.url(i % 2 ? QStringLiteral("/live/b.ts") : QStringLiteral("/live/a.ts"));
         restarted = false;
         firstFrameMs.reset();
+        stillMs.reset();
+        restartMs.reset();
         clock.start();
         sync::await(
             playback.playLive(channel, LiveContext{std::nullopt, SortMode::provider, i % 2, 2, false}));
+        acceptedMs = elapsedMs(clock);
         const bool shown = spinUntil([&] { return firstFrameMs.has_value(); }, 10000);
         // The first start opens the engine and the window; only switches between channels count.
         if (i > 0) {
-            if (shown)
+            if (shown) {
                 zaps << *firstFrameMs;
-            else
+                stills << stillMs.value_or(0);
+                accepts << *acceptedMs;
+                restarts << restartMs.value_or(0);
+            } else
                 ++failures;
         }
         // Let the channel play a moment, as a viewer would before switching on.
@@ -124,8 +161,12 @@ int runZap(const QStringList& args) {
     std::sort(zaps.begin(), zaps.end());
     printJsonLine({{QStringLiteral("bench"), QStringLiteral("zap")},
                    {QStringLiteral("runs"), runs},
+                   {QStringLiteral("size"), parser.value(QStringLiteral("size"))},
                    {QStringLiteral("failures"), failures},
                    {QStringLiteral("median_ms"), roundedMs(median(zaps))},
+                   {QStringLiteral("still_image_ms"), roundedMs(median(stills))},
+                   {QStringLiteral("accepted_ms"), roundedMs(median(accepts))},
+                   {QStringLiteral("first_frame_ready_ms"), roundedMs(median(restarts))},
                    {QStringLiteral("min_ms"), roundedMs(zaps.isEmpty() ? 0 : zaps.first())},
                    {QStringLiteral("max_ms"), roundedMs(zaps.isEmpty() ? 0 : zaps.last())}});
     return failures == 0 ? 0 : 1;

@@ -5,10 +5,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QImage>
 #include <QMetaObject>
 #include <QPromise>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -172,8 +172,10 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     if (mpv_initialize(mpv_) < 0)
         qFatal("mpv could not be initialised");
     // After start-up, as properties: the next playlist entry is fetched early; reads give up after 20 s.
-    mpv_set_property_string(mpv_, "prefetch-playlist", "yes");
-    mpv_set_property_string(mpv_, "network-timeout", "20");
+    const char* yes = "yes";
+    const char* seconds = "20";
+    mpv_set_property_async(mpv_, 0, "prefetch-playlist", MPV_FORMAT_STRING, &yes);
+    mpv_set_property_async(mpv_, 0, "network-timeout", MPV_FORMAT_STRING, &seconds);
     mpv_request_log_messages(mpv_, "error");
 
     mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);

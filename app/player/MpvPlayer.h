@@ -59,13 +59,13 @@ public:
     QFuture<int> jump(int index);
     QFuture<int> seek(double seconds);
     QFuture<int> stop();
-    void play();
-    void pause();
-    void playOrPause();
-    void setVolume(double volume);
+    Q_INVOKABLE void play();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void playOrPause();
+    Q_INVOKABLE void setVolume(double volume);
     // "no" switches the kind off, "auto" lets mpv choose.
-    void setAudioTrack(const QString& id);
-    void setSubtitleTrack(const QString& id);
+    Q_INVOKABLE void setAudioTrack(const QString& id);
+    Q_INVOKABLE void setSubtitleTrack(const QString& id);
     // JPEG of the current video frame without subtitles; empty on failure or when mpv has not answered
     // within timeoutMs. Encoding runs off this thread.
     QFuture<QByteArray> screenshotJpeg(int timeoutMs);

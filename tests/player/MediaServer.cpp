@@ -37,7 +37,6 @@ QByteArray readAll(const QString& path) {
 TestMedia generate() {
     TestMedia media;
     QTemporaryDir dir;
-    const QString live = dir.filePath(QStringLiteral("live.ts"));
     const QString movie = dir.filePath(QStringLiteral("movie.mkv"));
     const QString subtitles = dir.filePath(QStringLiteral("movie.srt"));
     {
@@ -51,12 +50,8 @@ TestMedia generate() {
                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
     const QStringList audio{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
                             QStringLiteral("24k"),  QStringLiteral("-ac"), QStringLiteral("1")};
-    bool ok = runFfmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                    QStringLiteral("testsrc=size=160x90:rate=10:duration=30"),
-                                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                    QStringLiteral("sine=frequency=440:sample_rate=22050:duration=30"),
-                                    QStringLiteral("-g"), QStringLiteral("5")} +
-                        tiny + audio + QStringList{QStringLiteral("-f"), QStringLiteral("mpegts"), live});
+    media.live = makeLiveStream(160, 90, 30);
+    bool ok = !media.live.isEmpty();
     ok = ok &&
          runFfmpeg(
              QStringList{
@@ -92,7 +87,6 @@ TestMedia generate() {
     }
     if (!ok)
         throw std::runtime_error("test media could not be generated (is ffmpeg installed?)");
-    media.live = readAll(live);
     media.movie = readAll(movie);
     return media;
 }
@@ -102,6 +96,42 @@ TestMedia generate() {
 const TestMedia& testMedia() {
     static const TestMedia media = generate();
     return media;
+}
+
+QByteArray makeLiveStream(int width, int height, int seconds) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("live.ts"));
+    const QString picture =
+        QStringLiteral("testsrc=size=%1x%2:rate=10:duration=%3").arg(width).arg(height).arg(seconds);
+    const QString tone = QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds);
+    const bool ok = runFfmpeg({QStringLiteral("-f"),
+                               QStringLiteral("lavfi"),
+                               QStringLiteral("-i"),
+                               picture,
+                               QStringLiteral("-f"),
+                               QStringLiteral("lavfi"),
+                               QStringLiteral("-i"),
+                               tone,
+                               QStringLiteral("-g"),
+                               QStringLiteral("5"),
+                               QStringLiteral("-c:v"),
+                               QStringLiteral("libx264"),
+                               QStringLiteral("-preset"),
+                               QStringLiteral("ultrafast"),
+                               QStringLiteral("-tune"),
+                               QStringLiteral("zerolatency"),
+                               QStringLiteral("-pix_fmt"),
+                               QStringLiteral("yuv420p"),
+                               QStringLiteral("-c:a"),
+                               QStringLiteral("aac"),
+                               QStringLiteral("-b:a"),
+                               QStringLiteral("24k"),
+                               QStringLiteral("-ac"),
+                               QStringLiteral("1"),
+                               QStringLiteral("-f"),
+                               QStringLiteral("mpegts"),
+                               path});
+    return ok ? readAll(path) : QByteArray();
 }
 
 QList<QString> MediaServer::Request::header(const std::string& name) const {

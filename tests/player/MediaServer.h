@@ -24,8 +24,10 @@ struct TestMedia {
     QByteArray movie;           // Matroska, 3 min, audio "deu" and "eng", one "eng" subtitle
     QList<QByteArray> episodes; // three MPEG-TS clips of 2 s, red, green, blue
 };
-// Fails the calling test (and returns empty media) when ffmpeg is missing or fails.
+// Throws when ffmpeg is missing or fails.
 const TestMedia& testMedia();
+// A live-like MPEG-TS (moving test picture, tone, a key frame every half second) of any size.
+QByteArray makeLiveStream(int width, int height, int seconds);
 
 // A media server on 127.0.0.1 (a free port), served from its own thread while the object lives. It
 // answers registered paths (with byte ranges, so players can seek), 404 for everything else, and
