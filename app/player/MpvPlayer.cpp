@@ -244,6 +244,9 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         Q_EMIT errorOccurred(QString::fromUtf8(message->text).trimmed());
         break;
     }
+    case MPV_EVENT_START_FILE:
+        ++fileSerial_;
+        break;
     case MPV_EVENT_FILE_LOADED:
         Q_EMIT fileLoaded();
         break;

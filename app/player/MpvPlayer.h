@@ -77,6 +77,8 @@ public:
     bool paused() const { return paused_; }
     bool buffering() const { return buffering_; }
     int playlistPosition() const { return playlistPosition_; }
+    // Counts the files mpv started; tells events of a new file from late ones of the file before.
+    int fileSerial() const { return fileSerial_; }
     const QList<MediaTrack>& tracks() const { return tracks_; }
     QString selectedAudio() const { return selectedAudio_; }
     QString selectedSubtitle() const { return selectedSubtitle_; }
@@ -118,6 +120,7 @@ private:
     bool paused_ = true;
     bool buffering_ = false;
     int playlistPosition_ = -1;
+    int fileSerial_ = 0;
     QList<MediaTrack> tracks_;
     QString selectedAudio_;
     QString selectedSubtitle_;

@@ -141,9 +141,10 @@ QCoro::Task<void> Playback::playLive(MediaItem item, LiveContext context) {
         co_await holding;
     }
     const int token = ++bridgeGeneration_;
+    const int fileSerial = player()->fileSerial();
     QFuture<int> opening = player()->open(item.streamUrl, std::nullopt);
     co_await opening;
-    releaseBridgeOnFirstFrame(token);
+    releaseBridgeOnFirstFrame(token, fileSerial);
 }
 
 QCoro::Task<void> Playback::holdLastFrame() {
@@ -155,7 +156,7 @@ QCoro::Task<void> Playback::holdLastFrame() {
         setBridgeFrame(jpeg);
 }
 
-void Playback::releaseBridgeOnFirstFrame(int token) {
+void Playback::releaseBridgeOnFirstFrame(int token, int fileSerial) {
     if (!bridgeFrame_)
         return;
     // Whichever comes first, a frame well past the start or the limit, ends both.
@@ -170,10 +171,12 @@ void Playback::releaseBridgeOnFirstFrame(int token) {
         if (bridgeGeneration_ == token)
             setBridgeFrame(std::nullopt);
     };
-    *connection = connect(player_, &MpvPlayer::positionChanged, this, [release](double seconds) {
-        if (seconds > 0.080)
-            release();
-    });
+    // Positions of the channel before may still arrive; only those of the new file count.
+    *connection =
+        connect(player_, &MpvPlayer::positionChanged, this, [this, release, fileSerial](double seconds) {
+            if (seconds > 0.080 && player_->fileSerial() > fileSerial)
+                release();
+        });
     connect(limit, &QTimer::timeout, this, release);
     limit->start(kBridgeLimit);
 }

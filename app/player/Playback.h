@@ -125,7 +125,7 @@ private:
     void setBridgeFrame(std::optional<QByteArray> frame);
     void setError(std::optional<QString> text);
     QCoro::Task<void> holdLastFrame();
-    void releaseBridgeOnFirstFrame(int token);
+    void releaseBridgeOnFirstFrame(int token, int fileSerial);
     QString episodeTitle(int index) const;
     void onPlaylistChanged(int index);
     void onPosition(double seconds);

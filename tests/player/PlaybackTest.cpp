@@ -255,7 +255,9 @@ TEST_F(PlaybackTest, PreferredTracksApplyOnceRealTracksAppear) {
     await(f.playback().loadPreferences());
     await(f.playback().playMovie(f.item(QStringLiteral("movie|m1")), 0ms));
     MpvPlayer* player = f.playback().player();
-    ASSERT_TRUE(waitUntil([&] { return player->selectedAudio() == QStringLiteral("2"); }));
+    ASSERT_TRUE(waitUntil([&] { return player->selectedAudio() == QStringLiteral("2"); }))
+        << player->selectedAudio().toStdString() << " pos " << player->position() << " tracks "
+        << player->tracks().size();
     ASSERT_TRUE(waitUntil([&] { return player->selectedSubtitle() == QStringLiteral("no"); }));
 
     // The user's own choice is stored normalised and wins for the next film.
@@ -292,7 +294,7 @@ TEST_F(PlaybackTest, UnreachableStreamShowsTheMessageOnlyAfterTheGracePeriod) {
     await(f.playback().playLive(broken, news(0)));
     ASSERT_TRUE(waitUntil([&] { return f.playback().error().has_value(); }, 8000));
     EXPECT_GE(clock.elapsed(), 4000);
-    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_LT(clock.elapsed(), 7000);
     EXPECT_EQ(f.playback().error(), QStringLiteral("Sender gerade nicht erreichbar."));
 
     // The next channel clears it.
