@@ -128,8 +128,21 @@ int runZap(const QStringList& args) {
     // Where the time goes: the still image of the old channel, mpv accepting the new one, its first
     // decoded frame ready, and that frame drawn.
     QList<double> zaps, stills, accepts, restarts;
+    // The longest the UI thread went without running a 5 ms timer: everything mpv does must stay off it.
+    double longestStallMs = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestStallMs = std::max(longestStallMs, elapsedMs(sinceTick));
+        sinceTick.start();
+    });
     int failures = 0;
     for (int i = 0; i <= runs; ++i) {
+        if (i == 1) {
+            sinceTick.start();
+            ticker.start(5);
+        }
         MediaItem channel;
         channel.id = i % 2 + 1;
         channel.name = QStringLiteral("Kanal %1").arg(i % 2);
@@ -156,6 +169,7 @@ int runZap(const QStringList& args) {
         // Let the channel play a moment, as a viewer would before switching on.
         spinUntil([] { return false; }, 700);
     }
+    ticker.stop();
     sync::await(playback.stop());
 
     std::sort(zaps.begin(), zaps.end());
@@ -167,6 +181,7 @@ int runZap(const QStringList& args) {
                    {QStringLiteral("still_image_ms"), roundedMs(median(stills))},
                    {QStringLiteral("accepted_ms"), roundedMs(median(accepts))},
                    {QStringLiteral("first_frame_ready_ms"), roundedMs(median(restarts))},
+                   {QStringLiteral("ui_longest_stall_ms"), roundedMs(longestStallMs)},
                    {QStringLiteral("min_ms"), roundedMs(zaps.isEmpty() ? 0 : zaps.first())},
                    {QStringLiteral("max_ms"), roundedMs(zaps.isEmpty() ? 0 : zaps.last())}});
     return failures == 0 ? 0 : 1;

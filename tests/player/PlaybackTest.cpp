@@ -4,6 +4,7 @@
 #include "player/PlayActions.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -284,6 +285,23 @@ TEST_F(PlaybackTest, PreferredTracksApplyOnceRealTracksAppear) {
         return player->selectedAudio() == QStringLiteral("1") &&
                player->selectedSubtitle() == QStringLiteral("1");
     }));
+}
+
+TEST_F(PlaybackTest, ScreenshotIsAJpegOfTheFrameOrNothingWithinTheLimit) {
+    MpvPlayer* player = f.playback().player();
+    QElapsedTimer clock;
+    clock.start();
+    // Nothing plays: no frame, and the answer comes at once rather than at the limit.
+    QFuture<QByteArray> none = player->screenshotJpeg(250);
+    ASSERT_TRUE(waitUntil([&] { return none.isFinished(); }));
+    EXPECT_TRUE(none.result().isEmpty());
+    EXPECT_LT(clock.elapsed(), 250);
+
+    await(f.playback().playLive(f.item(QStringLiteral("live|c0")), news(0)));
+    ASSERT_TRUE(waitForPosition(0.3));
+    QFuture<QByteArray> shot = player->screenshotJpeg(250);
+    ASSERT_TRUE(waitUntil([&] { return shot.isFinished(); }));
+    EXPECT_EQ(QImage::fromData(shot.result(), "JPEG").size(), QSize(160, 90));
 }
 
 TEST_F(PlaybackTest, UnreachableStreamShowsTheMessageOnlyAfterTheGracePeriod) {
