@@ -221,7 +221,8 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         handleProperty(event);
         break;
     case MPV_EVENT_COMMAND_REPLY:
-    case MPV_EVENT_SET_PROPERTY_REPLY: {
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+    case MPV_EVENT_GET_PROPERTY_REPLY: {
         auto found = replies_.find(event.reply_userdata);
         if (found == replies_.end())
             break;
@@ -230,6 +231,11 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         const mpv_node* result = nullptr;
         if (event.event_id == MPV_EVENT_COMMAND_REPLY && event.data)
             result = &static_cast<mpv_event_command*>(event.data)->result;
+        if (event.event_id == MPV_EVENT_GET_PROPERTY_REPLY && event.data) {
+            const auto* property = static_cast<mpv_event_property*>(event.data);
+            if (property->format == MPV_FORMAT_NODE)
+                result = static_cast<const mpv_node*>(property->data);
+        }
         reply(event.error, result);
         break;
     }
@@ -244,6 +250,15 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         Q_EMIT errorOccurred(QString::fromUtf8(message->text).trimmed());
         break;
     }
+    case MPV_EVENT_IDLE:
+        // The core has set up its (empty) playlist and waits: from now on a list we build stays ours.
+        if (!idleSeen_) {
+            idleSeen_ = true;
+            const auto waiting = std::exchange(waiting_, {});
+            for (const auto& [id, args] : waiting)
+                send(id, args);
+        }
+        break;
     case MPV_EVENT_START_FILE:
         ++fileSerial_;
         break;
@@ -297,7 +312,8 @@ void MpvPlayer::handleProperty(const mpv_event& event) {
         const int value = present ? int(*static_cast<int64_t*>(property->data)) : -1;
         if (value != playlistPosition_) {
             playlistPosition_ = value;
-            Q_EMIT playlistPositionChanged(value);
+            if (playlistBuilds_ == 0)
+                Q_EMIT playlistPositionChanged(value);
         }
         break;
     }
@@ -331,23 +347,35 @@ quint64 MpvPlayer::expectReply(Reply reply) {
     return id;
 }
 
-QFuture<int> MpvPlayer::replyFuture(quint64& id) {
+QFuture<int> MpvPlayer::replyFuture(quint64& id, std::function<void()> after) {
     auto promise = std::make_shared<QPromise<int>>();
     promise->start();
-    id = expectReply([promise](int error, const mpv_node*) {
+    id = expectReply([promise, after = std::move(after)](int error, const mpv_node*) {
+        if (after)
+            after();
         promise->addResult(error);
         promise->finish();
     });
     return promise->future();
 }
 
-QFuture<int> MpvPlayer::command(QList<QByteArray> args) {
+QFuture<int> MpvPlayer::command(QList<QByteArray> args, std::function<void()> after) {
+    quint64 id = 0;
+    QFuture<int> done = replyFuture(id, std::move(after));
+    // A fresh core that has not reached its idle state yet resets the current entry of a list built
+    // meanwhile to the first one, whatever entry was chosen; commands wait for that state once.
+    if (idleSeen_)
+        send(id, args);
+    else
+        waiting_.append({id, std::move(args)});
+    return done;
+}
+
+void MpvPlayer::send(quint64 id, const QList<QByteArray>& args) {
     QList<const char*> argv;
     for (const QByteArray& a : args)
         argv.append(a.constData());
     argv.append(nullptr);
-    quint64 id = 0;
-    QFuture<int> done = replyFuture(id);
     const int queued = mpv_command_async(mpv_, id, argv.data());
     if (queued < 0) {
         // Never reaches mpv's queue, so answer at once.
@@ -355,7 +383,6 @@ QFuture<int> MpvPlayer::command(QList<QByteArray> args) {
         replies_.erase(id);
         reply(queued, nullptr);
     }
-    return done;
 }
 
 QFuture<int> MpvPlayer::open(const QString& url, std::optional<double> startSeconds) {
@@ -368,17 +395,36 @@ QFuture<int> MpvPlayer::open(const QString& url, std::optional<double> startSeco
 }
 
 QFuture<int> MpvPlayer::openPlaylist(const QList<PlaylistEntry>& entries, int startIndex) {
-    // Entries appended to an idle player wait; the chosen one starts with playlist-play-index.
-    command({"stop"});
-    for (const PlaylistEntry& entry : entries) {
-        QByteArray options;
+    if (startIndex < 0 || startIndex >= entries.size())
+        return QtFuture::makeReadyFuture(int(MPV_ERROR_INVALID_PARAMETER));
+    auto options = [](const PlaylistEntry& entry) {
+        QByteArray text;
         if (entry.startSeconds && *entry.startSeconds > 0)
-            options = "start=" + QByteArray::number(*entry.startSeconds, 'f', 3);
-        command({"loadfile", entry.url.toUtf8(), "append", options});
-    }
-    QFuture<int> started = command({"playlist-play-index", QByteArray::number(startIndex)});
+            text = "start=" + QByteArray::number(*entry.startSeconds, 'f', 3);
+        return text;
+    };
+    // The chosen entry replaces what plays, so it alone starts; the others are appended after it in list
+    // order and the chosen one is then moved to its place. List positions reported meanwhile name no
+    // episode: they are held back, and the position is read once the list stands.
+    ++playlistBuilds_;
+    const int count = int(entries.size());
+    command({"loadfile", entries[startIndex].url.toUtf8(), "replace", options(entries[startIndex])});
+    for (int i = 0; i < count; ++i)
+        if (i != startIndex)
+            command({"loadfile", entries[i].url.toUtf8(), "append", options(entries[i])});
+    // Moving an entry down lands it just before the target; the count as target means the end.
+    command({"playlist-move", "0", QByteArray::number(startIndex + 1)});
+    QFuture<int> built = command({"ignore"}, [this] {
+        const quint64 id = expectReply([this](int error, const mpv_node* value) {
+            if (error >= 0 && value && value->format == MPV_FORMAT_INT64)
+                playlistPosition_ = int(value->u.int64);
+            if (--playlistBuilds_ == 0)
+                Q_EMIT playlistPositionChanged(playlistPosition_);
+        });
+        mpv_get_property_async(mpv_, id, "playlist-pos", MPV_FORMAT_NODE);
+    });
     play();
-    return started;
+    return built;
 }
 
 QFuture<int> MpvPlayer::jump(int index) {

@@ -105,14 +105,18 @@ private:
     void drainEvents();
     void handleEvent(const mpv_event& event);
     void handleProperty(const mpv_event& event);
-    QFuture<int> command(QList<QByteArray> args);
+    // `after` runs when mpv answered, before the future resolves.
+    QFuture<int> command(QList<QByteArray> args, std::function<void()> after = {});
+    void send(quint64 id, const QList<QByteArray>& args);
     quint64 expectReply(Reply reply);
-    QFuture<int> replyFuture(quint64& id);
+    QFuture<int> replyFuture(quint64& id, std::function<void()> after);
 
     mpv_handle* mpv_ = nullptr;
     std::atomic<bool> drainQueued_{false};
     quint64 nextReplyId_ = 1;
     std::unordered_map<quint64, Reply> replies_;
+    bool idleSeen_ = false;
+    QList<std::pair<quint64, QList<QByteArray>>> waiting_;
 
     double position_ = 0;
     bool hasPosition_ = false;
@@ -121,6 +125,7 @@ private:
     bool buffering_ = false;
     int playlistPosition_ = -1;
     int fileSerial_ = 0;
+    int playlistBuilds_ = 0;
     QList<MediaTrack> tracks_;
     QString selectedAudio_;
     QString selectedSubtitle_;

@@ -1,5 +1,8 @@
+#include "LocalProvider.h"
 #include "PlayerFixture.h"
 #include "data/ItemKey.h"
+#include "data/StoreOps.h"
+#include "data/import/OnDemand.h"
 #include "player/MpvPlayer.h"
 #include "player/PlayActions.h"
 
@@ -246,6 +249,9 @@ TEST_F(PlaybackTest, NextEpisodeUpdatesTitleAndTheRememberedEpisode) {
     // Jumping back plays the chosen episode.
     await(f.playback().playEpisodes(show, f.showEpisodes(), 2, 0ms));
     EXPECT_EQ(f.playback().title(), QStringLiteral("Show · S1 E3"));
+    ASSERT_TRUE(waitUntil([&] { return f.position() > 0.2; }));
+    EXPECT_EQ(f.playback().episodeIndex(), 2);
+    EXPECT_EQ(f.playback().title(), QStringLiteral("Show · S1 E3"));
     await(f.playback().jumpToEpisode(0));
     ASSERT_TRUE(waitUntil([&] { return f.playback().title() == QStringLiteral("Show · S1 E1"); }));
 }
@@ -343,3 +349,58 @@ TEST_F(RecoveringPlaybackTest, ErrorFollowedByPlaybackShowsNoMessage) {
     EXPECT_FALSE(f.playback().error().has_value());
     await(f.playback().stop());
 }
+
+namespace {
+
+// A series of an Xtream playlist: its episodes are asked of the provider when it resumes.
+class SeriesResumeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { MpvPlayer::setExtraOptions({{"vo", "null"}, {"ao", "null"}}); }
+
+    void SetUp() override {
+        clearOnDemandCaches();
+        const QString base = provider.base();
+        const qint64 playlist = await(f.db().run([base](SqlConnection& c) {
+            return ops::insertRow(c, "playlists",
+                                  PlaylistsCompanion{.name = QStringLiteral("X"),
+                                                     .kind = QStringLiteral("xtream"),
+                                                     .url = base,
+                                                     .username = QStringLiteral("user"),
+                                                     .password = QStringLiteral("pass")}
+                                      .columns());
+        }));
+        f.store.exec("INSERT INTO media_items (id, playlist_id, category_id, kind, name, name_normalized, "
+                     "stream_url, external_id, sort_index) VALUES (50, " +
+                     QByteArray::number(playlist) + ", NULL, 'series', 'Xshow', 'xshow', '', 'x77', 0);");
+        await(f.db().fillItemKeys());
+        for (int i = 0; i < 3; ++i)
+            provider.setFile(QStringLiteral("/series/user/pass/%1.ts").arg(i), testMedia().episodes[i]);
+        await(f.db().writeSetting(QStringLiteral("last_play"),
+                                  QStringLiteral(R"({"key":"series|x77","fav":false})")));
+    }
+    void TearDown() override { await(f.playback().stop()); }
+
+    PlayerFixture f;
+    LocalProvider provider;
+};
+
+TEST_F(SeriesResumeTest, ResumesTheRememberedEpisodeClampedToTheList) {
+    provider.setBody(QStringLiteral("get_series_info"),
+                     R"J({"episodes":{"1":[{"id":"0","episode_num":1,"container_extension":"ts"},
+                                           {"id":"1","episode_num":2,"container_extension":"ts"},
+                                           {"id":"2","episode_num":3,"container_extension":"ts"}]}})J");
+    // Remembered beyond the list, which has shrunk since: the last episode plays.
+    await(f.db().saveProgress(QStringLiteral("series|x77"), 1000, 2000, 7));
+    await(f.playback().resumeLast());
+    EXPECT_EQ(f.playback().title(), QStringLiteral("Xshow · S1 E3"));
+    ASSERT_TRUE(waitUntil([&] { return f.position() > 0.2; }));
+    EXPECT_EQ(f.playback().episodeIndex(), 2);
+}
+
+TEST_F(SeriesResumeTest, ProviderWithoutEpisodesSkipsTheResume) {
+    provider.setBody(QStringLiteral("get_series_info"), R"J({"episodes":[]})J");
+    await(f.playback().resumeLast());
+    EXPECT_FALSE(f.playback().kind().has_value());
+}
+
+} // namespace
