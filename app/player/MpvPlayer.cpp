@@ -188,6 +188,8 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     mpv_observe_property(mpv_, kSid, "sid", MPV_FORMAT_STRING);
     mpv_observe_property(mpv_, kSubText, "sub-text", MPV_FORMAT_STRING);
 
+    // The idle event is what mpv 0.35 sends; should a later mpv stop sending it, waiting ends anyway.
+    QTimer::singleShot(1000, this, &MpvPlayer::sendWaiting);
     mpv_set_wakeup_callback(
         mpv_,
         [](void* self) {
@@ -203,6 +205,15 @@ MpvPlayer::~MpvPlayer() {
     mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
     // A video surface may still hold its own client handle; the core ends when the last handle goes.
     mpv_destroy(mpv_);
+}
+
+void MpvPlayer::sendWaiting() {
+    if (idleSeen_)
+        return;
+    idleSeen_ = true;
+    const auto waiting = std::exchange(waiting_, {});
+    for (const auto& [id, args] : waiting)
+        send(id, args);
 }
 
 void MpvPlayer::drainEvents() {
@@ -252,12 +263,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
     }
     case MPV_EVENT_IDLE:
         // The core has set up its (empty) playlist and waits: from now on a list we build stays ours.
-        if (!idleSeen_) {
-            idleSeen_ = true;
-            const auto waiting = std::exchange(waiting_, {});
-            for (const auto& [id, args] : waiting)
-                send(id, args);
-        }
+        sendWaiting();
         break;
     case MPV_EVENT_START_FILE:
         ++fileSerial_;

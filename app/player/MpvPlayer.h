@@ -103,6 +103,7 @@ private:
     using Reply = std::function<void(int error, const mpv_node* result)>;
 
     void drainEvents();
+    void sendWaiting();
     void handleEvent(const mpv_event& event);
     void handleProperty(const mpv_event& event);
     // `after` runs when mpv answered, before the future resolves.
