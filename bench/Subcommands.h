@@ -22,3 +22,6 @@ int runImport(const QStringList& args);
 
 // Serves a generated catalog over HTTP on 127.0.0.1 (M3U list and player API) until stopped.
 int runServe(const QStringList& args);
+
+// Times live channel switches to the first rendered frame in a real window.
+int runZap(const QStringList& args);

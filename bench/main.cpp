@@ -1,6 +1,8 @@
 #include "Subcommands.h"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <clocale>
 #include <cstdio>
 #include <string_view>
@@ -20,6 +22,7 @@ constexpr Subcommand kSubcommands[] = {
     {"parse", runParse, "time parsing an M3U list or a player-API stream answer"},
     {"queries", runQueries, "time catalog pages, counts, search and user lists over a large catalog"},
     {"serve", runServe, "serve a generated catalog on 127.0.0.1 as a provider (M3U and player API)"},
+    {"zap", runZap, "time live channel switches to the first rendered frame (needs a display)"},
 };
 
 void printUsage(std::FILE* to) {
@@ -35,9 +38,12 @@ void printUsage(std::FILE* to) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Later subcommands load QML and the store, which need a GUI application; no screen is required.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Later subcommands load QML and the store, which need a GUI application; no screen is required,
+    // except for zap, which renders video with OpenGL into a real window.
+    const bool needsScreen = argc > 1 && std::string_view(argv[1]) == "zap";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !needsScreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 

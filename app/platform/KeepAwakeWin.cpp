@@ -1,0 +1,36 @@
+#ifdef _WIN32
+
+#include "KeepAwake.h"
+
+#include <windows.h>
+
+namespace koru42 {
+
+namespace {
+
+// The execution state belongs to the calling thread: set and cleared on the UI thread only.
+class ExecutionStateKeepAwake : public KeepAwake {
+public:
+    ~ExecutionStateKeepAwake() override { setActive(false); }
+
+    void setActive(bool active) override {
+        if (active == active_)
+            return;
+        active_ = active;
+        SetThreadExecutionState(active ? (ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED)
+                                       : ES_CONTINUOUS);
+    }
+
+private:
+    bool active_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<KeepAwake> createKeepAwake() {
+    return std::make_unique<ExecutionStateKeepAwake>();
+}
+
+} // namespace koru42
+
+#endif

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Playback.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace koru42 {
+
+class AppDatabase;
+
+// A stored position worth offering: from two minutes on, and below 95 % of a known length. Anything
+// else starts from the beginning without a question.
+std::optional<std::chrono::milliseconds> resumablePosition(const std::optional<HistoryEntry>& history);
+
+// What playItem needs from the screen that started it. Each hook is asked only while `alive` says the
+// screen still exists.
+struct PlayItemScreen {
+    std::function<bool()> alive = [] { return true; };
+    // The start question for a resumable position: the position to start at, or nothing when dismissed.
+    std::function<QCoro::Task<std::optional<std::chrono::milliseconds>>(std::chrono::milliseconds position,
+                                                                        QString title)>
+        askStartPosition;
+    std::function<void(const QString&)> showHint = [](const QString&) {};
+    std::function<void()> openFullscreenPlayer = [] {};
+};
+
+// The single entry by which the lists start playback: live channels play at once (with the list they
+// came from, or the provider list of their category); films and series ask where to start when a
+// resumable position is stored; series without a stream of their own load their episodes first.
+QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem item,
+                           std::optional<LiveContext> live, PlayItemScreen screen);
+
+} // namespace koru42

@@ -1,0 +1,188 @@
+#include "BenchSupport.h"
+#include "MediaServer.h"
+#include "Subcommands.h"
+#include "SyncWait.h"
+
+#include "data/AppDatabase.h"
+#include "player/MpvPlayer.h"
+#include "player/Playback.h"
+#include "player/VideoSurface.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+using namespace koru42;
+using namespace koru42::bench;
+
+namespace {
+
+// Spins the event loop until `done` or the time limit; true when done.
+bool spinUntil(const std::function<bool()>& done, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int runZap(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Times live channel switches: from playLive to the first rendered frame of the next channel, "
+        "over local HTTP MPEG-TS streams, in a real window (needs a display, e.g. xvfb-run)."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Channel switches; the median is printed."),
+                      QStringLiteral("N"), QStringLiteral("20")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Picture size of the generated channels."),
+                      QStringLiteral("WxH"), QStringLiteral("1280x720")});
+    parser.addOption({QStringLiteral("mpv"),
+                      QStringLiteral("An extra mpv option (repeatable), to try settings."),
+                      QStringLiteral("NAME=VALUE")});
+    if (auto exit = parseArguments(parser, args))
+        return *exit;
+    bool ok = false;
+    const int runs = parser.value(QStringLiteral("runs")).toInt(&ok);
+    if (!ok || runs < 1)
+        return usageError(parser, QStringLiteral("--runs takes a positive number"));
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return usageError(parser,
+                          QStringLiteral("zap renders video and needs a display (run it under xvfb-run)"));
+
+    const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    const int width = size.value(0).toInt(), height = size.value(1).toInt();
+    if (size.size() != 2 || width < 16 || height < 16 || width % 2 || height % 2)
+        return usageError(parser, QStringLiteral("--size takes even WxH, e.g. 1280x720"));
+
+    const QByteArray stream = test::makeLiveStream(width, height, 60);
+    if (stream.isEmpty()) {
+        std::fprintf(stderr, "koru42-bench zap: ffmpeg could not make the test stream\n");
+        return 1;
+    }
+    test::MediaServer server;
+    server.serve(QStringLiteral("/live/a.ts"), stream);
+    server.serve(QStringLiteral("/live/b.ts"), stream);
+
+    QTemporaryDir dir;
+    AppDatabase database(dir.filePath(QStringLiteral("katalog.sqlite")));
+    QList<std::pair<QByteArray, QByteArray>> options{{"ao", "null"}};
+    for (const QString& option : parser.values(QStringLiteral("mpv"))) {
+        const qsizetype eq = option.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return usageError(parser, QStringLiteral("--mpv takes NAME=VALUE"));
+        options.append({option.left(eq).toUtf8(), option.mid(eq + 1).toUtf8()});
+    }
+    MpvPlayer::setExtraOptions(options);
+    Playback playback(&database);
+
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.rootContext()->setContextProperty(QStringLiteral("benchPlayback"), &playback);
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    auto* component = new QQmlComponent(view.engine(), &view);
+    component->setData("import QtQuick\nimport Koru42\nVideoSurface { playback: benchPlayback }\n", QUrl());
+    view.setContent(QUrl(), component, component->create(view.rootContext()));
+    auto* surface = qobject_cast<VideoSurface*>(view.rootObject());
+    if (!surface) {
+        std::fprintf(stderr, "koru42-bench zap: the video surface could not be created\n");
+        return 1;
+    }
+    view.resize(1280, 720);
+    view.show();
+
+    MpvPlayer* player = playback.player();
+    bool restarted = false;
+    QElapsedTimer clock;
+    std::optional<double> firstFrameMs, stillMs, acceptedMs, restartMs;
+    QObject::connect(&playback, &Playback::bridgeFrameChanged, surface, [&] {
+        if (playback.hasBridgeFrame() && !stillMs)
+            stillMs = elapsedMs(clock);
+    });
+    QObject::connect(player, &MpvPlayer::playbackRestarted, surface, [&] {
+        restarted = true;
+        if (!restartMs)
+            restartMs = elapsedMs(clock);
+    });
+    QObject::connect(surface, &VideoSurface::frameRendered, surface, [&] {
+        if (restarted && !firstFrameMs)
+            firstFrameMs = elapsedMs(clock);
+    });
+
+    // Where the time goes: the still image of the old channel, mpv accepting the new one, its first
+    // decoded frame ready, and that frame drawn.
+    QList<double> zaps, stills, accepts, restarts;
+    // The longest the UI thread went without running a 5 ms timer: everything mpv does must stay off it.
+    double longestStallMs = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestStallMs = std::max(longestStallMs, elapsedMs(sinceTick));
+        sinceTick.start();
+    });
+    int failures = 0;
+    for (int i = 0; i <= runs; ++i) {
+        if (i == 1) {
+            sinceTick.start();
+            ticker.start(5);
+        }
+        MediaItem channel;
+        channel.id = i % 2 + 1;
+        channel.name = QStringLiteral("Kanal %1").arg(i % 2);
+        channel.streamUrl = server.url(i % 2 ? QStringLiteral("/live/b.ts") : QStringLiteral("/live/a.ts"));
+        restarted = false;
+        firstFrameMs.reset();
+        stillMs.reset();
+        restartMs.reset();
+        clock.start();
+        sync::await(
+            playback.playLive(channel, LiveContext{std::nullopt, SortMode::provider, i % 2, 2, false}));
+        acceptedMs = elapsedMs(clock);
+        const bool shown = spinUntil([&] { return firstFrameMs.has_value(); }, 10000);
+        // The first start opens the engine and the window; only switches between channels count.
+        if (i > 0) {
+            if (shown) {
+                zaps << *firstFrameMs;
+                stills << stillMs.value_or(0);
+                accepts << *acceptedMs;
+                restarts << restartMs.value_or(0);
+            } else
+                ++failures;
+        }
+        // Let the channel play a moment, as a viewer would before switching on.
+        spinUntil([] { return false; }, 700);
+    }
+    ticker.stop();
+    sync::await(playback.stop());
+
+    std::sort(zaps.begin(), zaps.end());
+    printJsonLine({{QStringLiteral("bench"), QStringLiteral("zap")},
+                   {QStringLiteral("runs"), runs},
+                   {QStringLiteral("size"), parser.value(QStringLiteral("size"))},
+                   {QStringLiteral("failures"), failures},
+                   {QStringLiteral("median_ms"), roundedMs(median(zaps))},
+                   {QStringLiteral("still_image_ms"), roundedMs(median(stills))},
+                   {QStringLiteral("accepted_ms"), roundedMs(median(accepts))},
+                   {QStringLiteral("first_frame_ready_ms"), roundedMs(median(restarts))},
+                   {QStringLiteral("ui_longest_stall_ms"), roundedMs(longestStallMs)},
+                   {QStringLiteral("min_ms"), roundedMs(zaps.isEmpty() ? 0 : zaps.first())},
+                   {QStringLiteral("max_ms"), roundedMs(zaps.isEmpty() ? 0 : zaps.last())}});
+    return failures == 0 ? 0 : 1;
+}

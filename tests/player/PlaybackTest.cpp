@@ -1,0 +1,406 @@
+#include "LocalProvider.h"
+#include "PlayerFixture.h"
+#include "data/ItemKey.h"
+#include "data/StoreOps.h"
+#include "data/import/OnDemand.h"
+#include "player/MpvPlayer.h"
+#include "player/PlayActions.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace koru42;
+using namespace koru42::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// No picture and no sound are needed here; everything else is the real engine.
+class PlaybackTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { MpvPlayer::setExtraOptions({{"vo", "null"}, {"ao", "null"}}); }
+
+    void TearDown() override { await(f.playback().stop()); }
+
+    LiveContext news(int index) { return LiveContext{1, SortMode::provider, index, 10, false}; }
+    QString playingName() { return f.playback().item() ? f.playback().item()->name : QString(); }
+    bool waitForPosition(double atLeast, int ms = 8000) {
+        return waitUntil([&] { return f.position() > atLeast; }, ms);
+    }
+
+    PlayerFixture f;
+};
+
+TEST_F(PlaybackTest, ZappingWrapsAtBothEndsAndSendsOnlyOurUserAgent) {
+    await(f.playback().playLive(f.item(QStringLiteral("live|c9")), news(9)));
+    await(f.playback().switchChannel(+1));
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 0"));
+    EXPECT_EQ(f.playback().live()->index, 0);
+    ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(f.livePath(0)) > 0; }));
+    for (const auto& request : f.server.requests())
+        EXPECT_EQ(request.header("User-Agent"), QList<QString>{QString::fromLatin1(MpvPlayer::kUserAgent)})
+            << request.path.toStdString();
+
+    await(f.playback().switchChannel(-1));
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 9"));
+    await(f.playback().switchChannel(-3));
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 6"));
+    EXPECT_EQ(f.playback().live()->count, 10);
+}
+
+TEST_F(PlaybackTest, SingleChannelListDoesNotZap) {
+    await(f.playback().playLive(f.item(QStringLiteral("live|solo")),
+                                LiveContext{2, SortMode::provider, 0, 1, false}));
+    ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(QStringLiteral("/live/solo.ts")) > 0; }));
+    const int before = int(f.server.requests().size());
+    await(f.playback().switchChannel(+1));
+    EXPECT_EQ(playingName(), QStringLiteral("Solo"));
+    EXPECT_EQ(f.server.requests().size(), before);
+}
+
+TEST_F(PlaybackTest, ZappingInFavouritesFollowsTheirOrderAndRemembersTheContext) {
+    for (const char* key : {"live|c2", "live|c5", "live|c7"})
+        await(f.db().toggleFavorite(f.item(QString::fromLatin1(key))));
+    await(f.playback().playLive(f.item(QStringLiteral("live|c2")),
+                                LiveContext{std::nullopt, SortMode::provider, 0, 3, true}));
+    await(f.playback().switchChannel(-1));
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 7"));
+    EXPECT_EQ(f.playback().live()->index, 2);
+    EXPECT_TRUE(f.playback().live()->favorites);
+    ASSERT_TRUE(waitUntil([&] {
+        return await(f.db().readSetting(QStringLiteral("last_play"))) ==
+               QStringLiteral(R"({"key":"live|c7","fav":true})");
+    }));
+
+    // A favourite added meanwhile: the count is read anew at each zap.
+    await(f.db().toggleFavorite(f.item(QStringLiteral("live|c9"))));
+    await(f.playback().switchChannel(+1));
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 9"));
+    EXPECT_EQ(f.playback().live()->count, 4);
+}
+
+TEST_F(PlaybackTest, ChannelNumbersArePlacesInTheCurrentList) {
+    await(f.playback().playLive(f.item(QStringLiteral("live|c3")), news(3)));
+    ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(f.livePath(3)) > 0; }));
+    EXPECT_FALSE(await(f.playback().playChannelNumber(0)));
+    EXPECT_FALSE(await(f.playback().playChannelNumber(11)));
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 3"));
+
+    const int opened = f.server.requestCount(f.livePath(3));
+    EXPECT_TRUE(await(f.playback().playChannelNumber(4)));
+    EXPECT_EQ(f.server.requestCount(f.livePath(3)), opened);
+
+    EXPECT_TRUE(await(f.playback().playChannelNumber(10)));
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 9"));
+}
+
+struct ResumeCase {
+    const char* label;
+    qint64 positionMs;
+    std::optional<qint64> durationMs;
+    double expectedSeconds;
+};
+
+TEST_F(PlaybackTest, ResumeStartsWhereTheFilmStoppedOnlyBetweenTwoMinutesAndNinetyFivePercent) {
+    const ResumeCase cases[] = {
+        {"1:59 is too early", 119000, 180000, 0},
+        {"2:00 resumes", 120000, 180000, 120},
+        {"96 % counts as finished", 172800, 180000, 0},
+        {"unknown length resumes", 130000, std::nullopt, 130},
+    };
+    const QString key = QStringLiteral("movie|m1");
+    for (const ResumeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        await(f.db().saveProgress(key, c.positionMs, c.durationMs, std::nullopt));
+        await(f.db().writeSetting(QStringLiteral("last_play"),
+                                  QStringLiteral(R"({"key":"movie|m1","fav":false})")));
+        f.restart();
+        await(f.playback().resumeLast());
+        EXPECT_EQ(f.playback().title(), QStringLiteral("Film"));
+        ASSERT_TRUE(waitForPosition(0.05));
+        EXPECT_GE(f.position(), c.expectedSeconds - 0.5);
+        EXPECT_LT(f.position(), c.expectedSeconds + 5);
+        // The next case writes its own row.
+        f.restart();
+    }
+}
+
+// What a screen saw of playItem: questions asked (position, title), hints, full-screen requests.
+struct ScreenLog {
+    QList<std::pair<qint64, QString>> questions;
+    QStringList hints;
+    int fullscreen = 0;
+    std::optional<std::chrono::milliseconds> answer;
+
+    PlayItemScreen screen() {
+        PlayItemScreen s;
+        s.askStartPosition = [this](std::chrono::milliseconds position,
+                                    QString title) -> QCoro::Task<std::optional<std::chrono::milliseconds>> {
+            questions.append({position.count(), title});
+            co_return answer;
+        };
+        s.showHint = [this](const QString& text) { hints.append(text); };
+        s.openFullscreenPlayer = [this] { ++fullscreen; };
+        return s;
+    }
+};
+
+TEST_F(PlaybackTest, PlayItemAsksOnlyForResumablePositions) {
+    const QString key = QStringLiteral("movie|m1");
+    const MediaItem film = f.item(key);
+    ScreenLog log;
+
+    await(f.db().saveProgress(key, 119000, 180000, std::nullopt));
+    await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
+    EXPECT_TRUE(log.questions.isEmpty());
+    EXPECT_EQ(f.playback().kind(), PlaybackKind::movie);
+    await(f.playback().stop());
+
+    await(f.db().saveProgress(key, 120000, 180000, std::nullopt));
+    await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
+    EXPECT_EQ(log.questions, (QList<std::pair<qint64, QString>>{{120000, QStringLiteral("Film")}}));
+    EXPECT_FALSE(f.playback().kind().has_value()) << "dismissed: nothing plays";
+
+    log.answer = 120000ms;
+    await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
+    ASSERT_TRUE(waitForPosition(100));
+
+    // The title already playing is not restarted.
+    const int opened = f.server.requestCount(QStringLiteral("/movie/film.mkv"));
+    await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
+    EXPECT_EQ(log.fullscreen, 1);
+    EXPECT_EQ(f.server.requestCount(QStringLiteral("/movie/film.mkv")), opened);
+
+    MediaItem demo = film;
+    demo.id = 999;
+    demo.streamUrl.clear();
+    await(playItem(f.playback(), f.db(), demo, std::nullopt, log.screen()));
+    EXPECT_EQ(log.hints, QStringList{QStringLiteral(
+                             "Zu diesem Beispiel-Eintrag gibt es kein Video. Lade eine echte Playlist.")});
+
+    // A live channel without a list gets its category's provider list.
+    await(playItem(f.playback(), f.db(), f.item(QStringLiteral("live|c4")), std::nullopt, log.screen()));
+    ASSERT_TRUE(f.playback().live().has_value());
+    EXPECT_EQ(f.playback().live()->index, 4);
+    EXPECT_EQ(f.playback().live()->count, 10);
+}
+
+TEST_F(PlaybackTest, BrokenLastPlayIsSkipped) {
+    for (const char* value : {"not json", "[1]", R"({"fav":true})", R"({"key":"movie|gone","fav":false})"}) {
+        await(f.db().writeSetting(QStringLiteral("last_play"), QString::fromLatin1(value)));
+        await(f.playback().resumeLast());
+        EXPECT_FALSE(f.playback().kind().has_value()) << value;
+    }
+}
+
+TEST_F(PlaybackTest, ResumedLiveChannelGetsItsListBack) {
+    await(
+        f.db().writeSetting(QStringLiteral("last_play"), QStringLiteral(R"({"key":"live|c4","fav":false})")));
+    await(f.playback().resumeLast());
+    ASSERT_TRUE(f.playback().live().has_value());
+    EXPECT_EQ(f.playback().live()->index, 4);
+    EXPECT_EQ(f.playback().live()->count, 10);
+    EXPECT_EQ(f.playback().live()->categoryId, 1);
+    await(f.playback().switchChannel(+1));
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 5"));
+}
+
+TEST_F(PlaybackTest, ProgressIsSavedWhileAFilmPlaysButNeverAtZeroOrForLive) {
+    const QString film = QStringLiteral("movie|m1");
+    // A film that never plays stays at position zero: nothing to save.
+    MediaItem missing = f.item(film);
+    missing.streamUrl = f.server.url(QStringLiteral("/movie/missing.mkv"));
+    await(f.playback().playMovie(missing, 0ms));
+    ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(QStringLiteral("/movie/missing.mkv")) > 0; }));
+    await(f.playback().stop());
+    EXPECT_FALSE(await(f.db().historyFor(film)).has_value());
+
+    await(f.playback().playMovie(f.item(film), 0ms));
+    ASSERT_TRUE(waitUntil([&] { return await(f.db().historyFor(film)).has_value(); }, 8000));
+    const HistoryEntry saved = *await(f.db().historyFor(film));
+    EXPECT_GT(saved.positionMs, 0);
+    EXPECT_NEAR(double(saved.durationMs.value_or(0)), 180000.0, 1000.0);
+    EXPECT_FALSE(saved.episodeIndex.has_value());
+
+    // Starting something else saves the film's position first.
+    ASSERT_TRUE(waitForPosition(1.0));
+    await(f.playback().playLive(f.item(QStringLiteral("live|c1")), news(1)));
+    EXPECT_GE(await(f.db().historyFor(film))->positionMs, 1000);
+    ASSERT_TRUE(waitForPosition(1.0));
+    await(f.playback().stop());
+    EXPECT_FALSE(await(f.db().historyFor(QStringLiteral("live|c1"))).has_value());
+}
+
+TEST_F(PlaybackTest, NextEpisodeUpdatesTitleAndTheRememberedEpisode) {
+    const MediaItem show = f.item(QStringLiteral("series|s1"));
+    await(f.playback().playEpisodes(show, f.showEpisodes(), 0, 0ms));
+    EXPECT_EQ(f.playback().title(), QStringLiteral("Show · S1 E1"));
+    QSignalSpy changes(&f.playback(), &Playback::changed);
+    ASSERT_TRUE(waitUntil([&] { return f.playback().title() == QStringLiteral("Show · S1 E2"); }, 8000));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(f.playback().episodeIndex(), 1);
+    ASSERT_TRUE(waitUntil([&] { return f.position() > 0.2 && f.playback().episodeIndex() == 1; }));
+    await(f.playback().stop());
+    EXPECT_EQ(await(f.db().historyFor(QStringLiteral("series|s1")))->episodeIndex, 1);
+
+    // Jumping back plays the chosen episode.
+    await(f.playback().playEpisodes(show, f.showEpisodes(), 2, 0ms));
+    EXPECT_EQ(f.playback().title(), QStringLiteral("Show · S1 E3"));
+    ASSERT_TRUE(waitUntil([&] { return f.position() > 0.2; }));
+    EXPECT_EQ(f.playback().episodeIndex(), 2);
+    EXPECT_EQ(f.playback().title(), QStringLiteral("Show · S1 E3"));
+    await(f.playback().jumpToEpisode(0));
+    ASSERT_TRUE(waitUntil([&] { return f.playback().title() == QStringLiteral("Show · S1 E1"); }));
+}
+
+TEST_F(PlaybackTest, PreferredTracksApplyOnceRealTracksAppear) {
+    await(f.db().writeSetting(QStringLiteral("audio_lang"), QStringLiteral("eng")));
+    await(f.db().writeSetting(QStringLiteral("sub_lang"), QStringLiteral("off")));
+    await(f.playback().loadPreferences());
+    await(f.playback().playMovie(f.item(QStringLiteral("movie|m1")), 0ms));
+    MpvPlayer* player = f.playback().player();
+    ASSERT_TRUE(waitUntil([&] { return player->selectedAudio() == QStringLiteral("2"); }))
+        << player->selectedAudio().toStdString() << " pos " << player->position() << " tracks "
+        << player->tracks().size();
+    ASSERT_TRUE(waitUntil([&] { return player->selectedSubtitle() == QStringLiteral("no"); }));
+
+    // The user's own choice is stored normalised and wins for the next film.
+    const QList<MediaTrack> audio = tracksOfType(player->tracks(), QStringLiteral("audio"));
+    const auto german = std::find_if(audio.begin(), audio.end(),
+                                     [](const MediaTrack& t) { return t.id == QStringLiteral("1"); });
+    ASSERT_NE(german, audio.end());
+    await(f.playback().chooseAudio(*german));
+    EXPECT_EQ(await(f.db().readSetting(QStringLiteral("audio_lang"))), QStringLiteral("deu"));
+    const QList<MediaTrack> subs = tracksOfType(player->tracks(), QStringLiteral("sub"));
+    const auto english =
+        std::find_if(subs.begin(), subs.end(), [](const MediaTrack& t) { return t.isReal(); });
+    ASSERT_NE(english, subs.end());
+    await(f.playback().chooseSubtitle(*english));
+    EXPECT_EQ(await(f.db().readSetting(QStringLiteral("sub_lang"))), QStringLiteral("eng"));
+    // The surface draws the text, so the engine must report it.
+    ASSERT_TRUE(waitUntil([&] { return player->subtitleText() == QStringLiteral("Hallo Welt"); }));
+
+    f.restart();
+    await(f.playback().loadPreferences());
+    await(f.playback().playMovie(f.item(QStringLiteral("movie|m1")), 0ms));
+    player = f.playback().player();
+    ASSERT_TRUE(waitUntil([&] {
+        return player->selectedAudio() == QStringLiteral("1") &&
+               player->selectedSubtitle() == QStringLiteral("1");
+    }));
+}
+
+TEST_F(PlaybackTest, ScreenshotIsAJpegOfTheFrameOrNothingWithinTheLimit) {
+    MpvPlayer* player = f.playback().player();
+    QElapsedTimer clock;
+    clock.start();
+    // Nothing plays: no frame, and the answer comes at once rather than at the limit.
+    QFuture<QByteArray> none = player->screenshotJpeg(250);
+    ASSERT_TRUE(waitUntil([&] { return none.isFinished(); }));
+    EXPECT_TRUE(none.result().isEmpty());
+    EXPECT_LT(clock.elapsed(), 250);
+
+    await(f.playback().playLive(f.item(QStringLiteral("live|c0")), news(0)));
+    ASSERT_TRUE(waitForPosition(0.3));
+    QFuture<QByteArray> shot = player->screenshotJpeg(250);
+    ASSERT_TRUE(waitUntil([&] { return shot.isFinished(); }));
+    EXPECT_EQ(QImage::fromData(shot.result(), "JPEG").size(), QSize(160, 90));
+}
+
+TEST_F(PlaybackTest, UnreachableStreamShowsTheMessageOnlyAfterTheGracePeriod) {
+    MediaItem broken = f.item(QStringLiteral("live|c0"));
+    broken.streamUrl = f.server.url(QStringLiteral("/live/missing.ts"));
+    QElapsedTimer clock;
+    clock.start();
+    await(f.playback().playLive(broken, news(0)));
+    ASSERT_TRUE(waitUntil([&] { return f.playback().error().has_value(); }, 8000));
+    EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 7000);
+    EXPECT_EQ(f.playback().error(), QStringLiteral("Sender gerade nicht erreichbar."));
+
+    // The next channel clears it.
+    await(f.playback().switchChannel(+1));
+    EXPECT_FALSE(f.playback().error().has_value());
+}
+
+} // namespace
+
+// An engine whose audio output cannot open reports errors while the picture goes on.
+class RecoveringPlaybackTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        MpvPlayer::setExtraOptions(
+            {{"vo", "null"}, {"ao", "pcm"}, {"ao-pcm-file", "/nonexistent/dir/out.wav"}});
+    }
+    static void TearDownTestSuite() { MpvPlayer::setExtraOptions({{"vo", "null"}, {"ao", "null"}}); }
+    PlayerFixture f;
+};
+
+TEST_F(RecoveringPlaybackTest, ErrorFollowedByPlaybackShowsNoMessage) {
+    f.playback().setErrorGrace(1000ms);
+    QSignalSpy errors(f.playback().player(), &MpvPlayer::errorOccurred);
+    await(f.playback().playLive(f.item(QStringLiteral("live|c0")),
+                                LiveContext{1, SortMode::provider, 0, 10, false}));
+    ASSERT_TRUE(waitUntil([&] { return errors.count() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return f.position() > 2.0; }, 8000));
+    EXPECT_FALSE(f.playback().error().has_value());
+    await(f.playback().stop());
+}
+
+namespace {
+
+// A series of an Xtream playlist: its episodes are asked of the provider when it resumes.
+class SeriesResumeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { MpvPlayer::setExtraOptions({{"vo", "null"}, {"ao", "null"}}); }
+
+    void SetUp() override {
+        clearOnDemandCaches();
+        const QString base = provider.base();
+        const qint64 playlist = await(f.db().run([base](SqlConnection& c) {
+            return ops::insertRow(c, "playlists",
+                                  PlaylistsCompanion{.name = QStringLiteral("X"),
+                                                     .kind = QStringLiteral("xtream"),
+                                                     .url = base,
+                                                     .username = QStringLiteral("user"),
+                                                     .password = QStringLiteral("pass")}
+                                      .columns());
+        }));
+        f.store.exec("INSERT INTO media_items (id, playlist_id, category_id, kind, name, name_normalized, "
+                     "stream_url, external_id, sort_index) VALUES (50, " +
+                     QByteArray::number(playlist) + ", NULL, 'series', 'Xshow', 'xshow', '', 'x77', 0);");
+        await(f.db().fillItemKeys());
+        for (int i = 0; i < 3; ++i)
+            provider.setFile(QStringLiteral("/series/user/pass/%1.ts").arg(i), testMedia().episodes[i]);
+        await(f.db().writeSetting(QStringLiteral("last_play"),
+                                  QStringLiteral(R"({"key":"series|x77","fav":false})")));
+    }
+    void TearDown() override { await(f.playback().stop()); }
+
+    PlayerFixture f;
+    LocalProvider provider;
+};
+
+TEST_F(SeriesResumeTest, ResumesTheRememberedEpisodeClampedToTheList) {
+    provider.setBody(QStringLiteral("get_series_info"),
+                     R"J({"episodes":{"1":[{"id":"0","episode_num":1,"container_extension":"ts"},
+                                           {"id":"1","episode_num":2,"container_extension":"ts"},
+                                           {"id":"2","episode_num":3,"container_extension":"ts"}]}})J");
+    // Remembered beyond the list, which has shrunk since: the last episode plays.
+    await(f.db().saveProgress(QStringLiteral("series|x77"), 1000, 2000, 7));
+    await(f.playback().resumeLast());
+    EXPECT_EQ(f.playback().title(), QStringLiteral("Xshow · S1 E3"));
+    ASSERT_TRUE(waitUntil([&] { return f.position() > 0.2; }));
+    EXPECT_EQ(f.playback().episodeIndex(), 2);
+}
+
+TEST_F(SeriesResumeTest, ProviderWithoutEpisodesSkipsTheResume) {
+    provider.setBody(QStringLiteral("get_series_info"), R"J({"episodes":[]})J");
+    await(f.playback().resumeLast());
+    EXPECT_FALSE(f.playback().kind().has_value());
+}
+
+} // namespace
