@@ -167,8 +167,17 @@ QCoro::Task<void> AppServices::toggleFavoriteByKey(QString itemKey) {
 }
 
 void AppServices::quit() {
-    // Playback::stop() is awaited here once the playback controller offers it; until then nothing
-    // plays that could be left running.
+    stopAndQuit();
+}
+
+QCoro::Task<void> AppServices::stopAndQuit() {
+    // Stopping saves the position of what plays, so the next start can resume it.
+    try {
+        auto stopping = playback_->stop();
+        co_await stopping;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "playback not stopped cleanly:" << error.what();
+    }
     QCoreApplication::exit(0);
 }
 

@@ -104,6 +104,7 @@ public:
 
     // Ends the process with exit code 0 (the power button), after playback has stopped.
     Q_INVOKABLE void quit();
+    QCoro::Task<void> stopAndQuit();
 
 Q_SIGNALS:
     void editingFavoritesChanged();

@@ -18,14 +18,41 @@ TvFocusable {
         color: "#000000"
     }
 
-    // The video surface of the playback controller goes here (VideoSurface, filling the slot).
-    Item {
-        id: videoSlot
+    readonly property var playback: ServiceScope.services ? ServiceScope.services.playback : null
+    readonly property bool playing: !!playback && playback.kind !== ""
+
+    VideoSurface {
+        id: video
         anchors.fill: parent
+    }
+
+    // The last frame of the previous channel bridges the black gap of a zap.
+    Image {
+        anchors.fill: parent
+        visible: !!slot.playback && slot.playback.hasBridgeFrame
+        source: visible ? slot.playback.bridgeFrameSource : ""
+        fillMode: Image.PreserveAspectFit
+        asynchronous: false
+        cache: false
+    }
+
+    Text {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        visible: !!slot.playback && slot.playback.error !== ""
+        text: slot.playback ? slot.playback.error : ""
+        color: Theme.text
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
     }
 
     Column {
         id: placeholder
+        visible: !slot.playing
         anchors.centerIn: parent
         spacing: 8
         Icon {

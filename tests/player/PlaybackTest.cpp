@@ -249,8 +249,8 @@ TEST_F(PlaybackTest, NextEpisodeUpdatesTitleAndTheRememberedEpisode) {
     // Jumping back plays the chosen episode.
     await(f.playback().playEpisodes(show, f.showEpisodes(), 2, 0ms));
     EXPECT_EQ(f.playback().title(), QStringLiteral("Show · S1 E3"));
-    ASSERT_TRUE(waitUntil([&] { return f.position() > 0.2; }));
-    EXPECT_EQ(f.playback().episodeIndex(), 2);
+    // The list position arrives as its own event, possibly after the first positions of the file.
+    ASSERT_TRUE(waitUntil([&] { return f.position() > 0.2 && f.playback().episodeIndex() == 2; }));
     EXPECT_EQ(f.playback().title(), QStringLiteral("Show · S1 E3"));
     await(f.playback().jumpToEpisode(0));
     ASSERT_TRUE(waitUntil([&] { return f.playback().title() == QStringLiteral("Show · S1 E1"); }));
