@@ -1,6 +1,6 @@
 #include "player/Languages.h"
-#include "player/PlayTime.h"
 #include "TestSupport.h"
+#include "player/PlayTime.h"
 
 #include <gtest/gtest.h>
 
