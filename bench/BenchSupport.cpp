@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdio>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace koru42::bench {
 
 namespace {
@@ -73,6 +77,17 @@ double median(QList<double> values) {
 
 double roundedMs(double ms) {
     return std::round(ms * 10.0) / 10.0;
+}
+
+double cpuMs() {
+#ifdef _WIN32
+    return -1;
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+#endif
 }
 
 qint64 peakRssKb() {

@@ -34,6 +34,10 @@ double roundedMs(double ms);
 // Peak resident set size of this process in KiB (VmHWM), or -1 where /proc is not available.
 qint64 peakRssKb();
 
+// User and system processor time this process has used so far, in milliseconds: on a shared
+// machine a steadier figure than wall time for comparing two ways of doing the same work.
+double cpuMs();
+
 // One measurement: one compact JSON object on one line of stdout, flushed at once.
 void printJsonLine(const QJsonObject& object);
 

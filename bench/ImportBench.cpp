@@ -83,12 +83,14 @@ int runImport(const QStringList& args) {
         }
 
         clock.restart();
+        const double storeCpuStart = cpuMs();
         const std::optional<qint64> existing = playlistId;
         const qint64 id = sync::await(db.transaction([&config, &catalog, existing](SqlConnection& c) {
             return ops::saveCatalog(c, config, catalog, existing, QStringLiteral("M3U-Link"));
         }));
         playlistId = id;
         const double storeMs = elapsedMs(clock);
+        const double storeCpu = cpuMs() - storeCpuStart;
 
         clock.restart();
         sync::await(db.removeDemoCatalog());
@@ -112,6 +114,7 @@ int runImport(const QStringList& args) {
               roundedMs(readMs)},
              {QStringLiteral("parse_ms"), roundedMs(parseMs)},
              {QStringLiteral("store_ms"), roundedMs(storeMs)},
+             {QStringLiteral("store_cpu_ms"), roundedMs(storeCpu)},
              {QStringLiteral("keys_marks_ms"), roundedMs(marksMs)},
              {QStringLiteral("total_ms"), roundedMs(elapsedMs(total))},
              {QStringLiteral("peak_rss_kb"), peakRssKb()}});

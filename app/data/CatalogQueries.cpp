@@ -15,8 +15,11 @@ namespace {
 constexpr const char* kNotHiddenByCategory =
     "(m.category_id IS NULL OR m.category_id NOT IN (SELECT id FROM categories WHERE kind = ?1 AND name IN "
     "(SELECT name FROM hidden_categories WHERE kind = ?1)))";
+// Hidden channels are found by key once per statement and then excluded by row id, so the page
+// indexes need not carry the long key text: a catalog import builds them in far less time.
 constexpr const char* kChannelVisible =
-    "(m.item_key IS NULL OR m.item_key NOT IN (SELECT item_key FROM hidden_channels))";
+    "m.id NOT IN (SELECT hm.id FROM hidden_channels h CROSS JOIN media_items hm ON hm.item_key = "
+    "h.item_key)";
 
 // Parameters of every page and count statement, bound by position: kind, category id, scope.
 // `lookup` is "+" to keep the planner from serving the kind or category test from an index, where
@@ -71,12 +74,12 @@ QByteArray scopedProviderPage(bool byCategory) {
     // The placed arm finds its rows by item key, not by reading the whole kind or category.
     const QByteArray placedWhere =
         listCondition(byCategory, false, "+") + QByteArray(" AND ") + kChannelVisible;
-    // The other arm: visible and not placed, tested as one lookup in the union of both key sets (keys
-    // in either table are never null).
-    const QByteArray otherWhere = listCondition(byCategory, false) +
-                                  " AND (m.item_key IS NULL OR m.item_key NOT IN (SELECT item_key FROM "
-                                  "hidden_channels UNION ALL SELECT "
-                                  "item_key FROM channel_order WHERE scope = ?3))";
+    // The other arm: visible and not placed, tested as one lookup among the rows of both key sets.
+    const QByteArray otherWhere =
+        listCondition(byCategory, false) +
+        " AND m.id NOT IN (SELECT hm.id FROM (SELECT item_key FROM hidden_channels "
+        "UNION ALL SELECT item_key FROM channel_order WHERE scope = ?3) k CROSS JOIN "
+        "media_items hm ON hm.item_key = k.item_key)";
     return "SELECT m.*, NULL AS arm_, c.position AS pos_ FROM channel_order c CROSS JOIN media_items m ON "
            "m.item_key = c.item_key WHERE c.scope = ?3 AND " +
            placedWhere + " UNION ALL SELECT m.*, " + pinned + ", " + pinned + " FROM media_items m" +

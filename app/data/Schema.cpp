@@ -149,17 +149,19 @@ void createCatalogIndexes(SqlConnection& c) {
 }
 
 void ensureQueryIndexes(SqlConnection& c) {
-    // One index per page order: the order's terms, then the rowid that breaks ties, then the columns
-    // the hiding filters read, so skipping to a far page never visits the table rows it skips.
+    // One index per page order: the order's terms, then the rowid that breaks ties, then the category
+    // the hiding filter reads, so skipping to a far page never visits the table rows it skips (hidden
+    // channels are excluded by row id). Stores made before keep their wider versions, which serve the
+    // same queries, until the next large import rebuilds them.
     for (const char* sql : {
              "CREATE INDEX IF NOT EXISTS items_page_provider ON media_items "
-             "(kind, playlist_id, sort_index, id, category_id, item_key)",
+             "(kind, playlist_id, sort_index, id, category_id)",
              "CREATE INDEX IF NOT EXISTS items_page_name ON media_items "
-             "(kind, name_normalized, id, category_id, item_key)",
+             "(kind, name_normalized, id, category_id)",
              "CREATE INDEX IF NOT EXISTS items_page_newest ON media_items "
-             "(kind, added DESC, CAST(external_id AS INTEGER) DESC, id, category_id, item_key)",
+             "(kind, added DESC, CAST(external_id AS INTEGER) DESC, id, category_id)",
              "CREATE INDEX IF NOT EXISTS items_page_rating ON media_items "
-             "(kind, rating DESC, name_normalized, id, category_id, item_key)",
+             "(kind, rating DESC, name_normalized, id, category_id)",
              // Counts the entries of a kind in hidden categories without reading their rows.
              "CREATE INDEX IF NOT EXISTS items_by_category_kind ON media_items (category_id, kind)",
          })
@@ -183,6 +185,10 @@ void migrate(SqlConnection& c) {
     }
     if (version == kSchemaVersion)
         return;
+    // Fixed when the file is created. Catalog imports and page queries read the table and its indexes
+    // from end to end; larger pages make those reads a quarter as many calls into the system.
+    if (version == 0)
+        exec(c, "PRAGMA page_size = 16384");
     c.begin();
     try {
         if (version == 0)

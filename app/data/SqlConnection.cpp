@@ -113,6 +113,10 @@ QByteArray SqlStatement::columnName(int column) const {
 // ---- SqlConnection ----
 
 SqlConnection::SqlConnection(const QString& path) : path_(path) {
+    // Memory statistics take a global lock around every allocation; nothing here reads them. Only
+    // possible before SQLite's first use, so a later call is refused and harmless.
+    static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    Q_UNUSED(configured);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -41,6 +41,10 @@ SqlConnection& StoreWorker::connection() {
             schema::ensureQueryIndexes(*connection);
             // After creation or upgrade, which therefore ran without enforcement.
             connection->execScript("PRAGMA foreign_keys = ON");
+            // This SQLite is built to overwrite every freed page with zeros, which made replacing a
+            // large catalog write and journal the old one in full. Deleted rows are still wiped where
+            // they share a page with live ones (a removed playlist's password), freed pages are not.
+            connection->execScript("PRAGMA secure_delete = FAST");
             connection_ = std::move(connection);
         } catch (const StoreError& error) {
             openError_ = std::make_exception_ptr(

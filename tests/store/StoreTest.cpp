@@ -60,15 +60,15 @@ TEST(Store, FreshDatabaseHasTheCurrentSchemaAndTheDemoCatalog) {
                      "CREATE INDEX items_by_key ON media_items (item_key)",
                      // Added at every open for the page orders, after the schema's own.
                      "CREATE INDEX items_page_provider ON media_items (kind, playlist_id, sort_index, id, "
-                     "category_id, item_key)",
-                     "CREATE INDEX items_page_name ON media_items (kind, name_normalized, id, category_id, "
-                     "item_key)",
+                     "category_id)",
+                     "CREATE INDEX items_page_name ON media_items (kind, name_normalized, id, category_id)",
                      "CREATE INDEX items_page_newest ON media_items (kind, added DESC, CAST(external_id AS "
-                     "INTEGER) DESC, id, category_id, item_key)",
+                     "INTEGER) DESC, id, category_id)",
                      "CREATE INDEX items_page_rating ON media_items (kind, rating DESC, name_normalized, id, "
-                     "category_id, item_key)",
+                     "category_id)",
                      "CREATE INDEX items_by_category_kind ON media_items (category_id, kind)"}));
     EXPECT_EQ(f.scalar("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(f.scalar("PRAGMA page_size"), 16384);
 
     EXPECT_EQ(f.column("SELECT kind || ':' || count(*) FROM media_items GROUP BY kind ORDER BY kind"),
               (QStringList{"live:1200", "movie:3000", "series:800"}));
