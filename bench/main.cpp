@@ -1,4 +1,5 @@
 #include "Subcommands.h"
+#include "platform/MemoryAdvice.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -38,6 +39,7 @@ void printUsage(std::FILE* to) {
 } // namespace
 
 int main(int argc, char** argv) {
+    koru42::prepareLargePageHeap();
     // Later subcommands load QML and the store, which need a GUI application; no screen is required,
     // except for zap, which renders video with OpenGL into a real window.
     const bool needsScreen = argc > 1 && std::string_view(argv[1]) == "zap";

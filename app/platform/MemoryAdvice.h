@@ -11,4 +11,15 @@ namespace koru42 {
 // advice.
 void adviseLargePages(const void* block, qsizetype bytes);
 
+// Sets the process heap up for large imports; call first thing in main, before other threads exist.
+// All threads share one heap whose next gigabyte of address space is reserved and advised onto large
+// pages, and memory up to 32 MiB per block is kept for reuse instead of being handed back and faulted
+// in again: SQLite's page cache and index sorter allocate and free tens of megabytes per index.
+// Does nothing where the C library or the system offers no such control.
+void prepareLargePageHeap();
+
+// Hands memory that is free inside the heap back to the system, keeping the reserve; call after a
+// large piece of work so that an idle program does not hold its peak.
+void releaseFreeMemory();
+
 } // namespace koru42
