@@ -91,9 +91,10 @@ void hideNewFromProvider(SqlConnection& c) {
     c.run("INSERT OR IGNORE INTO hidden_categories (kind, name, is_new) SELECT DISTINCT kind, name, 1 FROM "
           "categories c WHERE NOT EXISTS (SELECT 1 FROM seen_entries s WHERE s.entry = 'cat:' || c.kind || "
           "':' || c.name)");
-    c.run("INSERT OR IGNORE INTO hidden_channels (item_key, is_new) SELECT DISTINCT item_key, 1 FROM "
-          "media_items m WHERE m.kind = 'live' AND m.item_key IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
-          "seen_entries s WHERE s.entry = 'ch:' || m.item_key)");
+    // The live channels' keys as one range of the key index (see markAllSeen).
+    c.run("INSERT OR IGNORE INTO hidden_channels (item_key, is_new) SELECT item_key, 1 FROM media_items m "
+          "WHERE m.item_key >= 'live|' AND m.item_key < 'live}' AND NOT EXISTS (SELECT 1 FROM seen_entries s "
+          "WHERE s.entry = 'ch:' || m.item_key)");
     markAllSeen(c);
 }
 

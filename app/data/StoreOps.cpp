@@ -14,9 +14,10 @@ void fillItemKeys(SqlConnection& c) {
 void markAllSeen(SqlConnection& c) {
     c.run("INSERT OR IGNORE INTO seen_entries (entry) SELECT DISTINCT 'cat:' || kind || ':' || name FROM "
           "categories");
-    c.run("INSERT OR IGNORE INTO seen_entries (entry) SELECT DISTINCT 'ch:' || item_key FROM media_items "
-          "WHERE kind "
-          "= 'live' AND item_key IS NOT NULL");
+    // Every item key starts with its kind and "|", so the live channels' keys are one range of the key
+    // index, read in order: no table rows, no sorting, and the new entries arrive in key order.
+    c.run("INSERT OR IGNORE INTO seen_entries (entry) SELECT 'ch:' || item_key FROM media_items WHERE "
+          "item_key >= 'live|' AND item_key < 'live}'");
 }
 
 std::optional<QString> readSetting(SqlConnection& c, const QString& key) {
