@@ -1,5 +1,6 @@
 #include "Entry.h"
 #include "HostPlatform.h"
+#include "platform/MemoryAdvice.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -8,6 +9,7 @@
 #include <clocale>
 
 int main(int argc, char** argv) {
+    koru42::prepareLargePageHeap();
     koru42::host::prepareProcess();
     // Video is drawn with OpenGL inside the scene; this must be decided before any window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

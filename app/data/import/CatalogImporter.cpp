@@ -6,6 +6,7 @@
 #include "XtreamClient.h"
 #include "data/AppDatabase.h"
 #include "l10n/Localization.h"
+#include "platform/MemoryAdvice.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -77,6 +78,11 @@ bool looksLikeM3u(const QByteArray& text) {
 
 QCoro::Task<ImportSummary> CatalogImporter::run(SourceConfig config, Progress onProgress,
                                                 std::optional<qint64> playlistId) {
+    // Declared first, so it runs last: after the list, the parsed catalog and SQLite's sort memory
+    // are freed, whether the import succeeded or not.
+    struct ReleaseAtEnd {
+        ~ReleaseAtEnd() { releaseFreeMemory(); }
+    } releaseAtEnd;
     ParsedCatalog catalog;
     if (config.kind == SourceKind::m3u) {
         auto loading = _loadM3u(config, onProgress);
