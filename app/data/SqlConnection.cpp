@@ -24,6 +24,9 @@ void bindValue(SqlConnection& connection, sqlite3_stmt* stmt, int index, const S
         rc = sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     } else if (const auto* b = std::get_if<QByteArray>(&value)) {
         rc = sqlite3_bind_text(stmt, index, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+    } else if (const auto* r = std::get_if<SqlTextRef>(&value)) {
+        // An empty text still needs a non-null pointer, or SQLite would bind NULL.
+        rc = sqlite3_bind_text(stmt, index, r->data ? r->data : "", int(r->size), SQLITE_STATIC);
     }
     if (rc != SQLITE_OK)
         connection.throwError(rc);

@@ -30,8 +30,10 @@ public:
 
     // Parameter indexes start at 1, as in SQLite.
     SqlStatement& bind(int index, const SqlValue& value);
-    template <typename... Args> SqlStatement& bindAll(const Args&... args) {
-        int index = 1;
+    template <typename... Args> SqlStatement& bindAll(const Args&... args) { return bindFrom(1, args...); }
+    // Binds to consecutive parameters from `first` on: one row of a statement inserting several.
+    template <typename... Args> SqlStatement& bindFrom(int first, const Args&... args) {
+        int index = first;
         (bind(index++, toSqlValue(args)), ...);
         return *this;
     }

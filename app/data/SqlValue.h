@@ -10,8 +10,15 @@
 
 namespace koru42 {
 
+// UTF-8 text bound without a copy: whoever binds it keeps the bytes unchanged until the statement
+// has run. For hot insert loops whose texts already live in a parsed catalog.
+struct SqlTextRef {
+    const char* data = nullptr;
+    qsizetype size = 0;
+};
+
 // One value bound to or read from SQLite. Text is kept as UTF-8 so hot insert loops convert once.
-using SqlValue = std::variant<std::nullptr_t, qint64, double, QString, QByteArray>;
+using SqlValue = std::variant<std::nullptr_t, qint64, double, QString, QByteArray, SqlTextRef>;
 
 // Conversions used by the binding templates; optional values bind NULL when empty.
 inline SqlValue toSqlValue(std::nullptr_t) {
@@ -44,6 +51,9 @@ inline SqlValue toSqlValue(const QDateTime& v) {
 }
 template <typename T> SqlValue toSqlValue(const std::optional<T>& v) {
     return v ? toSqlValue(*v) : SqlValue(nullptr);
+}
+inline SqlValue toSqlValue(SqlTextRef v) {
+    return v;
 }
 inline SqlValue toSqlValue(const SqlValue& v) {
     return v;

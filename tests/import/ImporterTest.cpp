@@ -186,6 +186,18 @@ TEST(Importer, BulkReimportKeepsOtherPlaylistsAndEveryIndex) {
               (QStringList{"Eins", "Zwei"}));
     EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items WHERE playlist_id = " + QByteArray::number(id)),
               21001);
+    // Entries are stored many to a statement and the rest one by one: every row in list order, with
+    // its own texts, and absent fields as NULL.
+    EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items WHERE playlist_id = " + QByteArray::number(id) +
+                       " AND name = 'Kanal ' || sort_index AND name_normalized = 'kanal ' || sort_index AND "
+                       "stream_url = 'http://x/live/' || sort_index || '.ts' AND item_key = 'live|' || "
+                       "stream_url AND logo_url IS NULL AND external_id IS NULL AND category_id IS NULL AND "
+                       "id = (SELECT min(id) FROM media_items WHERE playlist_id = " +
+                       QByteArray::number(id) + ") + sort_index"),
+              21000);
+    EXPECT_EQ(f.column("SELECT name || ':' || sort_index FROM media_items WHERE playlist_id = " +
+                       QByteArray::number(id) + " ORDER BY id DESC LIMIT 1"),
+              QStringList{"Neu:21000"});
     EXPECT_EQ(f.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), indexes);
     EXPECT_EQ(f.column("PRAGMA integrity_check"), QStringList{"ok"});
 }

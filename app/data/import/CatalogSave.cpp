@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <array>
+
 #include <sqlite3.h>
 
 namespace koru42::ops {
@@ -16,6 +18,8 @@ namespace koru42::ops {
 namespace {
 
 constexpr qsizetype kBulkImportEntries = 20000;
+// Rows per insert statement: 64 × 18 parameters stays far below SQLite's limit on parameters.
+constexpr int kRowsPerInsert = 64;
 
 std::optional<QString> nonEmpty(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional(text);
@@ -92,40 +96,88 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
         }
     }
 
-    auto insert =
-        c.prepare("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, logo_url, "
-                  "stream_url, external_id, channel_number, sort_index, description, year, rating, genre, "
-                  "container, epg_id, added, item_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                  "?12, ?13, ?14, ?15, ?16, ?17, ?18)");
-    qint64 sortIndex[3] = {0, 0, 0};
+    // Entries go in several rows per statement: far fewer statement runs, and the table's id counter
+    // (AUTOINCREMENT) is read and written once per statement rather than once per entry. Texts are
+    // bound without copies; they live in the catalog and in `rows` until the statement has run.
+    constexpr int kColumns = 18;
+    const auto insertSql = [](int rows) {
+        QByteArray sql("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, "
+                       "logo_url, stream_url, external_id, channel_number, sort_index, description, year, "
+                       "rating, genre, container, epg_id, added, item_key) VALUES ");
+        for (int row = 0; row < rows; ++row) {
+            sql += row == 0 ? "(" : ",(";
+            for (int column = 0; column < kColumns; ++column)
+                sql += column == 0 ? "?" : ",?";
+            sql += ')';
+        }
+        return sql;
+    };
+    struct PendingRow {
+        const ParsedItem* item = nullptr;
+        std::optional<qint64> categoryId;
+        qint64 sortIndex = 0;
+        QByteArray nameNormalized;
+        QByteArray itemKey;
+    };
+    std::array<PendingRow, kRowsPerInsert> rows;
+    int pending = 0;
     const QByteArray kindNames[3] = {mediaKindName(MediaKind::live).toUtf8(),
                                      mediaKindName(MediaKind::movie).toUtf8(),
                                      mediaKindName(MediaKind::series).toUtf8()};
+    const auto bindRow = [&](SqlStatement& insert, int first, const PendingRow& row) {
+        const ParsedItem& item = *row.item;
+        insert.bindFrom(first, id, row.categoryId, textRef(kindNames[int(item.kind)]), textRef(item.name),
+                        textRef(row.nameNormalized), textRef(item.logoUrl), textRef(item.streamUrl),
+                        textRef(item.externalId), item.channelNumber, row.sortIndex,
+                        textRef(item.description), textRef(item.year), item.rating, textRef(item.genre),
+                        textRef(item.container), textRef(item.epgId), item.added, textRef(row.itemKey));
+    };
+    auto insertMany = c.prepare(insertSql(kRowsPerInsert));
+    const auto flush = [&] {
+        if (pending == kRowsPerInsert) {
+            for (int row = 0; row < pending; ++row)
+                bindRow(insertMany, row * kColumns + 1, rows[size_t(row)]);
+            insertMany.run();
+            insertMany.reset();
+        } else {
+            // The last few: one statement each, rather than a statement of every odd size.
+            auto insertOne = c.prepare(insertSql(1));
+            for (int row = 0; row < pending; ++row) {
+                bindRow(insertOne, 1, rows[size_t(row)]);
+                insertOne.run();
+                insertOne.reset();
+            }
+        }
+        pending = 0;
+    };
+
+    qint64 sortIndex[3] = {0, 0, 0};
     QByteArray categoryKey;
     for (const ParsedItem& item : catalog.items) {
         if (isSeparatorName(item.name.view()))
             continue;
         const int k = int(item.kind);
-        std::optional<qint64> categoryId;
+        PendingRow& row = rows[size_t(pending)];
+        row.item = &item;
+        row.categoryId.reset();
         if (item.categoryExternalId) {
             categoryKey.clear();
             categoryKey.append(kindNames[k]).append('|').append(item.categoryExternalId->view());
             auto it = categoryIds.constFind(categoryKey);
             if (it != categoryIds.constEnd())
-                categoryId = *it;
+                row.categoryId = *it;
         }
-        const std::optional<QByteArrayView> externalId =
-            item.externalId ? std::optional(item.externalId->view()) : std::nullopt;
-        insert.bindAll(id, categoryId, kindNames[k], item.name, normalizeNameUtf8(item.name.bytes()),
-                       item.logoUrl, item.streamUrl, item.externalId, item.channelNumber, sortIndex[k]++,
-                       item.description, item.year, item.rating, item.genre, item.container, item.epgId,
-                       item.added,
-                       // The same text the store's key expression gives (tested), so fillItemKeys
-                       // afterwards has nothing left to do instead of rewriting every row.
-                       itemKeyOf(item.kind, externalId, item.streamUrl.view(), item.name.view()));
-        insert.run();
-        insert.reset();
+        row.sortIndex = sortIndex[k]++;
+        row.nameNormalized = normalizeNameUtf8(item.name.bytes());
+        // The same text the store's key expression gives (tested), so fillItemKeys afterwards has
+        // nothing left to do instead of rewriting every row.
+        row.itemKey =
+            itemKeyOf(item.kind, item.externalId ? std::optional(item.externalId->view()) : std::nullopt,
+                      item.streamUrl.view(), item.name.view());
+        if (++pending == kRowsPerInsert)
+            flush();
     }
+    flush();
     if (bulk)
         schema::createCatalogIndexes(c);
     return id;

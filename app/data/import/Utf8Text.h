@@ -63,6 +63,17 @@ inline SqlValue toSqlValue(const Utf8Text& v) {
     return v.bytes();
 }
 
+// Binds without a copy; the text must outlive the statement's run (see SqlTextRef).
+inline SqlTextRef textRef(QByteArrayView v) {
+    return {v.data(), v.size()};
+}
+inline SqlTextRef textRef(const Utf8Text& v) {
+    return textRef(v.view());
+}
+inline std::optional<SqlTextRef> textRef(const std::optional<Utf8Text>& v) {
+    return v ? std::optional(textRef(*v)) : std::nullopt;
+}
+
 } // namespace koru42
 
 Q_DECLARE_TYPEINFO(koru42::Utf8Text, Q_RELOCATABLE_TYPE);
