@@ -2,6 +2,7 @@
 
 #include "SourceConfig.h"
 #include "l10n/Localization.h"
+#include "platform/MemoryAdvice.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -92,6 +94,27 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
         rawReply->abort();
     });
     deadline.start(timeoutMs);
+    // The body is taken as it arrives, into one block sized by the announced length: the reply would
+    // otherwise hold a list of chunks to be joined into a second copy at the end (twice the memory of
+    // a 100 MB list, and one more pass over it).
+    QByteArray& body = answer.body;
+    const auto take = [&body, rawReply] {
+        if (body.capacity() == 0) {
+            const qint64 announced = rawReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 1024 * 1024 && announced < (qint64(1) << 31)) {
+                body.reserve(qsizetype(announced));
+                adviseLargePages(body.constData(), body.capacity());
+            }
+        }
+        const qint64 available = rawReply->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qsizetype old = body.size();
+        body.resize(old + qsizetype(available));
+        const qint64 got = rawReply->read(body.data() + old, available);
+        body.resize(old + qsizetype(std::max<qint64>(got, 0)));
+    };
+    QObject::connect(rawReply, &QNetworkReply::readyRead, rawReply, take);
     if (!rawReply->isFinished()) {
         auto coroReply = qCoro(rawReply);
         auto finished = coroReply.waitForFinished();
@@ -112,7 +135,9 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
     // Read for every status: some callers want the body of an error answer too. An aborted reply has
     // none.
     if (rawReply->isOpen())
-        answer.body = rawReply->readAll();
+        take();
+    else
+        body.clear();
     co_return answer;
 }
 
