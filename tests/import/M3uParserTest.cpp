@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace koru42;
 
@@ -205,4 +206,28 @@ TEST(M3uParser, EntryTextsOutliveTheListAndMalformedBytesAreReplaced) {
         EXPECT_EQ(item.year, std::optional<QString>(QStringLiteral("2001")));
         EXPECT_EQ(c->categories.value(0).name, QStringLiteral("G\uFFFD"));
     }
+}
+
+// Player-API texts are copied into shared blocks that grow from small to large: every text must come
+// back whole across block changes, texts too large for a block included, after the arena is gone.
+TEST(Utf8Arena, TextsStayWholeAcrossBlocks) {
+    std::vector<std::pair<Utf8Text, QByteArray>> kept;
+    {
+        Utf8Arena arena;
+        for (int i = 0; i < 40000; ++i) {
+            const QByteArray head = QByteArray::number(i) + ':';
+            // Mostly short texts, now and then one of a few hundred bytes, one larger than the first
+            // block, or one too large for any block.
+            const qsizetype tailSize = i == 1          ? 200 * 1024
+                                       : i % 997 == 0  ? 300 * 1024
+                                       : i % 1499 == 0 ? 100 * 1024
+                                       : i % 13 == 0   ? 400
+                                                       : i % 7;
+            const QByteArray tail(tailSize, char('a' + i % 26));
+            kept.emplace_back(arena.add({head, tail}), head + tail);
+        }
+        EXPECT_EQ(arena.add(QByteArrayView()).bytes(), QByteArray(""));
+    }
+    for (const auto& [text, expected] : kept)
+        ASSERT_EQ(text.bytes(), expected);
 }

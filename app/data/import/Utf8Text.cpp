@@ -2,6 +2,7 @@
 
 #include "platform/MemoryAdvice.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace koru42 {
@@ -89,8 +90,8 @@ Utf8Text Utf8Arena::add(std::initializer_list<QByteArrayView> parts) {
         size += part.size();
     if (size == 0)
         return Utf8Text(QByteArray(""));
-    constexpr qsizetype kBlock = 4 * 1024 * 1024;
-    if (size > kBlock / 16) { // large texts get their own allocation
+    constexpr qsizetype kLargestBlock = 4 * 1024 * 1024;
+    if (size > kLargestBlock / 16) { // large texts get their own allocation
         QByteArray own;
         own.reserve(size);
         for (QByteArrayView part : parts)
@@ -98,10 +99,12 @@ Utf8Text Utf8Arena::add(std::initializer_list<QByteArrayView> parts) {
         return Utf8Text(std::move(own));
     }
     if (size > left_) {
-        block_ = QByteArray(kBlock, Qt::Uninitialized);
+        const qsizetype blockSize = std::max(nextBlock_, size);
+        nextBlock_ = std::min(nextBlock_ * 2, kLargestBlock);
+        block_ = QByteArray(blockSize, Qt::Uninitialized);
         free_ = block_.data();
-        left_ = kBlock;
-        adviseLargePages(free_, kBlock);
+        left_ = blockSize;
+        adviseLargePages(free_, blockSize);
     }
     const char* start = free_;
     for (QByteArrayView part : parts) {

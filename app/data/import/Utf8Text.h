@@ -52,6 +52,9 @@ private:
     QByteArray block_;
     char* free_ = nullptr; // written through this pointer only: the block is shared with its texts
     qsizetype left_ = 0;
+    // Blocks start small and double: a short answer does not pin megabytes, a large one soon gets
+    // blocks of the largest size.
+    qsizetype nextBlock_ = 64 * 1024;
 };
 
 // `text` without the white space (in the Unicode sense) at both ends; a byte-order mark counts as
