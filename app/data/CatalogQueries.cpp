@@ -87,6 +87,21 @@ QByteArray scopedProviderPage(bool byCategory) {
            " ORDER BY arm_, pos_, playlist_id, sort_index, id LIMIT ?4 OFFSET ?5";
 }
 
+// All entries of a kind by rating: the rated ones from their own (partial) index, then the unrated
+// ones in name order from the name index, which also holds the rating (descending order puts the
+// NULLs last by itself). Two arms merged by SQLite, each already in order; they pass on only index
+// columns, so skipped rows are never read from the table, and the page's rows are fetched by id.
+// Most lists rate few entries or none; an index of the rated ones alone is far quicker to build
+// after an import.
+QByteArray ratingPage(MediaKind kind) {
+    const QByteArray where = pageCondition(kind, false, false);
+    const QByteArray columns = "SELECT m.id, m.rating, m.name_normalized FROM media_items m INDEXED BY ";
+    return "SELECT m.* FROM (" + columns + "items_page_rating WHERE " + where +
+           " AND m.rating IS NOT NULL UNION ALL " + columns + "items_page_name WHERE " + where +
+           " AND m.rating IS NULL ORDER BY 2 DESC, 3, 1 LIMIT ?4 OFFSET ?5) p CROSS JOIN media_items m ON "
+           "m.id = p.id ORDER BY p.rating DESC, p.name_normalized, p.id";
+}
+
 QList<MediaItem> readItems(SqlStatement& stmt) {
     QList<MediaItem> items;
     while (stmt.step())
@@ -115,10 +130,12 @@ QList<MediaItem> itemsPage(SqlConnection& c, MediaKind kind, int offset, int lim
     const QString scope = scoped ? AppDatabase::channelScope(categoryName(c, categoryId)) : QString();
     const QByteArray sql =
         scoped ? scopedProviderPage(categoryId.has_value())
-               : "SELECT m.* FROM media_items m" +
-                     (sort == SortMode::provider ? providerIndex(categoryId.has_value()) : QByteArray()) +
-                     " WHERE " + pageCondition(kind, categoryId.has_value(), false) + " ORDER BY " +
-                     pageOrder(sort) + " LIMIT ?4 OFFSET ?5";
+        : sort == SortMode::rating && !categoryId
+            ? ratingPage(kind)
+            : "SELECT m.* FROM media_items m" +
+                  (sort == SortMode::provider ? providerIndex(categoryId.has_value()) : QByteArray()) +
+                  " WHERE " + pageCondition(kind, categoryId.has_value(), false) + " ORDER BY " +
+                  pageOrder(sort) + " LIMIT ?4 OFFSET ?5";
     auto stmt = c.prepare(sql);
     stmt.bindAll(mediaKindName(kind), categoryId, scope, limit, offset);
     return readItems(stmt);

@@ -151,21 +151,33 @@ void createCatalogIndexes(SqlConnection& c) {
 void ensureQueryIndexes(SqlConnection& c) {
     // One index per page order: the order's terms, then the rowid that breaks ties, then the category
     // the hiding filter reads, so skipping to a far page never visits the table rows it skips (hidden
-    // channels are excluded by row id). Stores made before keep their wider versions, which serve the
-    // same queries, until the next large import rebuilds them.
-    for (const char* sql : {
-             "CREATE INDEX IF NOT EXISTS items_page_provider ON media_items "
-             "(kind, playlist_id, sort_index, id, category_id)",
-             "CREATE INDEX IF NOT EXISTS items_page_name ON media_items "
-             "(kind, name_normalized, id, category_id)",
-             "CREATE INDEX IF NOT EXISTS items_page_newest ON media_items "
-             "(kind, added DESC, CAST(external_id AS INTEGER) DESC, id, category_id)",
-             "CREATE INDEX IF NOT EXISTS items_page_rating ON media_items "
-             "(kind, rating DESC, name_normalized, id, category_id)",
-             // Counts the entries of a kind in hidden categories without reading their rows.
-             "CREATE INDEX IF NOT EXISTS items_by_category_kind ON media_items (category_id, kind)",
-         })
+    // channels are excluded by row id). The name index also holds the rating, for the unrated part of
+    // the rating order; the rating index holds only rated entries.
+    static const std::pair<const char*, const char*> kQueryIndexes[] = {
+        {"items_page_provider",
+         "CREATE INDEX items_page_provider ON media_items (kind, playlist_id, sort_index, id, category_id)"},
+        {"items_page_name",
+         "CREATE INDEX items_page_name ON media_items (kind, name_normalized, id, category_id, rating)"},
+        {"items_page_newest", "CREATE INDEX items_page_newest ON media_items (kind, added DESC, "
+                              "CAST(external_id AS INTEGER) DESC, id, category_id)"},
+        {"items_page_rating", "CREATE INDEX items_page_rating ON media_items (kind, rating DESC, "
+                              "name_normalized, id, category_id) WHERE rating IS NOT NULL"},
+        // Counts the entries of a kind in hidden categories without reading their rows.
+        {"items_by_category_kind", "CREATE INDEX items_by_category_kind ON media_items (category_id, kind)"},
+    };
+    // Stores made by earlier versions may hold other forms under these names; those are replaced
+    // (once, when the store is opened), since the page queries rely on what the current forms hold.
+    for (const auto& [name, sql] : kQueryIndexes) {
+        auto stored = c.prepare("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
+        stored.bindAll(QByteArray(name));
+        const std::optional<QString> current = stored.step() ? stored.optText(0) : std::nullopt;
+        stored.reset();
+        if (current == QString::fromUtf8(sql))
+            continue;
+        if (current)
+            exec(c, QByteArray("DROP INDEX ") + name);
         exec(c, sql);
+    }
     // Favourites and history join through the item-key expression, which no index can serve (an
     // expression index has no text affinity, so a text column compared with it cannot use it); they
     // scan the catalog, and a larger cache keeps its pages in memory between calls.

@@ -232,3 +232,30 @@ TEST(Migration, AFailedUpgradeLeavesTheOldFileIntact) {
     sqlite3_finalize(stmt);
     sqlite3_close(raw);
 }
+
+// A store of the current version whose page indexes have the forms of an earlier release (with the
+// item key, rating over all entries) gets the current forms when opened, and its rows stay.
+TEST(Migration, EarlierPageIndexFormsAreReplaced) {
+    StoreFixture fresh;
+    await(fresh.db().ensureDemoCatalog());
+    const QStringList expected =
+        fresh.column("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+    QByteArray sql;
+    for (const QString& statement :
+         fresh.column("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'items_page_%' "
+                      "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"))
+        sql += statement.toUtf8() + ";\n";
+    sql += "CREATE INDEX items_page_name ON media_items (kind, name_normalized, id, category_id, item_key);"
+           "CREATE INDEX items_page_rating ON media_items (kind, rating DESC, name_normalized, id, "
+           "category_id, item_key);"
+           "INSERT INTO playlists (id, name, kind, url) VALUES (1, 'P', 'm3u', '');"
+           "INSERT INTO media_items (playlist_id, kind, name, name_normalized, stream_url, sort_index) "
+           "VALUES (1, 'live', 'A', 'a', 'http://a', 0);"
+           "PRAGMA user_version = 7;";
+    StoreFixture f;
+    writeRaw(f.path(), sql);
+    EXPECT_EQ(
+        f.column("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"),
+        expected);
+    EXPECT_EQ(f.column("SELECT name FROM media_items"), QStringList{"A"});
+}

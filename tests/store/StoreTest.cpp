@@ -61,11 +61,12 @@ TEST(Store, FreshDatabaseHasTheCurrentSchemaAndTheDemoCatalog) {
                      // Added at every open for the page orders, after the schema's own.
                      "CREATE INDEX items_page_provider ON media_items (kind, playlist_id, sort_index, id, "
                      "category_id)",
-                     "CREATE INDEX items_page_name ON media_items (kind, name_normalized, id, category_id)",
+                     "CREATE INDEX items_page_name ON media_items (kind, name_normalized, id, category_id, "
+                     "rating)",
                      "CREATE INDEX items_page_newest ON media_items (kind, added DESC, CAST(external_id AS "
                      "INTEGER) DESC, id, category_id)",
                      "CREATE INDEX items_page_rating ON media_items (kind, rating DESC, name_normalized, id, "
-                     "category_id)",
+                     "category_id) WHERE rating IS NOT NULL",
                      "CREATE INDEX items_by_category_kind ON media_items (category_id, kind)"}));
     EXPECT_EQ(f.scalar("PRAGMA foreign_keys"), 1);
     EXPECT_EQ(f.scalar("PRAGMA page_size"), 16384);
