@@ -65,9 +65,14 @@ int runServe(const QStringList& args) {
 
     httplib::Server server;
     const auto send = [&](httplib::Response& res, const QString& name, const char* type) {
-        if (const std::string* body = load(name))
-            res.set_content(*body, type);
-        else
+        if (const std::string* body = load(name)) {
+            // Sent straight from the loaded copy: a provider is another machine, so its side should
+            // cost this one as little as possible (set_content would copy the body per request).
+            res.set_content_provider(body->size(), type,
+                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(body->data() + offset, length);
+                                     });
+        } else
             res.status = 404;
     };
     server.Get("/get.php", [&](const httplib::Request&, httplib::Response& res) {
