@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace koru42;
 
 namespace {
@@ -63,6 +65,31 @@ TEST(JsonReader, NotJsonIsNothingAndBrokenUtf8IsReplaced) {
     QString name;
     d->root().forEach([&](const JsonValue& v) { name = *_str(v); });
     EXPECT_EQ(name, QStringLiteral("Kanal \uFFFD( 1"));
+}
+
+// A download with room after its end is parsed where it lies; whatever bytes stand in that room
+// (here the start of a longer, different document) must not change the outcome, complete or cut short.
+TEST(JsonReader, TextWithRoomAfterItsEndParsesAsItself) {
+    const struct {
+        const char* text;
+        std::optional<int> elements; // none: not JSON
+    } cases[] = {{"[1,2]", 2}, {"[\"a\",{\"b\":3}]", 2}, {"[1,2", std::nullopt}, {"{\"a\":", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QByteArray roomy;
+        roomy.reserve(qsizetype(std::strlen(c.text)) + 200);
+        roomy.append(c.text);
+        roomy.append(QByteArray(",3,4,5]]]]}}}\"\"\"") + QByteArray(150, '['));
+        roomy.truncate(qsizetype(std::strlen(c.text))); // keeps the bytes and the room behind
+        ASSERT_GE(roomy.capacity() - roomy.size(), 64);
+        const auto parsed = JsonDocument::parse(roomy);
+        ASSERT_EQ(parsed.has_value(), c.elements.has_value());
+        if (!parsed)
+            continue;
+        int count = 0;
+        parsed->root().forEach([&](const JsonValue&) { ++count; });
+        EXPECT_EQ(count, *c.elements);
+    }
 }
 
 TEST(XtreamParsing, Categories) {

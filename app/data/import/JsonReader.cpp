@@ -106,8 +106,14 @@ std::optional<JsonDocument> JsonDocument::parse(const QByteArray& utf8) {
         adviseLargePages(doc.parser_->implementation->structural_indexes.get(),
                          qsizetype(length * sizeof(uint32_t)));
     }
+    // The parser reads in blocks past the end of the text. A download read with room to spare there
+    // is parsed where it lies; anything else is first copied into a padded buffer.
+    // (data_ptr() only reads here; Qt offers no const form of it.)
+    const bool padded = const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >=
+                        qsizetype(simdjson::SIMDJSON_PADDING);
     // The parser checks the encoding itself; only malformed text pays for the repair.
-    auto error = doc.parser_->parse(utf8.constData(), length).get(doc.root_);
+    auto error = doc.parser_->parse(reinterpret_cast<const uint8_t*>(utf8.constData()), length, !padded)
+                     .get(doc.root_);
     if (error == simdjson::UTF8_ERROR) {
         const QByteArray repaired = QString::fromUtf8(utf8).toUtf8(); // malformed sequences become U+FFFD
         error = doc.parser_->parse(repaired.constData(), size_t(repaired.size())).get(doc.root_);

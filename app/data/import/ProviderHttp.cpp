@@ -102,7 +102,8 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
         if (body.capacity() == 0) {
             const qint64 announced = rawReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             if (announced > 1024 * 1024 && announced < (qint64(1) << 31)) {
-                body.reserve(qsizetype(announced));
+                // With room after the end, a JSON answer can be parsed where it lies (see JsonDocument).
+                body.reserve(qsizetype(announced) + 64);
                 adviseLargePages(body.constData(), body.capacity());
             }
         }
