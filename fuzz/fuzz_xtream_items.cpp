@@ -9,8 +9,18 @@
 // Any bytes as a provider answer: the lenient reader and every reader of provider answers must cope with
 // every shape of JSON (and with text that is none).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto doc =
-        koru42::JsonDocument::parse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    // Half the inputs come as a download does: with room behind the text (holding foreign bytes), which
+    // the reader parses in place; the others as an exact copy.
+    QByteArray text;
+    if (size % 2 == 0) {
+        text.reserve(qsizetype(size) + 128);
+        text.append(reinterpret_cast<const char*>(data), qsizetype(size));
+        text.append(QByteArray(128, '['));
+        text.truncate(qsizetype(size));
+    } else {
+        text = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    }
+    const auto doc = koru42::JsonDocument::parse(text);
     if (!doc)
         return 0;
     const QString base = QStringLiteral("http://127.0.0.1:8080");
