@@ -1,11 +1,11 @@
 #include "Entry.h"
 
-#include "core/AppServices.h"
-#include "data/AppDatabase.h"
-#include "l10n/Localization.h"
-#include "platform/PipController.h"
-#include "theme/Fonts.h"
-#include "ui/controls/ImageCache.h"
+#include "AppServices.h"
+#include "AppDatabase.h"
+#include "Localization.h"
+#include "Fonts.h"
+#include "ImageCache.h"
+#include "QmlModules.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -22,7 +22,7 @@ namespace {
 QQmlApplicationEngine* createEngine() {
     // Lives until the application quits, like the services it shows.
     auto* engine = new QQmlApplicationEngine(QCoreApplication::instance());
-    // The module lives at qrc:/Koru42/; its QML files import it by name.
+    // The QML modules live at qrc:/Koru42/<Name>/ and import each other by URI.
     engine->addImportPath(QStringLiteral("qrc:/"));
     registerTranslationEngine(engine);
     installImageCache(engine, defaultImageCacheDirectory());
@@ -33,7 +33,7 @@ void showStartupError(const QString& message) {
     qCritical().noquote() << "KORU42 kann nicht starten:" << message;
     auto* engine = createEngine();
     engine->setInitialProperties({{QStringLiteral("message"), message}});
-    engine->load(QUrl(QStringLiteral("qrc:/Koru42/StartupError.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/Koru42/Shell/StartupError.qml")));
     if (engine->rootObjects().isEmpty()) {
         QCoreApplication::exit(1);
         return;
@@ -53,8 +53,6 @@ QCoro::Task<void> appMain() {
         const QString path = AppDatabase::defaultPath();
         auto starting = AppServices::start(path);
         services = co_await starting;
-        auto pipInit = services->pip()->init();
-        co_await pipInit;
         const QString languageKey = QStringLiteral("language");
         auto readLanguage = services->database()->readSetting(languageKey);
         const auto language = co_await readLanguage;
@@ -74,7 +72,7 @@ QCoro::Task<void> appMain() {
         ServiceScope::setInstance(nullptr);
         delete services;
     });
-    engine->load(QUrl(QStringLiteral("qrc:/Koru42/Main.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/Koru42/Shell/Main.qml")));
     if (engine->rootObjects().isEmpty()) {
         qCritical() << "KORU42: the interface could not be loaded";
         QCoreApplication::exit(1);
@@ -85,6 +83,7 @@ QCoro::Task<void> appMain() {
 
 void startApplication(const QStringList& arguments) {
     Q_UNUSED(arguments);
+    useQmlModules();
     loadBundledFonts();
     appMain();
 }

@@ -2,11 +2,11 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "data/AppDatabase.h"
-#include "data/import/CatalogImporter.h"
-#include "data/import/CatalogSave.h"
-#include "data/import/M3uParser.h"
-#include "data/import/ProviderHttp.h"
+#include "AppDatabase.h"
+#include "CatalogImporter.h"
+#include "CatalogSave.h"
+#include "M3uParser.h"
+#include "ProviderHttp.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

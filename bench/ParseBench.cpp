@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 #include "Subcommands.h"
 
-#include "data/import/M3uParser.h"
-#include "data/import/XtreamParsing.h"
+#include "M3uParser.h"
+#include "XtreamParsing.h"
 
 #include <QCommandLineParser>
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "data/AppDatabase.h"
-#include "data/SqlConnection.h"
-#include "data/StoreOps.h"
+#include "AppDatabase.h"
+#include "SqlConnection.h"
+#include "StoreOps.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

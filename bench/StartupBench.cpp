@@ -2,7 +2,7 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "data/AppDatabase.h"
+#include "AppDatabase.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>

@@ -3,10 +3,10 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "data/AppDatabase.h"
-#include "player/MpvPlayer.h"
-#include "player/Playback.h"
-#include "player/VideoSurface.h"
+#include "AppDatabase.h"
+#include "MpvPlayer.h"
+#include "Playback.h"
+#include "VideoSurface.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -97,7 +97,7 @@ int runZap(const QStringList& args) {
     view.rootContext()->setContextProperty(QStringLiteral("benchPlayback"), &playback);
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     auto* component = new QQmlComponent(view.engine(), &view);
-    component->setData("import QtQuick\nimport Koru42\nVideoSurface { playback: benchPlayback }\n", QUrl());
+    component->setData("import QtQuick\nimport Koru42.Player\nVideoSurface { playback: benchPlayback }\n", QUrl());
     view.setContent(QUrl(), component, component->create(view.rootContext()));
     auto* surface = qobject_cast<VideoSurface*>(view.rootObject());
     if (!surface) {

@@ -1,5 +1,6 @@
+#include "QmlModules.h"
 #include "Subcommands.h"
-#include "platform/MemoryAdvice.h"
+#include "MemoryAdvice.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    koru42::useQmlModules();
     std::setlocale(LC_NUMERIC, "C");
 
     const QStringList args = QCoreApplication::arguments();

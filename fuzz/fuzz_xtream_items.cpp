@@ -1,7 +1,7 @@
-#include "data/import/JsonReader.h"
-#include "data/import/ProgramGuide.h"
-#include "data/import/SeriesInfo.h"
-#include "data/import/XtreamParsing.h"
+#include "JsonReader.h"
+#include "ProgramGuide.h"
+#include "SeriesInfoParsing.h"
+#include "XtreamParsing.h"
 
 #include <cstddef>
 #include <cstdint>

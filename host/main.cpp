@@ -1,6 +1,6 @@
 #include "Entry.h"
 #include "HostPlatform.h"
-#include "platform/MemoryAdvice.h"
+#include "MemoryAdvice.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>

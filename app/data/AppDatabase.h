@@ -5,7 +5,7 @@
 #include "StoreCall.h"
 #include "StoreWatch.h"
 #include "StoreWorker.h"
-#include "core/ViewSettings.h"
+#include "ViewSettings.h"
 
 #include <QCoroTask>
 #include <QHash>

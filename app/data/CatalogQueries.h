@@ -2,7 +2,7 @@
 
 #include "AppDatabase.h"
 #include "Records.h"
-#include "core/ViewSettings.h"
+#include "ViewSettings.h"
 
 #include <QList>
 #include <QString>

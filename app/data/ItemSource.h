@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Records.h"
-#include "core/ViewSettings.h"
+#include "ViewSettings.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QSet>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -24,8 +23,6 @@ class AppDatabase;
 // views draw nothing then, and their empty text at 0.
 class ItemSource : public QAbstractListModel {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Item sources are created by their views' controllers")
     Q_PROPERTY(int count READ countOrUnknown NOTIFY countChanged)
     Q_PROPERTY(bool counted READ counted NOTIFY countChanged)
 public:
@@ -59,8 +56,6 @@ signals:
 // An item source over a list already in memory (favourites, continue watching).
 class ListSource : public ItemSource {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("List sources are created by their views' controllers")
 public:
     explicit ListSource(QObject* parent = nullptr) : ItemSource(parent) {}
 
@@ -91,8 +86,6 @@ struct PageFetcher {
 // the old one. UI thread only.
 class PagedItems : public ItemSource {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Paged sources are created by their views' controllers")
 public:
     static constexpr int kPageSize = 120;
     static constexpr int kMaxCachedPages = 24;

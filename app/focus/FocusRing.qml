@@ -1,5 +1,5 @@
 import QtQuick
-import Koru42
+import Koru42.Theme
 
 // Where the focus is: a border drawn just outside the content's edge, over the content, so the
 // content keeps its size.

@@ -1,5 +1,5 @@
 import QtQuick
-import Koru42
+import Koru42.Theme
 
 // Page arrows over a horizontal list for the mouse: a back arrow while the list can scroll back,
 // a forward arrow while it can scroll on. They page by 70 % of the visible width and never take
@@ -44,13 +44,13 @@ Item {
         width: 28
         height: 28
         radius: 14
-        color: Qt.rgba(0x22 / 255, 0x28 / 255, 0x33 / 255, 0.9)
+        color: Theme.scrollArrowBackground
         anchors.verticalCenter: parent.verticalCenter
         Icon {
             anchors.centerIn: parent
             name: arrow.icon
             size: 20
-            color: "#FFFFFF"
+            color: Theme.white
         }
         MouseArea {
             id: mouse

@@ -1,5 +1,5 @@
 import QtQuick
-import Koru42
+import Koru42.Theme
 
 // Lets the ordinary vertical mouse wheel scroll a horizontal list sideways. Placed over the list;
 // clicks pass through. At the list's ends the wheel is left to the page around it.

@@ -1,5 +1,5 @@
 import QtQuick
-import Koru42
+import Koru42.Theme
 
 // The one focusable control under every button, tile, row and chip. Its content reads
 // `highlighted` (focused while the keyboard highlight mode is on) to draw the focused look.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Koru42
+import Koru42.Theme
 
 // The labelled single-line field of the forms. Arrow Up and Down leave the field (so a remote can
 // walk through a form); Left and Right move the caret. Password fields get an eye to show the text.
@@ -29,7 +29,7 @@ Item {
     Text {
         id: caption
         text: field.label
-        color: "#9AA3B2"
+        color: Theme.textMuted
         font.family: Theme.fontFamily
         font.pixelSize: 13
         font.weight: Font.DemiBold
@@ -91,7 +91,7 @@ Item {
                 anchors.fill: parent
                 visible: input.text === "" && field.hint !== ""
                 text: field.hint
-                color: "#6F7A8C"
+                color: Theme.textDim
                 font: input.font
                 elide: Text.ElideRight
             }
@@ -116,7 +116,7 @@ Item {
                 anchors.centerIn: parent
                 name: field.hidden ? "eye" : "eyeOff"
                 size: 20
-                color: "#9AA3B2"
+                color: Theme.textMuted
             }
         }
 
@@ -126,7 +126,7 @@ Item {
             radius: 8
             color: "transparent"
             border.width: input.activeFocus ? 2 : 1
-            border.color: input.activeFocus ? Theme.text : "#2A303D"
+            border.color: input.activeFocus ? Theme.text : Theme.outline
         }
     }
 }

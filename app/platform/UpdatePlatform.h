@@ -9,6 +9,13 @@
 
 namespace koru42 {
 
+// Why an operating-system step failed: a German sentence of the translation table, which the caller
+// shows through tr(), and what the system said, shown as it comes. Either may be empty.
+struct PlatformProblem {
+    QString sentence;
+    QString detail;
+};
+
 // What installing an update needs from the operating system. The update service reaches the system only
 // through this, so tests can watch what would be started instead of starting it.
 class UpdatePlatform {
@@ -21,11 +28,11 @@ public:
     virtual QString tempFolder() const = 0;
     // Opens a web address in the system browser; false when that failed.
     virtual bool openInBrowser(const QUrl& url) = 0;
-    // Nothing when the file carries a valid signature from a trusted publisher, else why not (for the
-    // user).
-    virtual std::optional<QString> signatureProblem(const QString& path) = 0;
-    // Starts a program without waiting for it; nothing on success, else why not (for the user).
-    virtual std::optional<QString> startDetached(const QString& program, const QStringList& arguments) = 0;
+    // Nothing when the file carries a valid signature from a trusted publisher, else why not.
+    virtual std::optional<PlatformProblem> signatureProblem(const QString& path) = 0;
+    // Starts a program without waiting for it; nothing on success, else why not.
+    virtual std::optional<PlatformProblem> startDetached(const QString& program,
+                                                         const QStringList& arguments) = 0;
     // Ends this program with exit code 0 so that the installer can replace it.
     virtual void quitApplication() = 0;
 };

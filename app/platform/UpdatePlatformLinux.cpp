@@ -1,7 +1,6 @@
 #ifndef _WIN32
 
 #include "UpdatePlatform.h"
-#include "l10n/Localization.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -19,16 +18,16 @@ public:
     bool installsUpdates() const override { return false; }
     QString tempFolder() const override { return QDir::tempPath(); }
     bool openInBrowser(const QUrl& url) override { return QDesktopServices::openUrl(url); }
-    std::optional<QString> signatureProblem(const QString&) override {
-        return tr(QStringLiteral("Signaturprüfung ist auf diesem System nicht möglich."));
+    std::optional<PlatformProblem> signatureProblem(const QString&) override {
+        return PlatformProblem{QStringLiteral("Signaturprüfung ist auf diesem System nicht möglich."), {}};
     }
-    std::optional<QString> startDetached(const QString& program, const QStringList& arguments) override {
+    std::optional<PlatformProblem> startDetached(const QString& program, const QStringList& arguments) override {
         QProcess process;
         process.setProgram(program);
         process.setArguments(arguments);
         if (process.startDetached())
             return std::nullopt;
-        return process.errorString();
+        return PlatformProblem{{}, process.errorString()};
     }
     void quitApplication() override { QCoreApplication::exit(0); }
 };

@@ -1,7 +1,6 @@
 #ifdef _WIN32
 
 #include "UpdatePlatform.h"
-#include "l10n/Localization.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +64,7 @@ public:
     }
 
     // A valid Authenticode signature that chains to a trusted root, with revocation checked.
-    std::optional<QString> signatureProblem(const QString& path) override {
+    std::optional<PlatformProblem> signatureProblem(const QString& path) override {
         const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
         WINTRUST_FILE_INFO fileInfo{};
         fileInfo.cbStruct = sizeof(fileInfo);
@@ -83,11 +82,11 @@ public:
         WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
         if (status == ERROR_SUCCESS)
             return std::nullopt;
-        return tr(QStringLiteral("Die Signatur der Datei ist ungültig.")) + QStringLiteral(" (") +
-               systemMessage(DWORD(status)) + QLatin1Char(')');
+        return PlatformProblem{QStringLiteral("Die Signatur der Datei ist ungültig."),
+                               systemMessage(DWORD(status))};
     }
 
-    std::optional<QString> startDetached(const QString& program, const QStringList& arguments) override {
+    std::optional<PlatformProblem> startDetached(const QString& program, const QStringList& arguments) override {
         QString commandLine = quoted(QDir::toNativeSeparators(program));
         for (const QString& argument : arguments)
             commandLine += QLatin1Char(' ') + quoted(argument);
@@ -98,7 +97,7 @@ public:
         PROCESS_INFORMATION process{};
         if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                             &startup, &process))
-            return systemMessage(GetLastError());
+            return PlatformProblem{{}, systemMessage(GetLastError())};
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "Languages.h"
 
-#include "l10n/Localization.h"
+#include "Localization.h"
 
 #include <QHash>
 

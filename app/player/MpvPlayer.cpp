@@ -1,6 +1,6 @@
 #include "MpvPlayer.h"
 
-#include "l10n/Localization.h"
+#include "Localization.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,9 +1,8 @@
 #include "PlayActions.h"
 
-#include "data/AppDatabase.h"
-#include "data/ItemKey.h"
-#include "data/import/OnDemand.h"
-#include "l10n/Localization.h"
+#include "AppDatabase.h"
+#include "ItemKey.h"
+#include "Localization.h"
 
 #include <algorithm>
 
@@ -74,7 +73,7 @@ QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem 
 
     SeriesInfo info;
     try {
-        auto fetching = fetchSeriesInfo(database, item);
+        auto fetching = playback.episodes()->fetchSeriesInfo(item);
         info = co_await fetching;
     } catch (const SeriesInfoException& e) {
         if (screen.alive())

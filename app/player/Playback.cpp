@@ -3,11 +3,10 @@
 #include "Languages.h"
 #include "MpvPlayer.h"
 #include "PlayActions.h"
-#include "data/AppDatabase.h"
-#include "data/ItemKey.h"
-#include "data/import/OnDemand.h"
-#include "l10n/Localization.h"
-#include "platform/KeepAwake.h"
+#include "AppDatabase.h"
+#include "ItemKey.h"
+#include "Localization.h"
+#include "KeepAwake.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -37,8 +36,8 @@ double toSeconds(std::chrono::milliseconds d) {
 
 } // namespace
 
-Playback::Playback(AppDatabase* database, QObject* parent)
-    : QObject(parent), database_(database), keepAwake_(createKeepAwake()) {
+Playback::Playback(AppDatabase* database, EpisodeSource* episodes, QObject* parent)
+    : QObject(parent), database_(database), episodes_(episodes), keepAwake_(createKeepAwake()) {
     errorTimer_.setSingleShot(true);
     // A coarse timer may fire early; the grace is a promise to the user.
     errorTimer_.setTimerType(Qt::PreciseTimer);
@@ -518,7 +517,7 @@ QCoro::Task<void> Playback::resumeLast() {
         }
         SeriesInfo info;
         try {
-            auto fetching = fetchSeriesInfo(*database_, *item);
+            auto fetching = episodes_->fetchSeriesInfo(*item);
             info = co_await fetching;
         } catch (const SeriesInfoException&) {
             co_return;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "MediaTrack.h"
-#include "core/ViewSettings.h"
-#include "data/Records.h"
-#include "data/import/SeriesInfo.h"
+#include "ViewSettings.h"
+#include "Records.h"
+#include "EpisodeSource.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <memory>
@@ -51,9 +50,7 @@ struct SeriesPlayback {
 // languages and turns engine errors into a short message.
 class Playback : public QObject {
     Q_OBJECT
-    Q_MOC_INCLUDE("player/MpvPlayer.h")
-    QML_ELEMENT
-    QML_UNCREATABLE("owned by AppServices")
+    Q_MOC_INCLUDE("MpvPlayer.h")
     Q_PROPERTY(koru42::MpvPlayer* player READ player CONSTANT)
     Q_PROPERTY(QString kind READ kindName NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -68,12 +65,14 @@ public:
     static constexpr std::chrono::milliseconds kScreenshotLimit{250};
     static constexpr std::chrono::milliseconds kBridgeLimit{8000};
 
-    explicit Playback(AppDatabase* database, QObject* parent = nullptr);
+    // `episodes` fetches a series' episodes when a series without a stream of its own is resumed.
+    Playback(AppDatabase* database, EpisodeSource* episodes, QObject* parent = nullptr);
     ~Playback() override;
 
     // The engine, created on first use.
     MpvPlayer* player();
     bool hasPlayer() const { return player_ != nullptr; }
+    EpisodeSource* episodes() const { return episodes_; }
 
     QCoro::Task<void> playLive(MediaItem item, LiveContext context);
     QCoro::Task<void> playMovie(MediaItem item, std::chrono::milliseconds start);
@@ -136,6 +135,7 @@ private:
     void updateKeepAwake();
 
     AppDatabase* database_;
+    EpisodeSource* episodes_;
     MpvPlayer* player_ = nullptr;
     std::optional<PlaybackKind> kind_;
     QString title_;

@@ -1,5 +1,4 @@
 import QtQuick
-import Koru42
 
 // Lays the content out for a fixed design width and scales it to the window on television
 // devices; everywhere else the content gets the window's real size.

@@ -23,6 +23,39 @@ QtObject {
     readonly property color snackText: "#F2F4F8"
     readonly property real snackFontSize: 14
 
+    // Shades of the dark look used by several controls.
+    readonly property color white: "#FFFFFF"
+    readonly property color black: "#000000"
+    readonly property color textSoft: "#C3CAD6"      // body text of panels, pill labels
+    readonly property color textMuted: "#9AA3B2"     // captions and secondary lines
+    readonly property color textDim: "#6F7A8C"       // placeholders, hints, inactive labels
+    readonly property color outline: "#2A303D"       // hairlines around fields, tips and strips
+    readonly property color surfaceRaised: "#1E2330" // tool tips, focused pills, header rule
+    readonly property color surfaceSunken: "#11141B" // big buttons at rest
+    readonly property color surfaceFocused: "#26324A" // big buttons with the focus
+    readonly property color track: "#3A4150"         // progress tracks
+    readonly property color trackFaint: Qt.rgba(1, 1, 1, 0.12)
+    readonly property color modalScrim: "#99000000"
+    readonly property color errorTint: Qt.rgba(0.898, 0.282, 0.302, 0.14)
+    readonly property color primaryTint: Qt.rgba(0.239, 0.722, 1, 0.12)
+    readonly property color primaryOutline: Qt.rgba(0.239, 0.722, 1, 0.6)
+    readonly property color scrollArrowBackground: Qt.rgba(0x22 / 255, 0x28 / 255, 0x33 / 255, 0.9)
+    readonly property color subtitleBackground: Qt.rgba(0, 0, 0, 2 / 3)
+    readonly property color nameTileBackground: "#1E2A3B"
+    readonly property color nameTileText: "#DDE6F3"
+    readonly property color logoPlateFallback: "#8E97A6"
+
+    // The favourite star: a gold gradient with a gloss, or a faint outline when not a favourite.
+    readonly property color starGold0: "#FFF3B0"
+    readonly property color starGold35: "#F7C948"
+    readonly property color starGold70: "#D9952B"
+    readonly property color starGold100: "#FFE38A"
+    readonly property color starStroke: "#B57A1C"
+    readonly property color starDarkFill: Qt.rgba(0, 0, 0, 0.4)
+    readonly property color starLightFill: Qt.rgba(1, 1, 1, 0.039)
+    readonly property color starGlossTop: Qt.rgba(1, 1, 1, 0.749)
+    readonly property color starGlossBottom: Qt.rgba(1, 1, 1, 0)
+
     // Theme changes animate linearly over this time.
     readonly property int themeAnimationMs: 200
 }

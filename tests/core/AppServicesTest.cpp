@@ -1,7 +1,7 @@
 #include "../store/StoreFixture.h"
 
-#include "core/AppServices.h"
-#include "core/AppSettings.h"
+#include "AppServices.h"
+#include "AppSettings.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -35,7 +35,6 @@ TEST(AppServices, StartOpensTheStoreSeedsTheDemoAndBuildsTheContainer) {
     EXPECT_NE(app.playback(), nullptr);
     EXPECT_NE(app.portal(), nullptr);
     EXPECT_NE(app.updates(), nullptr);
-    EXPECT_EQ(app.pip(), app.pip()); // created once, on first access
     EXPECT_EQ(app.settings()->viewMode(), ViewMode::largeTiles);
     EXPECT_EQ(await(app.database()->run([](SqlConnection& c) {
                   auto stmt = c.prepare("SELECT count(*) FROM media_items");

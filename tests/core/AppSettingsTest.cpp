@@ -1,6 +1,6 @@
 #include "../store/StoreFixture.h"
 
-#include "core/AppSettings.h"
+#include "AppSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "../store/StoreFixture.h"
 
-#include "data/import/CatalogImporter.h"
-#include "data/import/M3uParser.h"
-#include "l10n/Localization.h"
+#include "CatalogImporter.h"
+#include "M3uParser.h"
+#include "Localization.h"
 
 #include <gtest/gtest.h>
 

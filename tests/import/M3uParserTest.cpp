@@ -1,4 +1,4 @@
-#include "data/import/M3uParser.h"
+#include "M3uParser.h"
 
 #include "TestSupport.h"
 

@@ -1,10 +1,10 @@
 #include "../store/StoreFixture.h"
 #include "LocalProvider.h"
 
-#include "data/StoreOps.h"
-#include "data/import/CatalogImporter.h"
-#include "data/import/OnDemand.h"
-#include "data/import/ProviderHttp.h"
+#include "StoreOps.h"
+#include "CatalogImporter.h"
+#include "OnDemand.h"
+#include "ProviderHttp.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -18,12 +18,11 @@ namespace {
 struct Fixture {
     StoreFixture store;
     LocalProvider provider;
+    OnDemandClient client{store.db(), OnDemandTimeouts{1500, 1500}};
     qint64 xtream = 0;
     qint64 m3u = 0;
 
     Fixture() {
-        clearOnDemandCaches();
-        setOnDemandTimeouts(1500, 1500);
         const QString base = provider.base();
         xtream = await(store.db().run([base](SqlConnection& c) {
             return ops::insertRow(c, "playlists",
@@ -42,7 +41,6 @@ struct Fixture {
                                       .columns());
         }));
     }
-    ~Fixture() { setOnDemandTimeouts(15000, 30000); }
 
     MediaItem item(qint64 playlist, const char* externalId, MediaKind kind) const {
         MediaItem m;
@@ -73,11 +71,11 @@ TEST(OnDemand, ShortGuideIsCachedAndEndedProgrammesDrop) {
                        "{\"epg_listings\":[" + programme("Gleich vorbei", now - 60, now + 2) + "," +
                            programme("Später", now + 2, now + 3600) + "]}");
     // An M3U channel has no guide and asks nobody.
-    EXPECT_TRUE(await(fetchShortEpg(f.store.db(), f.item(f.m3u, "1", MediaKind::live))).isEmpty());
+    EXPECT_TRUE(await(f.client.fetchShortEpg(f.item(f.m3u, "1", MediaKind::live))).isEmpty());
     EXPECT_TRUE(f.provider.requests().isEmpty());
 
     const MediaItem channel = f.item(f.xtream, "101", MediaKind::live);
-    const QList<EpgEntry> first = await(fetchShortEpg(f.store.db(), channel));
+    const QList<EpgEntry> first = await(f.client.fetchShortEpg(channel));
     ASSERT_EQ(first.size(), 2);
     EXPECT_EQ(first[0].title, QStringLiteral("Gleich vorbei"));
     const auto request = f.provider.requests().last();
@@ -87,15 +85,15 @@ TEST(OnDemand, ShortGuideIsCachedAndEndedProgrammesDrop) {
 
     // Whole seconds: the first programme ends at most two seconds after `now` was read.
     QThread::msleep(2100);
-    const QList<EpgEntry> cached = await(fetchShortEpg(f.store.db(), channel));
+    const QList<EpgEntry> cached = await(f.client.fetchShortEpg(channel));
     ASSERT_EQ(cached.size(), 1);
     EXPECT_EQ(cached[0].title, QStringLiteral("Später"));
     EXPECT_EQ(f.requestsFor(QStringLiteral("get_short_epg")), 1);
 
     // A provider that fails gives an empty guide, which is cached like any other.
     f.provider.answerStatus(500, QStringLiteral("get_short_epg"));
-    EXPECT_TRUE(await(fetchShortEpg(f.store.db(), f.item(f.xtream, "102", MediaKind::live))).isEmpty());
-    EXPECT_TRUE(await(fetchShortEpg(f.store.db(), f.item(f.xtream, "102", MediaKind::live))).isEmpty());
+    EXPECT_TRUE(await(f.client.fetchShortEpg(f.item(f.xtream, "102", MediaKind::live))).isEmpty());
+    EXPECT_TRUE(await(f.client.fetchShortEpg(f.item(f.xtream, "102", MediaKind::live))).isEmpty());
     EXPECT_EQ(f.requestsFor(QStringLiteral("get_short_epg")), 2);
 }
 
@@ -103,15 +101,15 @@ TEST(OnDemand, MovieDetailsAreKeptOnlyWhenThereAreSome) {
     Fixture f;
     const MediaItem movie = f.item(f.xtream, "9", MediaKind::movie);
     f.provider.setBody(QStringLiteral("get_vod_info"), R"J({"info":{"duration":"90","year":"2001"}})J");
-    EXPECT_TRUE(await(fetchVodInfo(f.store.db(), movie)).isEmpty());
+    EXPECT_TRUE(await(f.client.fetchVodInfo(movie)).isEmpty());
     f.provider.setBody(QStringLiteral("get_vod_info"), R"J({"info":{"plot":"Story","cast":"A, B"}})J");
-    EXPECT_EQ(await(fetchVodInfo(f.store.db(), movie)).plot, QStringLiteral("Story"));
-    EXPECT_EQ(await(fetchVodInfo(f.store.db(), movie)).cast, (QStringList{"A", "B"}));
+    EXPECT_EQ(await(f.client.fetchVodInfo(movie)).plot, QStringLiteral("Story"));
+    EXPECT_EQ(await(f.client.fetchVodInfo(movie)).cast, (QStringList{"A", "B"}));
     EXPECT_EQ(f.requestsFor(QStringLiteral("get_vod_info")), 2);
     EXPECT_EQ(f.provider.requests().last().query.value(QStringLiteral("vod_id")), QStringLiteral("9"));
 
     f.provider.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_vod_info"));
-    EXPECT_TRUE(await(fetchVodInfo(f.store.db(), f.item(f.xtream, "10", MediaKind::movie))).isEmpty());
+    EXPECT_TRUE(await(f.client.fetchVodInfo(f.item(f.xtream, "10", MediaKind::movie))).isEmpty());
 }
 
 TEST(OnDemand, SeriesEpisodesAndEveryFailure) {
@@ -147,7 +145,7 @@ TEST(OnDemand, SeriesEpisodesAndEveryFailure) {
         c.setUp(f.provider);
         try {
             await(
-                fetchSeriesInfo(f.store.db(), f.item(c.fromM3u ? f.m3u : f.xtream, "77", MediaKind::series)));
+                f.client.fetchSeriesInfo(f.item(c.fromM3u ? f.m3u : f.xtream, "77", MediaKind::series)));
             ADD_FAILURE() << "should fail";
         } catch (const SeriesInfoException& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
@@ -157,7 +155,7 @@ TEST(OnDemand, SeriesEpisodesAndEveryFailure) {
     Fixture f;
     f.provider.setBody(QStringLiteral("get_series_info"),
                        R"J({"episodes":{"1":[{"id":"5","container_extension":"mkv"},{"id":"6"}]}})J");
-    const SeriesInfo info = await(fetchSeriesInfo(f.store.db(), f.item(f.xtream, "77", MediaKind::series)));
+    const SeriesInfo info = await(f.client.fetchSeriesInfo(f.item(f.xtream, "77", MediaKind::series)));
     ASSERT_EQ(info.episodes.size(), 2);
     EXPECT_EQ(info.episodes[0].url, f.provider.base() + QStringLiteral("/series/user/pass/5.mkv"));
     EXPECT_EQ(f.provider.requests().last().query.value(QStringLiteral("series_id")), QStringLiteral("77"));

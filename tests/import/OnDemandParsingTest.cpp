@@ -1,5 +1,5 @@
-#include "data/import/ProgramGuide.h"
-#include "data/import/SeriesInfo.h"
+#include "ProgramGuide.h"
+#include "SeriesInfoParsing.h"
 
 #include "TestSupport.h"
 

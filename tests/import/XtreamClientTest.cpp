@@ -1,7 +1,7 @@
-#include "data/import/XtreamClient.h"
-#include "data/import/ProviderHttp.h"
-#include "l10n/Localization.h"
-#include "l10n/Translations.h"
+#include "XtreamClient.h"
+#include "ProviderHttp.h"
+#include "Localization.h"
+#include "Translations.h"
 
 #include "LocalProvider.h"
 #include "LocalTlsServer.h"

@@ -1,5 +1,5 @@
-#include "data/import/XtreamParsing.h"
-#include "data/import/JsonReader.h"
+#include "XtreamParsing.h"
+#include "JsonReader.h"
 
 #include "TestSupport.h"
 

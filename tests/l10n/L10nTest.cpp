@@ -1,5 +1,5 @@
-#include "l10n/Localization.h"
-#include "l10n/Translations.h"
+#include "Localization.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -265,7 +265,7 @@ TEST_F(QmlLanguageTest, OpenComponentsRetranslateWithoutReloading) {
     registerTranslationEngine(&engine);
     const auto root = load(engine, R"(
 import QtQuick
-import Koru42
+import Koru42.L10n
 Text {
     property string kindLabel: "Serie"
     property string kind: qsTr(kindLabel)
@@ -298,7 +298,7 @@ TEST_F(QmlLanguageTest, SingletonTranslatesForScriptsAndIsSharedByEngines) {
     registerTranslationEngine(&second);
     const QByteArray qml = R"(
 import QtQml
-import Koru42
+import Koru42.L10n
 QtObject {
     property QtObject state: L10n
     function message(name) { return L10n.tr("„{name}“ konnte nicht geladen werden.", {name: name}) }

@@ -1,6 +1,6 @@
-#include "player/Languages.h"
+#include "Languages.h"
 #include "TestSupport.h"
-#include "player/PlayTime.h"
+#include "PlayTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
 #include "LocalProvider.h"
 #include "PlayerFixture.h"
-#include "data/ItemKey.h"
-#include "data/StoreOps.h"
-#include "data/import/OnDemand.h"
-#include "player/MpvPlayer.h"
-#include "player/PlayActions.h"
+#include "ItemKey.h"
+#include "StoreOps.h"
+#include "MpvPlayer.h"
+#include "PlayActions.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -358,7 +357,6 @@ protected:
     static void SetUpTestSuite() { MpvPlayer::setExtraOptions({{"vo", "null"}, {"ao", "null"}}); }
 
     void SetUp() override {
-        clearOnDemandCaches();
         const QString base = provider.base();
         const qint64 playlist = await(f.db().run([base](SqlConnection& c) {
             return ops::insertRow(c, "playlists",

@@ -1,6 +1,6 @@
 #include "PlayerFixture.h"
 
-#include "player/MpvPlayer.h"
+#include "MpvPlayer.h"
 
 namespace koru42::test {
 
@@ -46,7 +46,8 @@ INSERT INTO categories (id, playlist_id, kind, external_id, name, sort_index) VA
 
 void PlayerFixture::restart() {
     playback_.reset();
-    playback_ = std::make_unique<Playback>(&store.db());
+    onDemand_ = std::make_unique<OnDemandClient>(store.db());
+    playback_ = std::make_unique<Playback>(&store.db(), onDemand_.get());
 }
 
 MediaItem PlayerFixture::item(const QString& key) {

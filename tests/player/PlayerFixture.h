@@ -2,8 +2,9 @@
 
 #include "MediaServer.h"
 #include "StoreFixture.h"
-#include "player/MpvPlayer.h"
-#include "player/Playback.h"
+#include "MpvPlayer.h"
+#include "OnDemand.h"
+#include "Playback.h"
 
 #include <memory>
 
@@ -31,6 +32,7 @@ public:
     MediaServer server;
 
 private:
+    std::unique_ptr<OnDemandClient> onDemand_;
     std::unique_ptr<Playback> playback_;
 };
 

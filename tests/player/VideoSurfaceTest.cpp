@@ -1,6 +1,6 @@
-#include "player/VideoSurface.h"
+#include "VideoSurface.h"
 #include "PlayerFixture.h"
-#include "player/MpvPlayer.h"
+#include "MpvPlayer.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -30,7 +30,7 @@ protected:
         auto* component = new QQmlComponent(view.engine(), &view);
         component->setData(R"(
 import QtQuick
-import Koru42
+import Koru42.Player
 Rectangle {
     color: "black"
     property alias surface: surface

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/DeviceIdentity.h"
+#include "DeviceIdentity.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "PortalFixture.h"
 
-#include "data/AppDatabase.h"
-#include "platform/AppVersion.h"
+#include "AppDatabase.h"
+#include "AppVersion.h"
 
 #include <QHostAddress>
 #include <QJsonArray>

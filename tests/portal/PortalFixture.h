@@ -4,10 +4,10 @@
 #include "../store/StoreFixture.h"
 #include "LocalPortal.h"
 
-#include "core/PortalClient.h"
-#include "core/PortalHttp.h"
-#include "data/import/CatalogImporter.h"
-#include "data/import/ProviderHttp.h"
+#include "PortalClient.h"
+#include "PortalHttp.h"
+#include "CatalogImporter.h"
+#include "ProviderHttp.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -1,15 +1,15 @@
 #include "LocalPortal.h"
 #include "TestSupport.h"
 
-#include "core/AppServices.h"
-#include "core/PortalClient.h"
-#include "core/PortalHttp.h"
-#include "core/UpdateService.h"
-#include "data/AppDatabase.h"
-#include "l10n/Localization.h"
-#include "platform/UpdatePlatform.h"
-#include "ui/controls/DeviceCardSupport.h"
-#include "ui/controls/QrCodeImage.h"
+#include "AppServices.h"
+#include "PortalClient.h"
+#include "PortalHttp.h"
+#include "UpdateService.h"
+#include "AppDatabase.h"
+#include "Localization.h"
+#include "UpdatePlatform.h"
+#include "DeviceCardSupport.h"
+#include "QrCodeImage.h"
 
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -42,7 +42,7 @@ struct Screen {
     }
 
     void show(const QByteArray& content) {
-        engine.loadData("import QtQuick\nimport Koru42\nWindow { width: 440; height: 560; visible: true; "
+        engine.loadData("import QtQuick\nimport Koru42.Theme\nimport Koru42.Focus\nimport Koru42.Controls\nimport Koru42.L10n\nimport Koru42.Services\nimport Koru42.Player\nimport Koru42.Update\nimport Koru42.Settings\nimport Koru42.Shell\nWindow { width: 440; height: 560; visible: true; "
                         "color: Theme.background\n" +
                         content + "\n}");
         ASSERT_FALSE(engine.rootObjects().isEmpty());
@@ -82,8 +82,12 @@ struct SilentPlatform final : UpdatePlatform {
     bool installsUpdates() const override { return true; }
     QString tempFolder() const override { return QDir::tempPath(); }
     bool openInBrowser(const QUrl&) override { return false; }
-    std::optional<QString> signatureProblem(const QString&) override { return QStringLiteral("unsigniert"); }
-    std::optional<QString> startDetached(const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<PlatformProblem> signatureProblem(const QString&) override {
+        return PlatformProblem{QStringLiteral("unsigniert"), {}};
+    }
+    std::optional<PlatformProblem> startDetached(const QString&, const QStringList&) override {
+        return std::nullopt;
+    }
     void quitApplication() override {}
 };
 

@@ -1,6 +1,6 @@
 #include "PortalFixture.h"
 
-#include "data/AppDatabase.h"
+#include "AppDatabase.h"
 
 #include <gtest/gtest.h>
 

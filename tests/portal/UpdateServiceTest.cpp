@@ -1,10 +1,10 @@
 #include "../store/StoreFixture.h"
 #include "LocalPortal.h"
 
-#include "core/PortalHttp.h"
-#include "core/UpdateService.h"
-#include "platform/AppVersion.h"
-#include "platform/UpdatePlatform.h"
+#include "PortalHttp.h"
+#include "UpdateService.h"
+#include "AppVersion.h"
+#include "UpdatePlatform.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -36,13 +36,14 @@ struct TestUpdatePlatform final : UpdatePlatform {
         log->opened << url;
         return browserWorks;
     }
-    std::optional<QString> signatureProblem(const QString& path) override {
+    std::optional<PlatformProblem> signatureProblem(const QString& path) override {
         log->verified << path;
         if (signed_)
             return std::nullopt;
-        return QStringLiteral("keine gültige Signatur");
+        return PlatformProblem{QStringLiteral("keine gültige Signatur"), {}};
     }
-    std::optional<QString> startDetached(const QString& program, const QStringList& arguments) override {
+    std::optional<PlatformProblem> startDetached(const QString& program,
+                                                 const QStringList& arguments) override {
         log->started << (QStringList{program} + arguments);
         return std::nullopt;
     }

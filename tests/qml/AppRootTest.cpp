@@ -1,7 +1,7 @@
 #include "../store/StoreFixture.h"
 
-#include "core/AppServices.h"
-#include "l10n/Localization.h"
+#include "AppServices.h"
+#include "Localization.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -25,7 +25,7 @@ struct AppRoot {
         ServiceScope::setInstance(services.get());
         registerTranslationEngine(&engine);
         engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Koru42/Main.qml")));
+        engine.load(QUrl(QStringLiteral("qrc:/Koru42/Shell/Main.qml")));
         if (!engine.rootObjects().isEmpty())
             window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     }

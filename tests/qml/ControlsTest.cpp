@@ -2,8 +2,8 @@
 // start-position sheet, the power button's dialog and the design scale.
 #include "UiFixture.h"
 
-#include "data/AppDatabase.h"
-#include "data/ItemSource.h"
+#include "AppDatabase.h"
+#include "ItemSource.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -27,6 +27,7 @@ const QByteArray kStar = R"(FavoriteToggleStar {
     objectName: "star"; x: 20; y: 20; size: 20
     isFavorite: item !== null && ServiceScope.services.favoriteCount >= 0
                 && ServiceScope.services.isFavoriteKey(item.itemKey)
+    onToggled: (entry) => ServiceScope.services.toggleFavorite(entry)
 })";
 
 } // namespace

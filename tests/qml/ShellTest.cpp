@@ -2,7 +2,7 @@
 // rebuilds on a new catalog revision and the work after the first frame.
 #include "UiFixture.h"
 
-#include "core/AppSettings.h"
+#include "AppSettings.h"
 
 #include <QSignalSpy>
 

@@ -2,10 +2,10 @@
 
 #include "TestSupport.h"
 
-#include "core/AppServices.h"
-#include "focus/TvFocus.h"
-#include "l10n/Localization.h"
-#include "ui/controls/ImageCache.h"
+#include "AppServices.h"
+#include "TvFocus.h"
+#include "Localization.h"
+#include "ImageCache.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -32,7 +32,7 @@ struct Ui {
         registerTranslationEngine(&engine);
         installImageCache(&engine, dir.file(QStringLiteral("images")));
         engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Koru42/Main.qml")));
+        engine.load(QUrl(QStringLiteral("qrc:/Koru42/Shell/Main.qml")));
         if (engine.rootObjects().isEmpty())
             return;
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
@@ -86,10 +86,10 @@ struct Ui {
         settle(20);
     }
 
-    // Builds a QML snippet (which imports Koru42) into the item named `parentName`.
+    // Builds a QML snippet (which imports every module of ours) into the item named `parentName`.
     QQuickItem* add(const QByteArray& qml, const char* parentName = "tabContent") {
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Koru42\n" + qml,
+        component.setData("import QtQuick\nimport Koru42.Theme\nimport Koru42.Focus\nimport Koru42.Controls\nimport Koru42.L10n\nimport Koru42.Services\nimport Koru42.Player\nimport Koru42.Update\nimport Koru42.Settings\nimport Koru42.Shell\n" + qml,
                           QUrl(QStringLiteral("qrc:/test/Added.qml")));
         auto* made = qobject_cast<QQuickItem*>(component.create());
         if (!made) {

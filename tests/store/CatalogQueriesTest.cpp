@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "data/CatalogQueries.h"
+#include "CatalogQueries.h"
 
 #include <gtest/gtest.h>
 

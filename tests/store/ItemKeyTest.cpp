@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 
-#include "data/ItemKey.h"
-#include "data/StoreOps.h"
+#include "ItemKey.h"
+#include "StoreOps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 
-#include "data/ItemSource.h"
-#include "data/StoreOps.h"
+#include "ItemSource.h"
+#include "StoreOps.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "data/StoreError.h"
+#include "StoreError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "data/AppDatabase.h"
-#include "data/SqlConnection.h"
-#include "data/StoreError.h"
+#include "AppDatabase.h"
+#include "SqlConnection.h"
+#include "StoreError.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "StoreFixture.h"
 
-#include "data/ItemKey.h"
-#include "data/StoreError.h"
-#include "data/StoreOps.h"
+#include "ItemKey.h"
+#include "StoreError.h"
+#include "StoreOps.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 
-#include "data/ItemKey.h"
-#include "data/StoreError.h"
+#include "ItemKey.h"
+#include "StoreError.h"
 
 #include <gtest/gtest.h>
 

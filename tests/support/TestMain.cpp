@@ -1,3 +1,5 @@
+#include "QmlModules.h"
+
 #include <QGuiApplication>
 #include <clocale>
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    koru42::useQmlModules();
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }

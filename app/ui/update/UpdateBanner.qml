@@ -1,5 +1,9 @@
 import QtQuick
-import Koru42
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.L10n
+import Koru42.Services
 
 // The current update offer in a framed box, for the settings view; empty when there is no offer.
 Item {
@@ -17,9 +21,9 @@ Item {
         width: parent.width
         height: content.implicitHeight + 32
         radius: 12
-        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
+        color: Theme.primaryTint
         border.width: 1
-        border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.6)
+        border.color: Theme.primaryOutline
 
         UpdateContent {
             id: content

@@ -1,5 +1,9 @@
 import QtQuick
-import Koru42
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.L10n
+import Koru42.Services
 
 // The panel of one update offer: title, release notes, and either the install and later buttons or the
 // download's progress; the last failed install's text below. Used by the banner in the settings and by
@@ -27,6 +31,7 @@ Column {
 
     UpdateContentState {
         id: panelState
+        updates: root.updates
     }
 
     Row {
@@ -38,7 +43,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             name: "systemUpdate"
             size: 22
-            color: "#3DB8FF"
+            color: Theme.primary
         }
         Text {
             objectName: "title"
@@ -66,7 +71,7 @@ Column {
         width: parent.width
         wrapMode: Text.Wrap
         text: root.offer ? root.offer.notes : ""
-        color: "#C3CAD6"
+        color: Theme.textSoft
         font.family: Theme.fontFamily
         font.pixelSize: 15
     }
@@ -110,7 +115,7 @@ Column {
             width: parent.width
             height: 6
             radius: 3
-            color: Qt.rgba(1, 1, 1, 0.12)
+            color: Theme.trackFaint
             clip: true
 
             Rectangle {
@@ -140,7 +145,7 @@ Column {
         Text {
             objectName: "progressText"
             text: L10n.fill(qsTr("Lade herunter … {p} %"), {p: Math.round(root.share * 100)})
-            color: "#9AA3B2"
+            color: Theme.textMuted
             font.family: Theme.fontFamily
             font.pixelSize: 11
         }

@@ -1,5 +1,9 @@
 import QtQuick
-import Koru42
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.L10n
+import Koru42.Services
 
 // What stands in place of the whole shell while a mandatory update is offered: the update panel,
 // centred, at most 480 wide, without a "later" choice; scrollable when the window is too low.

@@ -1,0 +1,69 @@
+import QtQuick
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.L10n
+
+// A channel logo or a poster from the provider's address, with the name tile while it loads or
+// when it cannot be shown. Pictures are decoded at the shown width, so that grids of hundreds of
+// logos stay small in memory.
+Item {
+    id: media
+
+    property var url: null
+    property string name: ""
+    property bool logo: false
+    property real radius: 0
+    property real fontSize: 13
+
+    readonly property bool _remote: typeof url === "string" && url.startsWith("http")
+    readonly property real _w: width > 0 ? width : 300
+    readonly property int decodeWidth: Math.max(32, Math.min(800, Math.round(_w * Screen.devicePixelRatio)))
+    readonly property bool ready: loader.item !== null && loader.item.status === Image.Ready
+
+    NameTile {
+        objectName: "nameTile"
+        anchors.fill: parent
+        visible: !media.ready
+        name: media.name
+        fontSize: media.fontSize
+        radius: media.radius
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: media._remote
+        opacity: media.ready ? 1 : 0
+        sourceComponent: media.logo ? logoPicture : posterPicture
+    }
+
+    Component {
+        id: logoPicture
+        AdaptiveLogo {
+            objectName: "adaptiveLogo"
+            url: media.url
+            source: media.url
+            sourceSize.width: media.decodeWidth
+            inset: media._w >= 80 ? 0.12 * media._w : 6
+            radius: media.radius
+        }
+    }
+    Component {
+        id: posterPicture
+        Image {
+            source: media.url
+            sourceSize.width: media.decodeWidth
+            fillMode: Image.PreserveAspectCrop
+            clip: true
+            // Clipped to the corner radius with smooth edges.
+            layer.enabled: media.radius > 0
+            layer.effect: ShaderEffect {
+                property vector2d size: Qt.vector2d(width, height)
+                property real radius: media.radius
+                fragmentShader: "qrc:/shaders/RoundedCorners.frag.qsb"
+            }
+            asynchronous: true
+            smooth: true
+        }
+    }
+}

@@ -1,0 +1,197 @@
+#include "CatalogImporter.h"
+
+#include "CatalogSave.h"
+#include "M3uParser.h"
+#include "ProviderHttp.h"
+#include "XtreamClient.h"
+#include "AppDatabase.h"
+#include "Localization.h"
+#include "MemoryAdvice.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
+
+namespace koru42 {
+
+QString ImportSummary::describe() const {
+    return tr(QStringLiteral("{live} Sender · {movies} Filme · {series} Serien"),
+              {{QStringLiteral("live"), QString::number(live)},
+               {QStringLiteral("movies"), QString::number(movies)},
+               {QStringLiteral("series"), QString::number(series)}});
+}
+
+QString _fmt(qint64 n) {
+    const QString digits = QString::number(n < 0 ? -n : n);
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += u'.';
+        out += digits[i];
+    }
+    return n < 0 ? u'-' + out : out;
+}
+
+ImportSummary CatalogImporter::summarize(qint64 playlistId, const ParsedCatalog& catalog) {
+    ImportSummary summary{playlistId, 0, 0, 0};
+    for (const ParsedItem& item : catalog.items) {
+        if (isSeparatorName(item.name.view()))
+            continue;
+        switch (item.kind) {
+        case MediaKind::live:
+            ++summary.live;
+            break;
+        case MediaKind::movie:
+            ++summary.movies;
+            break;
+        case MediaKind::series:
+            ++summary.series;
+            break;
+        }
+    }
+    return summary;
+}
+
+namespace {
+
+void report(const CatalogImporter::Progress& onProgress, const QString& text) {
+    if (onProgress)
+        onProgress(text);
+}
+
+// An M3U list begins with its header (after white space) or has at least one entry line.
+bool looksLikeM3u(const QByteArray& text) {
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ' ' || (c >= 0x09 && c <= 0x0D))
+            ++i;
+        else if (c == 0xEF && text.mid(i, 3) == "\xEF\xBB\xBF")
+            i += 3;
+        else
+            break;
+    }
+    return QByteArrayView(text).sliced(i).startsWith("#EXTM3U") || text.contains("#EXTINF");
+}
+
+} // namespace
+
+QCoro::Task<ImportSummary> CatalogImporter::run(SourceConfig config, Progress onProgress,
+                                                std::optional<qint64> playlistId) {
+    // Declared first, so it runs last: after the list, the parsed catalog and SQLite's sort memory
+    // are freed, whether the import succeeded or not.
+    struct ReleaseAtEnd {
+        ~ReleaseAtEnd() { releaseFreeMemory(); }
+    } releaseAtEnd;
+    ParsedCatalog catalog;
+    if (config.kind == SourceKind::m3u) {
+        auto loading = _loadM3u(config, onProgress);
+        catalog = co_await loading;
+    } else {
+        auto loading = _loadXtream(config, onProgress);
+        catalog = co_await loading;
+    }
+    auto storing = importParsed(config, catalog, onProgress, playlistId);
+    co_return co_await storing;
+}
+
+QCoro::Task<ParsedCatalog> CatalogImporter::_loadM3u(SourceConfig config, Progress onProgress) {
+    QString link = config.url.trimmed();
+    if (!link.contains(QLatin1String("://")))
+        link.prepend(QLatin1String("http://"));
+    const QUrl address(link, QUrl::StrictMode);
+    if (!address.isValid() || address.host().isEmpty())
+        throw ImportException(tr(QStringLiteral("Der Link ist ungültig.")));
+    report(onProgress, tr(QStringLiteral("Lade Liste …")));
+    auto loading = _m3uInBackground(address);
+    ParsedCatalog catalog = co_await loading;
+    report(onProgress,
+           tr(QStringLiteral("{n} Einträge gefunden"), {{QStringLiteral("n"), _fmt(catalog.items.size())}}));
+    co_return catalog;
+}
+
+QCoro::Task<ParsedCatalog> CatalogImporter::_m3uInBackground(QUrl address) {
+    auto download = providerGet(address);
+    const QByteArray text = co_await download;
+    // Checking and parsing a list of many megabytes stays off the UI thread.
+    auto parsing = QtConcurrent::run([text]() -> std::optional<ParsedCatalog> {
+        if (!looksLikeM3u(text))
+            return std::nullopt;
+        return parseM3u(text);
+    });
+    std::optional<ParsedCatalog> catalog = co_await parsing;
+    if (!catalog)
+        throw ImportException(tr(QStringLiteral("Unter dem Link liegt keine M3U-Liste.")));
+    co_return std::move(*catalog);
+}
+
+QCoro::Task<ParsedCatalog> CatalogImporter::_loadXtream(SourceConfig config, Progress onProgress) {
+    report(onProgress, tr(QStringLiteral("Prüfe Zugangsdaten …")));
+    auto checking = checkXtream(config);
+    co_await checking;
+    const QString base = _base(config.url);
+    ParsedCatalog catalog;
+    // The next kind downloads while the worker parses the previous one; the messages keep their order.
+    const QString firstLabel = tr(QString::fromUtf8(kXtreamKinds[0].label));
+    report(onProgress, tr(QStringLiteral("Lade {what} …"), {{QStringLiteral("what"), firstLabel}}));
+    std::optional<QCoro::Task<XtreamPartBodies>> download =
+        xtreamPartDownload(base, config.username, config.password, kXtreamKinds[0]);
+    for (size_t k = 0; k < std::size(kXtreamKinds); ++k) {
+        const XtreamKind& kind = kXtreamKinds[k];
+        const QString label = tr(QString::fromUtf8(kind.label));
+        XtreamPartBodies bodies = co_await *download;
+        auto parsing = xtreamPartParse(std::move(bodies), base, config.username, config.password, kind);
+        download.reset();
+        if (k + 1 < std::size(kXtreamKinds))
+            download = xtreamPartDownload(base, config.username, config.password, kXtreamKinds[k + 1]);
+        auto [categories, items] = co_await parsing;
+        catalog.categories += categories;
+        report(onProgress, tr(QStringLiteral("{what}: {n} gefunden"),
+                              {{QStringLiteral("what"), label}, {QStringLiteral("n"), _fmt(items.size())}}));
+        catalog.items.append(std::move(items));
+        if (k + 1 < std::size(kXtreamKinds)) {
+            const QString next = tr(QString::fromUtf8(kXtreamKinds[k + 1].label));
+            report(onProgress, tr(QStringLiteral("Lade {what} …"), {{QStringLiteral("what"), next}}));
+        }
+    }
+    co_return catalog;
+}
+
+QCoro::Task<ImportSummary> CatalogImporter::importParsed(SourceConfig config, ParsedCatalog catalog,
+                                                         Progress onProgress,
+                                                         std::optional<qint64> playlistId) {
+    if (catalog.items.isEmpty())
+        throw ImportException(
+            tr(QStringLiteral("Die Playlist ist leer – keine Sender, Filme oder Serien gefunden.")));
+    if (onProgress)
+        onProgress(tr(QStringLiteral("Speichere {n} Einträge …"),
+                      {{QStringLiteral("n"), _fmt(catalog.items.size())}}));
+    auto saving = _save(config, catalog, playlistId);
+    const qint64 id = co_await saving;
+    co_return summarize(id, catalog);
+}
+
+QCoro::Task<qint64> CatalogImporter::_save(SourceConfig config, ParsedCatalog catalog,
+                                           std::optional<qint64> playlistId) {
+    const QString label =
+        tr(config.kind == SourceKind::xtream ? QStringLiteral("Xtream Codes") : QStringLiteral("M3U-Link"));
+    auto saving = database_.transaction([config, catalog, playlistId, label](SqlConnection& c) {
+        return ops::saveCatalog(c, config, catalog, playlistId, label);
+    });
+    const qint64 id = co_await saving;
+    // After the commit: a failure here leaves the new catalog without the follow-up step.
+    auto removingDemo = database_.removeDemoCatalog();
+    co_await removingDemo;
+    auto fillingKeys = database_.fillItemKeys();
+    co_await fillingKeys;
+    if (playlistId) {
+        auto hiding = database_.hideNewFromProvider();
+        co_await hiding;
+    } else {
+        auto marking = database_.markAllSeen();
+        co_await marking;
+    }
+    co_return id;
+}
+
+} // namespace koru42

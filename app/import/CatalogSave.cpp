@@ -1,0 +1,186 @@
+#include "CatalogSave.h"
+
+#include "M3uParser.h"
+#include "ItemKey.h"
+#include "Schema.h"
+#include "SqlConnection.h"
+#include "StoreError.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <array>
+
+#include <sqlite3.h>
+
+namespace koru42::ops {
+
+namespace {
+
+constexpr qsizetype kBulkImportEntries = 20000;
+// Rows per insert statement: 64 × 18 parameters stays far below SQLite's limit on parameters.
+constexpr int kRowsPerInsert = 64;
+
+std::optional<QString> nonEmpty(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+} // namespace
+
+qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCatalog& catalog,
+                   std::optional<qint64> playlistId, const QString& kindLabel) {
+    const QString name = config.name.trimmed().isEmpty() ? kindLabel : config.name.trimmed();
+    const bool xtream = config.kind == SourceKind::xtream;
+    const std::optional<QString> username = xtream ? std::optional(config.username) : std::nullopt;
+    const std::optional<QString> password = xtream ? std::optional(config.password) : std::nullopt;
+    std::optional<QString> epgUrl = nonEmpty(config.epgUrl.trimmed());
+    if (!epgUrl)
+        epgUrl = catalog.epgUrl ? nonEmpty(*catalog.epgUrl) : std::nullopt;
+    const QDateTime now = QDateTime::currentDateTime();
+    // Large catalogs: building the indexes once beats updating them for every row — unless the other
+    // playlists hold more entries than this one brings, whose index entries would be rebuilt too.
+    qint64 otherEntries = 0;
+    if (catalog.items.size() >= kBulkImportEntries) {
+        auto count = c.prepare("SELECT count(*) FROM media_items WHERE playlist_id IS NOT ?1");
+        count.bindAll(playlistId ? *playlistId : qint64(-1));
+        count.step();
+        otherEntries = count.int64(0);
+    }
+    const bool bulk = catalog.items.size() >= kBulkImportEntries && otherEntries <= catalog.items.size();
+    if (bulk)
+        schema::dropCatalogIndexes(c);
+
+    qint64 id = 0;
+    if (playlistId) {
+        id = *playlistId;
+        c.run("UPDATE playlists SET name = ?1, kind = ?2, url = ?3, epg_url = ?4, last_sync = ?5, username = "
+              "?6, "
+              "password = ?7 WHERE id = ?8",
+              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password, id);
+        if (c.changes() == 0)
+            throw StoreError(SQLITE_NOTFOUND, QStringLiteral("Playlist %1 gibt es nicht mehr.").arg(id));
+        // Without other playlists the whole table goes, which SQLite does without visiting each row.
+        if (bulk && otherEntries == 0)
+            c.run("DELETE FROM media_items");
+        else
+            c.run("DELETE FROM media_items WHERE playlist_id = ?1", id);
+        c.run("DELETE FROM categories WHERE playlist_id = ?1", id);
+    } else {
+        c.run("INSERT INTO playlists (name, kind, url, epg_url, last_sync, username, password) VALUES (?1, "
+              "?2, ?3, "
+              "?4, ?5, ?6, ?7)",
+              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password);
+        id = c.lastInsertRowId();
+    }
+
+    {
+        auto insert =
+            c.prepare("INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) VALUES "
+                      "(?1, ?2, ?3, ?4, ?5)");
+        qint64 index = 0;
+        for (const ParsedCategory& category : catalog.categories) {
+            insert.bindAll(id, mediaKindName(category.kind), category.externalId, category.name, index++);
+            insert.run();
+            insert.reset();
+        }
+    }
+
+    // Entries find their category through this map, built once, not a query per entry.
+    QHash<QByteArray, qint64> categoryIds;
+    {
+        auto read = c.prepare("SELECT id, kind, external_id FROM categories WHERE playlist_id = ?1");
+        read.bindAll(id);
+        while (read.step()) {
+            if (const auto external = read.optText(2))
+                categoryIds.insert((read.text(1) + u'|' + *external).toUtf8(), read.int64(0));
+        }
+    }
+
+    // Entries go in several rows per statement: far fewer statement runs, and the table's id counter
+    // (AUTOINCREMENT) is read and written once per statement rather than once per entry. Texts are
+    // bound without copies; they live in the catalog and in `rows` until the statement has run.
+    constexpr int kColumns = 18;
+    const auto insertSql = [](int rows) {
+        QByteArray sql("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, "
+                       "logo_url, stream_url, external_id, channel_number, sort_index, description, year, "
+                       "rating, genre, container, epg_id, added, item_key) VALUES ");
+        for (int row = 0; row < rows; ++row) {
+            sql += row == 0 ? "(" : ",(";
+            for (int column = 0; column < kColumns; ++column)
+                sql += column == 0 ? "?" : ",?";
+            sql += ')';
+        }
+        return sql;
+    };
+    struct PendingRow {
+        const ParsedItem* item = nullptr;
+        std::optional<qint64> categoryId;
+        qint64 sortIndex = 0;
+        QByteArray nameNormalized;
+        QByteArray itemKey;
+    };
+    std::array<PendingRow, kRowsPerInsert> rows;
+    int pending = 0;
+    const QByteArray kindNames[3] = {mediaKindName(MediaKind::live).toUtf8(),
+                                     mediaKindName(MediaKind::movie).toUtf8(),
+                                     mediaKindName(MediaKind::series).toUtf8()};
+    const auto bindRow = [&](SqlStatement& insert, int first, const PendingRow& row) {
+        const ParsedItem& item = *row.item;
+        insert.bindFrom(first, id, row.categoryId, textRef(kindNames[int(item.kind)]), textRef(item.name),
+                        textRef(row.nameNormalized), textRef(item.logoUrl), textRef(item.streamUrl),
+                        textRef(item.externalId), item.channelNumber, row.sortIndex,
+                        textRef(item.description), textRef(item.year), item.rating, textRef(item.genre),
+                        textRef(item.container), textRef(item.epgId), item.added, textRef(row.itemKey));
+    };
+    auto insertMany = c.prepare(insertSql(kRowsPerInsert));
+    const auto flush = [&] {
+        if (pending == kRowsPerInsert) {
+            for (int row = 0; row < pending; ++row)
+                bindRow(insertMany, row * kColumns + 1, rows[size_t(row)]);
+            insertMany.run();
+            insertMany.reset();
+        } else {
+            // The last few: one statement each, rather than a statement of every odd size.
+            auto insertOne = c.prepare(insertSql(1));
+            for (int row = 0; row < pending; ++row) {
+                bindRow(insertOne, 1, rows[size_t(row)]);
+                insertOne.run();
+                insertOne.reset();
+            }
+        }
+        pending = 0;
+    };
+
+    qint64 sortIndex[3] = {0, 0, 0};
+    QByteArray categoryKey;
+    for (const ParsedItem& item : catalog.items) {
+        if (isSeparatorName(item.name.view()))
+            continue;
+        const int k = int(item.kind);
+        PendingRow& row = rows[size_t(pending)];
+        row.item = &item;
+        row.categoryId.reset();
+        if (item.categoryExternalId) {
+            categoryKey.clear();
+            categoryKey.append(kindNames[k]).append('|').append(item.categoryExternalId->view());
+            auto it = categoryIds.constFind(categoryKey);
+            if (it != categoryIds.constEnd())
+                row.categoryId = *it;
+        }
+        row.sortIndex = sortIndex[k]++;
+        row.nameNormalized = normalizeNameUtf8(item.name.bytes());
+        // The same text the store's key expression gives (tested), so fillItemKeys afterwards has
+        // nothing left to do instead of rewriting every row.
+        row.itemKey =
+            itemKeyOf(item.kind, item.externalId ? std::optional(item.externalId->view()) : std::nullopt,
+                      item.streamUrl.view(), item.name.view());
+        if (++pending == kRowsPerInsert)
+            flush();
+    }
+    flush();
+    if (bulk)
+        schema::createCatalogIndexes(c);
+    return id;
+}
+
+} // namespace koru42::ops

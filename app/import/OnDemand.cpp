@@ -1,0 +1,111 @@
+#include "OnDemand.h"
+
+#include "ProviderHttp.h"
+#include "XtreamClient.h"
+#include "AppDatabase.h"
+#include "SeriesInfoParsing.h"
+
+
+namespace koru42 {
+
+namespace {
+
+QString cacheKey(const MediaItem& item) {
+    return QString::number(item.playlistId) + u'|' + *item.externalId;
+}
+
+const QString kNoEpisodesOffered = QStringLiteral("Für diese Serie liefert der Anbieter keine Folgen.");
+
+} // namespace
+
+OnDemandClient::OnDemandClient(AppDatabase& database, OnDemandTimeouts timeouts)
+    : database_(database), timeouts_(timeouts) {}
+
+QCoro::Task<std::optional<JsonDocument>>
+OnDemandClient::callPlayerApi(MediaItem item, QList<std::pair<QString, QString>> parameters) {
+    auto reading = database_.playlistById(item.playlistId);
+    const std::optional<Playlist> playlist = co_await reading;
+    if (!playlist || playlist->kind != sourceKindName(SourceKind::xtream))
+        co_return std::nullopt;
+    const QString base = xtreamBase(playlist->url);
+    std::optional<QString> action;
+    if (!parameters.isEmpty() && parameters.first().first == u"action")
+        action = parameters.takeFirst().second;
+    const QUrl address = _xtreamUri(base, playlist->username.value_or(QString()),
+                                    playlist->password.value_or(QString()), action, parameters);
+    auto requesting = providerRequest(address, timeouts_.callMs);
+    const ProviderAnswer answer = co_await requesting;
+    if (!answer.ok())
+        co_return std::nullopt;
+    co_return JsonDocument::parse(answer.body);
+}
+
+QCoro::Task<QList<EpgEntry>> OnDemandClient::fetchShortEpg(MediaItem item) {
+    if (!item.externalId)
+        co_return QList<EpgEntry>();
+    const QString key = cacheKey(item);
+    const QDateTime now = QDateTime::currentDateTime();
+    auto cached = guides_.constFind(key);
+    if (cached != guides_.constEnd() && cached->fetched.secsTo(now) < 600) {
+        QList<EpgEntry> current = cached->entries;
+        current.removeIf([&now](const EpgEntry& e) { return !(e.end > now); });
+        co_return current;
+    }
+    auto calling = callPlayerApi(item,
+                               {{QStringLiteral("action"), QStringLiteral("get_short_epg")},
+                                {QStringLiteral("stream_id"), *item.externalId},
+                                {QStringLiteral("limit"), QStringLiteral("8")}});
+    const std::optional<JsonDocument> json = co_await calling;
+    QList<EpgEntry> entries = json ? parseShortEpg(json->root()) : QList<EpgEntry>();
+    // An empty answer is kept too, so a channel without guide is not asked again for ten minutes.
+    guides_.insert(key, {QDateTime::currentDateTime(), entries});
+    co_return entries;
+}
+
+QCoro::Task<VodInfo> OnDemandClient::fetchVodInfo(MediaItem item) {
+    if (!item.externalId)
+        co_return VodInfo();
+    const QString key = cacheKey(item);
+    if (auto cached = details_.constFind(key); cached != details_.constEnd())
+        co_return *cached;
+    auto calling = callPlayerApi(item,
+                               {{QStringLiteral("action"), QStringLiteral("get_vod_info")},
+                                {QStringLiteral("vod_id"), *item.externalId}});
+    const std::optional<JsonDocument> json = co_await calling;
+    VodInfo info = json ? parseVodInfo(json->root()) : VodInfo();
+    if (!info.isEmpty())
+        details_.insert(key, info);
+    co_return info;
+}
+
+QCoro::Task<SeriesInfo> OnDemandClient::fetchSeriesInfo(MediaItem item) {
+    auto reading = database_.playlistById(item.playlistId);
+    const std::optional<Playlist> playlist = co_await reading;
+    if (!playlist || playlist->kind != sourceKindName(SourceKind::xtream) || !item.externalId)
+        throw SeriesInfoException(kNoEpisodesOffered);
+    const QString base = xtreamBase(playlist->url);
+    const QString username = playlist->username.value_or(QString());
+    const QString password = playlist->password.value_or(QString());
+    const QUrl address = _xtreamUri(base, username, password, QStringLiteral("get_series_info"),
+                                    {{QStringLiteral("series_id"), *item.externalId}});
+    auto requesting = providerRequest(address, timeouts_.seriesMs);
+    const ProviderAnswer answer = co_await requesting;
+    if (answer.refused || answer.timedOut || !answer.status)
+        throw SeriesInfoException(
+            QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen."));
+    if (*answer.status != 200)
+        throw SeriesInfoException(
+            QStringLiteral("Der Anbieter meldet einen Fehler (%1).").arg(*answer.status));
+    if (!answer.ok())
+        throw SeriesInfoException(
+            QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen."));
+    const std::optional<JsonDocument> json = JsonDocument::parse(answer.body);
+    if (!json)
+        throw SeriesInfoException(QStringLiteral("Die Antwort des Anbieters ist unlesbar."));
+    SeriesInfo info = parseSeriesInfo(json->root(), base, password, username);
+    if (info.episodes.isEmpty())
+        throw SeriesInfoException(QStringLiteral("Zu dieser Serie gibt es keine Folgen."));
+    co_return info;
+}
+
+} // namespace koru42

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "JsonReader.h"
+#include "ProgramGuide.h"
+#include "Records.h"
+#include "EpisodeSource.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+
+namespace koru42 {
+
+class AppDatabase;
+
+// How long the calls made while something plays may take.
+struct OnDemandTimeouts {
+    int callMs = 15000;
+    int seriesMs = 30000;
+};
+
+// Calls made while something plays: the channel's short guide, a movie's details and a series'
+// episodes, asked of the entry's Xtream provider. Guide and details never fail (they come back empty);
+// episodes fail with a SeriesInfoException. One per run, owned by the service container, UI thread
+// only.
+class OnDemandClient : public EpisodeSource {
+public:
+    explicit OnDemandClient(AppDatabase& database, OnDemandTimeouts timeouts = {});
+
+    // Current and coming programmes, cached for 600 s per channel (ended ones are never shown).
+    QCoro::Task<QList<EpgEntry>> fetchShortEpg(MediaItem item);
+    // A movie's details; kept for the whole run once the provider had some.
+    QCoro::Task<VodInfo> fetchVodInfo(MediaItem item);
+    // The episodes of a series, asked anew every time.
+    QCoro::Task<SeriesInfo> fetchSeriesInfo(MediaItem series) override;
+
+private:
+    struct CachedGuide {
+        QDateTime fetched;
+        QList<EpgEntry> entries;
+    };
+
+    // One player-API call for the playlist of `item`; nothing on any failure.
+    QCoro::Task<std::optional<JsonDocument>> callPlayerApi(MediaItem item,
+                                                           QList<std::pair<QString, QString>> parameters);
+
+    AppDatabase& database_;
+    OnDemandTimeouts timeouts_;
+    QHash<QString, CachedGuide> guides_;
+    QHash<QString, VodInfo> details_;
+};
+
+} // namespace koru42

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Utf8Text.h"
+#include "MediaKind.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace koru42 {
+
+// One category of one kind, identified by (kind, externalId).
+struct ParsedCategory {
+    MediaKind kind = MediaKind::live;
+    QString externalId;
+    QString name;
+
+    bool operator==(const ParsedCategory&) const = default;
+};
+
+// One catalog entry as a source delivers it; every field but kind, name and streamUrl may be absent.
+struct ParsedItem {
+    std::optional<qint64> added;
+    MediaKind kind = MediaKind::live;
+    Utf8Text name;
+    Utf8Text streamUrl;
+    std::optional<Utf8Text> categoryExternalId;
+    std::optional<Utf8Text> logoUrl;
+    std::optional<Utf8Text> externalId;
+    std::optional<qint64> channelNumber;
+    std::optional<Utf8Text> description;
+    std::optional<Utf8Text> year;
+    std::optional<double> rating;
+    std::optional<Utf8Text> genre;
+    std::optional<Utf8Text> container;
+    std::optional<Utf8Text> epgId;
+
+    bool operator==(const ParsedItem&) const = default;
+};
+
+} // namespace koru42
+
+// Every member is a Qt string (or a text over one) or a plain value, so lists of records may move them as raw
+// memory.
+Q_DECLARE_TYPEINFO(koru42::ParsedCategory, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(koru42::ParsedItem, Q_RELOCATABLE_TYPE);
+
+namespace koru42 {
+
+// What one source delivered: categories in first-met order, entries in source order, and the
+// programme-guide address an M3U list may announce.
+struct ParsedCatalog {
+    QList<ParsedCategory> categories;
+    QList<ParsedItem> items;
+    std::optional<QString> epgUrl;
+};
+
+} // namespace koru42

@@ -1,0 +1,102 @@
+#include "XtreamParsing.h"
+
+#include "MemoryAdvice.h"
+
+#include <QUrl>
+
+namespace koru42 {
+
+QString encodeAddressComponent(const QString& text) {
+    // Letters, digits and - _ . ! ~ * ' ( ) stay as they are; everything else is percent-encoded.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
+}
+
+QList<ParsedCategory> parseXtreamCategories(MediaKind kind, const JsonValue& json) {
+    QList<ParsedCategory> out;
+    out.reserve(json.arraySize());
+    json.forEach([&](const JsonValue& element) {
+        if (!element.isObject())
+            return;
+        const auto id = _str(element["category_id"]);
+        if (!id)
+            return;
+        out.append({kind, *id, _str(element["category_name"]).value_or(QStringLiteral("Ohne Namen"))});
+    });
+    return out;
+}
+
+QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const QString& base,
+                                   const QString& password, const QString& username) {
+    const QByteArray user = encodeAddressComponent(username).toUtf8();
+    const QByteArray pass = encodeAddressComponent(password).toUtf8();
+    const QByteArray livePrefix = base.toUtf8() + "/live/" + user + '/' + pass + '/';
+    const QByteArray moviePrefix = base.toUtf8() + "/movie/" + user + '/' + pass + '/';
+    Utf8Arena arena;
+    const auto address = [&arena](const QByteArray& prefix, const Utf8Text& id, QByteArrayView extension) {
+        return arena.add({prefix, id.view(), ".", extension});
+    };
+    const auto text = [&arena](const JsonValue& value) { return _strUtf8(value, &arena); };
+
+    QList<ParsedItem> out;
+    out.reserve(json.arraySize());
+    adviseLargePages(out.data(), out.capacity() * qsizetype(sizeof(ParsedItem)));
+    json.forEach([&](const JsonValue& e) {
+        if (!e.isObject())
+            return;
+        auto name = text(e["name"]);
+        if (!name)
+            name = text(e["title"]);
+        if (!name)
+            return;
+        auto id = text(kind == MediaKind::series ? e["series_id"] : e["stream_id"]);
+        if (!id)
+            return;
+
+        ParsedItem& item = out.emplaceBack();
+        item.kind = kind;
+        item.name = std::move(*name);
+        item.categoryExternalId = text(e["category_id"]);
+        switch (kind) {
+        case MediaKind::live:
+            item.streamUrl = address(livePrefix, *id, "ts");
+            item.logoUrl = text(e["stream_icon"]);
+            item.channelNumber = _int(e["num"]);
+            item.epgId = text(e["epg_channel_id"]);
+            item.added = _int(e["added"]);
+            break;
+        case MediaKind::movie: {
+            Utf8Text extension = text(e["container_extension"]).value_or(Utf8Text("mp4"));
+            item.streamUrl = address(moviePrefix, *id, extension.view());
+            item.container = std::move(extension);
+            item.logoUrl = text(e["stream_icon"]);
+            if (!item.logoUrl)
+                item.logoUrl = text(e["cover"]);
+            item.description = text(e["plot"]);
+            if (!item.description)
+                item.description = text(e["description"]);
+            item.added = _int(e["added"]);
+            break;
+        }
+        case MediaKind::series:
+            item.logoUrl = text(e["cover"]);
+            item.description = text(e["plot"]);
+            item.added = _int(e["last_modified"]);
+            break;
+        }
+        item.externalId = std::move(id);
+        if (kind != MediaKind::live) {
+            if (auto year = _year(e, item.name))
+                item.year = *year;
+            item.genre = text(e["genre"]);
+            item.rating = _double(e["rating"]);
+            if (!item.rating) {
+                // A five-point rating, brought to the ten-point scale.
+                if (const auto five = _double(e["rating_5based"]))
+                    item.rating = *five * 2;
+            }
+        }
+    });
+    return out;
+}
+
+} // namespace koru42

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ItemSource.h"
+#include "MpvPlayer.h"
+#include "Playback.h"
+
+#include <QObject>
+#include <QtQml/qqml.h>
+
+// The store's and the player's types as QML sees them. Those layers know nothing of QML; the
+// interface reaches their objects through the container and may name their types.
+
+namespace koru42 {
+
+struct ItemSourceForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::ItemSource)
+    QML_NAMED_ELEMENT(ItemSource)
+    QML_UNCREATABLE("Item sources are created by their views' controllers")
+};
+
+struct ListSourceForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::ListSource)
+    QML_NAMED_ELEMENT(ListSource)
+    QML_UNCREATABLE("List sources are created by their views' controllers")
+};
+
+struct PagedItemsForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::PagedItems)
+    QML_NAMED_ELEMENT(PagedItems)
+    QML_UNCREATABLE("Paged sources are created by their views' controllers")
+};
+
+struct PlaybackForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::Playback)
+    QML_NAMED_ELEMENT(Playback)
+    QML_UNCREATABLE("owned by AppServices")
+};
+
+struct MpvPlayerForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::MpvPlayer)
+    QML_NAMED_ELEMENT(MpvPlayer)
+    QML_UNCREATABLE("owned by Playback")
+};
+
+} // namespace koru42
