@@ -71,9 +71,10 @@ QString redactOne(QStringView address, qsizetype authorityStart) {
            address[authorityEnd] != u'#')
         ++authorityEnd;
     const QStringView authority = address.sliced(i, authorityEnd - i);
-    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
-        out += kHidden + authority.sliced(at);
-    else
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
+        out += kHidden;
+        out += authority.sliced(at);
+    } else
         out += authority;
     i = authorityEnd;
     qsizetype pathEnd = i;
@@ -85,7 +86,8 @@ QString redactOne(QStringView address, qsizetype authorityStart) {
         qsizetype queryEnd = i + 1;
         while (queryEnd < address.size() && address[queryEnd] != u'#')
             ++queryEnd;
-        out += u'?' + redactQuery(address.sliced(i + 1, queryEnd - i - 1));
+        out += u'?';
+        out += redactQuery(address.sliced(i + 1, queryEnd - i - 1));
         i = queryEnd;
     }
     out += address.sliced(i);

@@ -126,7 +126,10 @@ TEST_F(StreamSafety, LocalAddressesAreRefusedWithAMessageAndNeverOpened) {
         EXPECT_EQ(f.playback().error(), kRefused);
     }
     SeriesInfo info;
-    info.episodes.append(Episode{1, 1, QStringLiteral("Eins"), QStringLiteral("file://") + path});
+    Episode episode;
+    episode.title = QStringLiteral("Eins");
+    episode.url = QStringLiteral("file://") + path;
+    info.episodes.append(episode);
     await(f.playback().playEpisodes(itemAt(QString(), MediaKind::series), info, 0,
                                     std::chrono::milliseconds(0)));
     EXPECT_EQ(f.playback().error(), kRefused);
@@ -240,8 +243,9 @@ TEST_F(StreamSafety, HlsFormsPlayAsOneStreamOfTheRightLength) {
         ASSERT_TRUE(waitUntil([&] { return f.position() > 2.5; }, 15000)) << f.position();
         EXPECT_EQ(property("file-format"), QStringLiteral("hls"));
         EXPECT_EQ(property("playlist-count"), QStringLiteral("1"));
-        if (c.seconds > 0)
+        if (c.seconds > 0) {
             EXPECT_NEAR(duration(), c.seconds, 0.6);
+        }
         EXPECT_FALSE(f.playback().error().has_value());
     }
 }
