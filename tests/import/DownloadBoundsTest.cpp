@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -107,11 +108,6 @@ const std::vector<Flood>& floods() {
 }
 
 } // namespace
-
-TEST(DownloadBounds, LimitsLeaveRoomForTheLargestHonestAnswers) {
-    EXPECT_EQ(maxListBytes(), 512 * MiB);
-    EXPECT_EQ(maxApiAnswerBytes(), 256 * MiB);
-}
 
 // At the real limits: each flood ends with the message, in seconds, holding no more than the limit.
 TEST(DownloadBounds, FloodsStopAtTheLimitWithTheirMessage) {

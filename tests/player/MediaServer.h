@@ -41,7 +41,7 @@ HlsFilm makeHlsFilm(int width, int height, int seconds);
 class MediaServer {
 public:
     struct Request {
-        QString path;
+        QString path; // with the query, if the request had one
         std::multimap<std::string, std::string> headers;
         // Every value of that header, in the order received.
         QList<QString> header(const std::string& name) const;

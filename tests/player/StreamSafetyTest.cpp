@@ -138,13 +138,14 @@ TEST_F(StreamSafety, LocalAddressesAreRefusedWithAMessageAndNeverOpened) {
     EXPECT_FALSE(canary.touched());
 }
 
-TEST_F(StreamSafety, RemoteHlsPlaylistCannotOpenALocalSegment) {
+TEST_F(StreamSafety, RemotePlaylistsCannotOpenALocalFile) {
     Canary canary;
     ASSERT_TRUE(canary.watching());
+    const QByteArray local = "file://" + QFile::encodeName(canary.path());
     const HlsFilm film = makeHlsFilm(160, 90, 6);
     ASSERT_GE(film.segments.size(), 3);
     QByteArray playlist = film.playlist;
-    playlist.replace("seg1.ts", "file://" + QFile::encodeName(canary.path()));
+    playlist.replace("seg1.ts", local);
     f.server.serve(QStringLiteral("/evil/film.m3u8"), playlist);
     for (int i = 0; i < film.segments.size(); ++i)
         f.server.serve(QStringLiteral("/evil/seg%1.ts").arg(i), film.segments[i]);
@@ -154,6 +155,18 @@ TEST_F(StreamSafety, RemoteHlsPlaylistCannotOpenALocalSegment) {
     ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(QStringLiteral("/evil/seg2.ts")) > 0; }, 10000));
     waitUntil([] { return false; }, 500);
     EXPECT_FALSE(canary.touched());
+
+    // The engine's own playlist and edit-list readers get the same answer from a server.
+    f.server.serve(QStringLiteral("/evil/list.m3u"), "#EXTM3U\n#EXTINF:-1,Lokal\n" + local + "\n");
+    f.server.serve(QStringLiteral("/evil/cut.edl"), "# mpv EDL v0\n" + local + ",0,2\n");
+    for (const QString path : {QStringLiteral("/evil/list.m3u"), QStringLiteral("/evil/cut.edl")}) {
+        SCOPED_TRACE(path.toStdString());
+        await(f.playback().playMovie(itemAt(f.server.url(path), MediaKind::movie),
+                                     std::chrono::milliseconds(0)));
+        ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(path) > 0; }, 5000));
+        waitUntil([] { return false; }, 1500);
+        EXPECT_FALSE(canary.touched());
+    }
 }
 
 TEST_F(StreamSafety, FailingStreamsAreLoggedWithoutTheAccount) {
