@@ -154,12 +154,15 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
         return;
     }
     if (generated) {
-        const auto pattern = std::make_shared<std::string>(generated->pattern.toStdString());
-        const auto more = [this, pattern](qint64 offset, qint64 length, httplib::DataSink& sink) {
-            // Whole patterns from where the client is; the last one may be cut by the announced end.
-            const qint64 at = offset % qint64(pattern->size());
-            const qint64 n = std::min<qint64>(length, qint64(pattern->size()) - at);
-            return !stopping_ && sink.write(pattern->data() + at, size_t(n));
+        // Whole patterns in blocks of about 64 KB, so that sending is not one small write per pattern.
+        auto block = std::make_shared<std::string>();
+        while (block->size() < 64 * 1024)
+            block->append(generated->pattern.constData(), size_t(generated->pattern.size()));
+        const auto more = [this, block](qint64 offset, qint64 length, httplib::DataSink& sink) {
+            // From where the client is; the last block may be cut by the announced end.
+            const qint64 at = offset % qint64(block->size());
+            const qint64 n = std::min<qint64>(length, qint64(block->size()) - at);
+            return !stopping_ && sink.write(block->data() + at, size_t(n));
         };
         if (generated->announceLength && generated->totalBytes >= 0) {
             response.set_content_provider(size_t(generated->totalBytes), "audio/x-mpegurl",

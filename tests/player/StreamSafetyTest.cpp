@@ -159,7 +159,7 @@ TEST_F(StreamSafety, RemotePlaylistsCannotOpenALocalFile) {
     // The engine's own playlist and edit-list readers get the same answer from a server.
     f.server.serve(QStringLiteral("/evil/list.m3u"), "#EXTM3U\n#EXTINF:-1,Lokal\n" + local + "\n");
     f.server.serve(QStringLiteral("/evil/cut.edl"), "# mpv EDL v0\n" + local + ",0,2\n");
-    for (const QString path : {QStringLiteral("/evil/list.m3u"), QStringLiteral("/evil/cut.edl")}) {
+    for (const QString& path : {QStringLiteral("/evil/list.m3u"), QStringLiteral("/evil/cut.edl")}) {
         SCOPED_TRACE(path.toStdString());
         await(f.playback().playMovie(itemAt(f.server.url(path), MediaKind::movie),
                                      std::chrono::milliseconds(0)));
@@ -250,10 +250,18 @@ TEST_F(StreamSafety, HlsFormsPlayAsOneStreamOfTheRightLength) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const int serial = f.playback().hasPlayer() ? f.playback().player()->fileSerial() : 0;
         await(f.playback().playMovie(itemAt(f.server.url(c.path), MediaKind::movie),
                                      std::chrono::milliseconds(0)));
-        // Past the first segment: the stream goes on across segments.
-        ASSERT_TRUE(waitUntil([&] { return f.position() > 2.5; }, 15000)) << f.position();
+        // Past the first segment of this file (not a late position of the one before): the stream goes on
+        // across segments.
+        MpvPlayer* player = f.playback().player();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return player->fileSerial() > serial && player->hasPosition() && player->position() > 2.5;
+            },
+            15000))
+            << player->position();
         EXPECT_EQ(property("file-format"), QStringLiteral("hls"));
         EXPECT_EQ(property("playlist-count"), QStringLiteral("1"));
         if (c.seconds > 0) {
