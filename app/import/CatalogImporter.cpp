@@ -107,22 +107,32 @@ QCoro::Task<ParsedCatalog> CatalogImporter::_loadM3u(SourceConfig config, Progre
     ParsedCatalog catalog = co_await loading;
     report(onProgress,
            tr(QStringLiteral("{n} Einträge gefunden"), {{QStringLiteral("n"), _fmt(catalog.items.size())}}));
+    if (catalog.refusedAddresses > 0)
+        report(onProgress, tr(QStringLiteral("{n} Einträge ohne Netzwerkadresse übersprungen"),
+                              {{QStringLiteral("n"), _fmt(catalog.refusedAddresses)}}));
     co_return catalog;
 }
 
 QCoro::Task<ParsedCatalog> CatalogImporter::_m3uInBackground(QUrl address) {
-    auto download = providerGet(address);
+    auto download = providerGet(address, providerTimeoutMs(), maxListBytes());
     const QByteArray text = co_await download;
     // Checking and parsing a list of many megabytes stays off the UI thread.
-    auto parsing = QtConcurrent::run([text]() -> std::optional<ParsedCatalog> {
+    enum class Outcome { parsed, notAList, outOfMemory };
+    auto parsing = QtConcurrent::run([text]() -> std::pair<Outcome, ParsedCatalog> {
         if (!looksLikeM3u(text))
-            return std::nullopt;
-        return parseM3u(text);
+            return {Outcome::notAList, {}};
+        try {
+            return {Outcome::parsed, parseM3u(text)};
+        } catch (const std::bad_alloc&) {
+            return {Outcome::outOfMemory, {}};
+        }
     });
-    std::optional<ParsedCatalog> catalog = co_await parsing;
-    if (!catalog)
+    std::pair<Outcome, ParsedCatalog> result = co_await parsing;
+    if (result.first == Outcome::notAList)
         throw ImportException(tr(QStringLiteral("Unter dem Link liegt keine M3U-Liste.")));
-    co_return std::move(*catalog);
+    if (result.first == Outcome::outOfMemory)
+        throw ImportException(tr(QStringLiteral("Download abgebrochen – nicht genug Arbeitsspeicher.")));
+    co_return std::move(result.second);
 }
 
 QCoro::Task<ParsedCatalog> CatalogImporter::_loadXtream(SourceConfig config, Progress onProgress) {

@@ -1,5 +1,6 @@
 #include "M3uParser.h"
 
+#include "StreamAddress.h"
 #include "MemoryAdvice.h"
 
 #include <QHash>
@@ -272,6 +273,14 @@ ParsedCatalog parseM3u(const QByteArray& utf8) {
         }
         if (line[0] == '#' || !pending)
             continue;
+        if (!isNetworkStreamAddress(line)) {
+            // A list must not make the player read this machine's files: such entries are left out.
+            ++catalog.refusedAddresses;
+            title.reset();
+            attrs.clear();
+            pending = false;
+            continue;
+        }
 
         ParsedItem& item = catalog.items.emplaceBack(); // built in place: no move of a large record
         item.streamUrl = text(line);
@@ -307,7 +316,7 @@ ParsedCatalog parseM3u(const QByteArray& utf8) {
         }
         if (const Attr* logo = findAttr(attrs, "tvg-logo")) {
             const Bytes value = trimmed(logo->value);
-            if (!value.isEmpty())
+            if (isWebAddress(value)) // images are fetched from the web only, never read from files
                 item.logoUrl = text(value);
         }
         if (const Attr* id = findAttr(attrs, "tvg-id"); id && !id->value.isEmpty()) {

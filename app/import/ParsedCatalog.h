@@ -54,6 +54,8 @@ struct ParsedCatalog {
     QList<ParsedCategory> categories;
     QList<ParsedItem> items;
     std::optional<QString> epgUrl;
+    // Entries left out because their address does not name a network stream (a file, a path, …).
+    qint64 refusedAddresses = 0;
 };
 
 } // namespace koru42

@@ -1,6 +1,7 @@
 #include "ProviderHttp.h"
 
 #include "SourceConfig.h"
+#include "LogRedaction.h"
 #include "Localization.h"
 #include "MemoryAdvice.h"
 
@@ -21,6 +22,8 @@ namespace koru42 {
 namespace {
 
 std::atomic<int> g_timeoutMs{120000};
+std::atomic<qint64> g_maxListBytes{kMaxListBytes};
+std::atomic<qint64> g_maxApiBytes{kMaxApiAnswerBytes};
 
 struct LaterDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
@@ -64,7 +67,26 @@ void setProviderTimeoutMs(int timeoutMs) {
     g_timeoutMs.store(timeoutMs);
 }
 
-QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs) {
+qint64 maxListBytes() {
+    return g_maxListBytes.load();
+}
+
+qint64 maxApiAnswerBytes() {
+    return g_maxApiBytes.load();
+}
+
+void setMaxAnswerBytes(qint64 listBytes, qint64 apiBytes) {
+    g_maxListBytes.store(listBytes);
+    g_maxApiBytes.store(apiBytes);
+}
+
+bool ProviderAnswer::redirectRefused() const {
+    // Qt follows redirects to web addresses only; any other target ends the request with the
+    // redirect's status and this error.
+    return status && *status >= 300 && *status < 400 && error == QNetworkReply::ProtocolUnknownError;
+}
+
+QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes) {
     ProviderAnswer answer;
     // Only web addresses reach the network: anything else (files included) is refused up front.
     const QString scheme = url.scheme().toLower();
@@ -75,20 +97,25 @@ QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs) {
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", kProviderUserAgent);
     request.setTransferTimeout(timeoutMs);
-    // Catalog JSON is repetitive enough to trip Qt's decompression-bomb guard, which cuts the body short.
+    // Catalog JSON is repetitive enough to trip Qt's ratio guard against decompression bombs, which cuts
+    // honest answers short; the absolute limit on decompressed bytes in awaitAnswer bounds bombs instead.
     request.setDecompressedSafetyCheckThreshold(-1);
-    auto waiting = awaitAnswer(sharedNetworkManager()->get(request), timeoutMs);
+    auto waiting = awaitAnswer(sharedNetworkManager()->get(request), timeoutMs, maxBytes);
     co_return co_await waiting;
 }
 
-QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs) {
+QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs, qint64 maxBytes) {
     ProviderAnswer answer;
+    answer.limit = maxBytes;
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(replyToOwn);
+    QNetworkReply* const rawReply = reply.get();
+    // Qt stops reading the socket while this much is waiting unread, so a body that arrives faster than
+    // it is taken (a decompression bomb inflates a few KB into MBs) cannot pile up inside Qt.
+    rawReply->setReadBufferSize(4 * 1024 * 1024);
     // The transfer time-out only watches for silence; this one bounds the whole request.
     bool timedOut = false;
     QTimer deadline;
     deadline.setSingleShot(true);
-    QNetworkReply* const rawReply = reply.get();
     QObject::connect(&deadline, &QTimer::timeout, rawReply, [&timedOut, rawReply] {
         timedOut = true;
         rawReply->abort();
@@ -98,23 +125,52 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
     // otherwise hold a list of chunks to be joined into a second copy at the end (twice the memory of
     // a 100 MB list, and one more pass over it).
     QByteArray& body = answer.body;
-    const auto take = [&body, rawReply] {
-        if (body.capacity() == 0) {
-            const qint64 announced = rawReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (announced > 1024 * 1024 && announced < (qint64(1) << 31)) {
-                // With room after the end, a JSON answer can be parsed where it lies (see JsonDocument).
-                body.reserve(qsizetype(announced) + 64);
-                adviseLargePages(body.constData(), body.capacity());
-            }
-        }
-        const qint64 available = rawReply->bytesAvailable();
-        if (available <= 0)
-            return;
-        const qsizetype old = body.size();
-        body.resize(old + qsizetype(available));
-        const qint64 got = rawReply->read(body.data() + old, available);
-        body.resize(old + qsizetype(std::max<qint64>(got, 0)));
+    bool stopped = false;
+    // Ends the download without keeping anything; the abort is queued because Qt is inside one of the
+    // reply's signals here, and finishing the request from there would resume the waiting coroutine
+    // under it.
+    const auto stop = [&stopped, &body, rawReply](bool& reason) {
+        reason = true;
+        stopped = true;
+        body = QByteArray();
+        QTimer::singleShot(0, rawReply, [rawReply] { rawReply->abort(); });
     };
+    const auto announcedTooMuch = [rawReply, maxBytes] {
+        const QVariant announced = rawReply->header(QNetworkRequest::ContentLengthHeader);
+        return announced.isValid() && announced.toLongLong() > maxBytes;
+    };
+    const auto take = [&, rawReply] {
+        if (stopped)
+            return;
+        // Runs inside Qt's signal delivery: nothing may escape from here, an exhausted heap included.
+        try {
+            if (body.capacity() == 0) {
+                const qint64 announced = rawReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                if (announced > maxBytes)
+                    return stop(answer.tooLarge);
+                if (announced > 1024 * 1024) {
+                    // With room after the end, a JSON answer can be parsed where it lies (see JsonDocument).
+                    body.reserve(qsizetype(announced) + 64);
+                    adviseLargePages(body.constData(), body.capacity());
+                }
+            }
+            const qint64 available = rawReply->bytesAvailable();
+            if (available <= 0)
+                return;
+            if (body.size() + available > maxBytes)
+                return stop(answer.tooLarge);
+            const qsizetype old = body.size();
+            body.resize(old + qsizetype(available));
+            const qint64 got = rawReply->read(body.data() + old, available);
+            body.resize(old + qsizetype(std::max<qint64>(got, 0)));
+        } catch (const std::bad_alloc&) {
+            stop(answer.outOfMemory);
+        }
+    };
+    QObject::connect(rawReply, &QNetworkReply::metaDataChanged, rawReply, [&] {
+        if (!stopped && announcedTooMuch())
+            stop(answer.tooLarge);
+    });
     QObject::connect(rawReply, &QNetworkReply::readyRead, rawReply, take);
     if (!rawReply->isFinished()) {
         auto coroReply = qCoro(rawReply);
@@ -123,8 +179,8 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
     }
     deadline.stop();
     answer.error = rawReply->error();
-    answer.timedOut = timedOut || answer.error == QNetworkReply::OperationCanceledError ||
-                      answer.error == QNetworkReply::TimeoutError;
+    answer.timedOut = !stopped && (timedOut || answer.error == QNetworkReply::OperationCanceledError ||
+                                   answer.error == QNetworkReply::TimeoutError);
     answer.errorString = rawReply->errorString();
     const QVariant statusAttribute = rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A redirect that could not be followed leaves the redirect's status behind; that is the client's
@@ -135,18 +191,27 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
         answer.status = statusAttribute.toInt();
     // Read for every status: some callers want the body of an error answer too. An aborted reply has
     // none.
-    if (rawReply->isOpen())
+    if (rawReply->isOpen() && !stopped)
         take();
     else
         body.clear();
     co_return answer;
 }
 
-QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs) {
-    auto requesting = providerRequest(url, timeoutMs);
+QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs, qint64 maxBytes) {
+    auto requesting = providerRequest(url, timeoutMs, maxBytes);
     ProviderAnswer answer = co_await requesting;
     if (answer.refused)
         throw invalidAddress();
+    if (answer.tooLarge)
+        throw ImportException(
+            tr(QStringLiteral("Download abgebrochen – die Antwort des Servers ist größer als {limit} MB."),
+               {{QStringLiteral("limit"), answer.limit / (1024 * 1024)}}));
+    if (answer.outOfMemory)
+        throw ImportException(tr(QStringLiteral("Download abgebrochen – nicht genug Arbeitsspeicher.")));
+    if (answer.redirectRefused())
+        throw ImportException(tr(QStringLiteral("Der Server leitet auf eine Adresse um, die nicht geladen "
+                                                "wird – nur http und https sind erlaubt.")));
     if (answer.timedOut)
         throw ImportException(tr(QStringLiteral("Server antwortet nicht (Zeitüberschreitung).")));
     if (answer.ok())
@@ -172,14 +237,9 @@ QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs) {
     if (error == QNetworkReply::ProtocolUnknownError)
         throw invalidAddress();
     // Anything else, a finished answer without a status included: the client's own words, which may
-    // quote the address, so the account part of it is cut out first.
-    QString detail = answer.errorString;
-    const QString site =
-        url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-            .toString();
-    for (const QString& form : {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded())})
-        detail.replace(form, site);
-    throw ImportException(tr(QStringLiteral("Verbindung fehlgeschlagen")) + QStringLiteral(": ") + detail);
+    // quote an address (the request's or a redirect's), so its account parts are hidden first.
+    throw ImportException(tr(QStringLiteral("Verbindung fehlgeschlagen")) + QStringLiteral(": ") +
+                          redactAddresses(answer.errorString));
 }
 
 } // namespace koru42

@@ -19,32 +19,52 @@ inline constexpr char kProviderUserAgent[] = "Mozilla/5.0 (Linux; Android 12) Ko
 int providerTimeoutMs();
 void setProviderTimeoutMs(int timeoutMs);
 
+// The most bytes (after decompression) one answer may bring. The largest real M3U lists are a few
+// hundred MB and the largest player-API answers around a hundred, so an answer beyond these is an
+// endless body or a decompression bomb; the download stops there. Tests may lower them.
+inline constexpr qint64 kMaxListBytes = qint64(512) << 20;
+inline constexpr qint64 kMaxApiAnswerBytes = qint64(256) << 20;
+qint64 maxListBytes();
+qint64 maxApiAnswerBytes();
+void setMaxAnswerBytes(qint64 listBytes, qint64 apiBytes);
+
 // What one request to a provider brought back, failures included.
 struct ProviderAnswer {
-    bool refused = false;  // the address was rejected before any connection
-    bool timedOut = false; // no complete answer within the time-out
+    bool refused = false;     // the address was rejected before any connection
+    bool timedOut = false;    // no complete answer within the time-out
+    bool tooLarge = false;    // announced or delivered more than the limit; stopped there
+    bool outOfMemory = false; // the body did not fit into memory; stopped there
+    qint64 limit = 0;         // the limit it was held to
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorString; // the client's own words; may quote the address
     std::optional<int> status;
     QByteArray body;
 
-    bool ok() const { return !refused && !timedOut && error == QNetworkReply::NoError && status == 200; }
+    bool ok() const {
+        return !refused && !timedOut && !tooLarge && !outOfMemory && error == QNetworkReply::NoError &&
+               status == 200;
+    }
+    // The server redirected to something that is not a web address (a file, for example).
+    bool redirectRefused() const;
 };
 
 // The network access manager that every request of the UI thread shares. UI thread only.
 QNetworkAccessManager* sharedNetworkManager();
 
 // Waits until `reply` (which this takes over and deletes later) has finished, at most `timeoutMs` for the
-// whole exchange, and describes the outcome; the body is read whatever the status. Never throws.
-QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* reply, int timeoutMs);
+// whole exchange, and describes the outcome; the body is read whatever the status, up to `maxBytes`.
+// Never throws.
+QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* reply, int timeoutMs,
+                                        qint64 maxBytes = maxApiAnswerBytes());
 
 // One GET with the provider User-Agent; never throws. Calls that map failures their own way (guide,
 // movie details, episodes) use this; catalog downloads use providerGet.
-QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs);
+QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes = maxApiAnswerBytes());
 
 // Downloads one provider address with the provider User-Agent and returns the body bytes of a 200
 // answer; the caller decodes them. Every failure arrives as an ImportException with a finished message.
 // UI thread only: all calls share one network access manager.
-QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs = providerTimeoutMs());
+QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs = providerTimeoutMs(),
+                                    qint64 maxBytes = maxApiAnswerBytes());
 
 } // namespace koru42

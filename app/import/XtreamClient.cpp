@@ -162,16 +162,22 @@ QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, Q
     const MediaKind mediaKind = kind.kind;
     auto parsing =
         QtConcurrent::run([mediaKind, base, username, password, bodies = std::move(bodies)]() mutable {
-            XtreamPart result;
-            if (const auto categories = _decodeJsonLenient(bodies.categories))
-                result.first = parseXtreamCategories(mediaKind, categories->root());
-            bodies.categories = QByteArray();
-            if (const auto streams = _decodeJsonLenient(bodies.streams))
-                result.second = parseXtreamItems(mediaKind, streams->root(), base, password, username);
+            std::optional<XtreamPart> result(std::in_place);
+            try {
+                if (const auto categories = _decodeJsonLenient(bodies.categories))
+                    result->first = parseXtreamCategories(mediaKind, categories->root());
+                bodies.categories = QByteArray();
+                if (const auto streams = _decodeJsonLenient(bodies.streams))
+                    result->second = parseXtreamItems(mediaKind, streams->root(), base, password, username);
+            } catch (const std::bad_alloc&) {
+                result.reset();
+            }
             return result;
         });
-    auto parsed = co_await parsing;
-    co_return parsed;
+    std::optional<XtreamPart> parsed = co_await parsing;
+    if (!parsed)
+        throw ImportException(tr(QStringLiteral("Download abgebrochen – nicht genug Arbeitsspeicher.")));
+    co_return std::move(*parsed);
 }
 
 QCoro::Task<XtreamPart> xtreamPart(QString base, QString username, QString password, XtreamKind kind) {

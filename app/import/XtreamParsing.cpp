@@ -1,5 +1,6 @@
 #include "XtreamParsing.h"
 
+#include "StreamAddress.h"
 #include "MemoryAdvice.h"
 
 #include <QUrl>
@@ -36,6 +37,13 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
         return arena.add({prefix, id.view(), ".", extension});
     };
     const auto text = [&arena](const JsonValue& value) { return _strUtf8(value, &arena); };
+    // Images are fetched from the web only, never read from files.
+    const auto image = [&text](const JsonValue& value) {
+        auto address = text(value);
+        if (address && !isWebAddress(address->view()))
+            address.reset();
+        return address;
+    };
 
     QList<ParsedItem> out;
     out.reserve(json.arraySize());
@@ -59,7 +67,7 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
         switch (kind) {
         case MediaKind::live:
             item.streamUrl = address(livePrefix, *id, "ts");
-            item.logoUrl = text(e["stream_icon"]);
+            item.logoUrl = image(e["stream_icon"]);
             item.channelNumber = _int(e["num"]);
             item.epgId = text(e["epg_channel_id"]);
             item.added = _int(e["added"]);
@@ -68,9 +76,9 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
             Utf8Text extension = text(e["container_extension"]).value_or(Utf8Text("mp4"));
             item.streamUrl = address(moviePrefix, *id, extension.view());
             item.container = std::move(extension);
-            item.logoUrl = text(e["stream_icon"]);
+            item.logoUrl = image(e["stream_icon"]);
             if (!item.logoUrl)
-                item.logoUrl = text(e["cover"]);
+                item.logoUrl = image(e["cover"]);
             item.description = text(e["plot"]);
             if (!item.description)
                 item.description = text(e["description"]);
@@ -78,7 +86,7 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
             break;
         }
         case MediaKind::series:
-            item.logoUrl = text(e["cover"]);
+            item.logoUrl = image(e["cover"]);
             item.description = text(e["plot"]);
             item.added = _int(e["last_modified"]);
             break;

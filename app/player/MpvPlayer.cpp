@@ -1,5 +1,7 @@
 #include "MpvPlayer.h"
 
+#include "DemuxerOptions.h"
+#include "StreamAddress.h"
 #include "Localization.h"
 
 #include <QBuffer>
@@ -26,11 +28,6 @@ namespace {
 std::mutex extraOptionsMutex;
 QList<std::pair<QByteArray, QByteArray>> extraOptions;
 
-const QStringList kAllowedProtocols{
-    QStringLiteral("udp"),  QStringLiteral("rtp"),   QStringLiteral("tcp"),
-    QStringLiteral("tls"),  QStringLiteral("data"),  QStringLiteral("file"),
-    QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("crypto")};
-
 constexpr quint64 kTimePos = 1, kDuration = 2, kPause = 3, kCaching = 4, kPlaylistPos = 5, kTrackList = 6,
                   kAid = 7, kSid = 8, kSubText = 9;
 
@@ -46,9 +43,6 @@ QByteArray cacheDirectory() {
 
 QList<std::pair<QByteArray, QByteArray>> standardOptions() {
     const QByteArray cacheBytes = QByteArray::number(25165824);
-    const QString lavf = QStringLiteral("seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
-                                        "protocol_whitelist=[%1]")
-                             .arg(kAllowedProtocols.join(QLatin1Char(',')));
     return {
         {"title", koru42::tr(QStringLiteral("IPTV")).toUtf8()},
         // Frames go to the application's surface (render API), never to a window of mpv's own.
@@ -83,7 +77,10 @@ QList<std::pair<QByteArray, QByteArray>> standardOptions() {
         {"sub-ass", "no"},
         {"sub-visibility", "no"},
         {"secondary-sub-visibility", "no"},
-        {"demuxer-lavf-o", lavf.toUtf8()},
+        {"demuxer-lavf-o", demuxerLavfOptions()},
+        // Entries of a playlist file that arrived over the network never name local files (mpv's
+        // default, stated because the player relies on it).
+        {"load-unsafe-playlists", "no"},
     };
 }
 
@@ -392,6 +389,8 @@ void MpvPlayer::send(quint64 id, const QList<QByteArray>& args) {
 }
 
 QFuture<int> MpvPlayer::open(const QString& url, std::optional<double> startSeconds) {
+    if (!isNetworkStreamAddress(url))
+        return QtFuture::makeReadyFuture(int(kAddressRefused));
     QByteArray options;
     if (startSeconds && *startSeconds > 0)
         options = "start=" + QByteArray::number(*startSeconds, 'f', 3);
@@ -403,6 +402,9 @@ QFuture<int> MpvPlayer::open(const QString& url, std::optional<double> startSeco
 QFuture<int> MpvPlayer::openPlaylist(const QList<PlaylistEntry>& entries, int startIndex) {
     if (startIndex < 0 || startIndex >= entries.size())
         return QtFuture::makeReadyFuture(int(MPV_ERROR_INVALID_PARAMETER));
+    for (const PlaylistEntry& entry : entries)
+        if (!isNetworkStreamAddress(entry.url))
+            return QtFuture::makeReadyFuture(int(kAddressRefused));
     auto options = [](const PlaylistEntry& entry) {
         QByteArray text;
         if (entry.startSeconds && *entry.startSeconds > 0)

@@ -40,6 +40,9 @@ class MpvPlayer : public QObject {
 public:
     // Every media request carries this User-Agent and no other header of ours.
     static const QByteArray kUserAgent;
+    // What open and openPlaylist resolve with when an address does not name a network stream: such an
+    // address never reaches mpv, so nothing a provider sends makes it read a local file.
+    static constexpr int kAddressRefused = -1000;
 
     explicit MpvPlayer(QObject* parent = nullptr);
     ~MpvPlayer() override;
@@ -50,7 +53,8 @@ public:
 
     mpv_handle* handle() const { return mpv_; }
 
-    // Each resolves with mpv's error code (0 when the command was accepted) once mpv answered.
+    // Each resolves with mpv's error code (0 when the command was accepted) once mpv answered, or with
+    // kAddressRefused at once.
     QFuture<int> open(const QString& url, std::optional<double> startSeconds);
     QFuture<int> openPlaylist(const QList<PlaylistEntry>& entries, int startIndex);
     QFuture<int> jump(int index);

@@ -3,6 +3,8 @@
 #include "Languages.h"
 #include "MpvPlayer.h"
 #include "PlayActions.h"
+#include "LogRedaction.h"
+#include "StreamAddress.h"
 #include "AppDatabase.h"
 #include "ItemKey.h"
 #include "Localization.h"
@@ -142,8 +144,11 @@ QCoro::Task<void> Playback::playLive(MediaItem item, LiveContext context) {
     const int token = ++bridgeGeneration_;
     const int fileSerial = player()->fileSerial();
     QFuture<int> opening = player()->open(item.streamUrl, std::nullopt);
-    co_await opening;
-    releaseBridgeOnFirstFrame(token, fileSerial);
+    const int opened = co_await opening;
+    if (opened == MpvPlayer::kAddressRefused)
+        refuseAddress(item.streamUrl);
+    else
+        releaseBridgeOnFirstFrame(token, fileSerial);
 }
 
 QCoro::Task<void> Playback::holdLastFrame() {
@@ -193,7 +198,9 @@ QCoro::Task<void> Playback::playMovie(MediaItem item, std::chrono::milliseconds 
     updateKeepAwake();
     rememberLast(item);
     QFuture<int> opening = player()->open(item.streamUrl, toSeconds(start));
-    co_await opening;
+    const int opened = co_await opening;
+    if (opened == MpvPlayer::kAddressRefused)
+        refuseAddress(item.streamUrl);
 }
 
 QCoro::Task<void> Playback::playEpisodes(MediaItem series, SeriesInfo info, int index,
@@ -214,7 +221,21 @@ QCoro::Task<void> Playback::playEpisodes(MediaItem series, SeriesInfo info, int 
         entries.append(
             {info.episodes[i].url, i == index ? std::optional<double>(toSeconds(start)) : std::nullopt});
     QFuture<int> opening = player()->openPlaylist(entries, index);
-    co_await opening;
+    const int opened = co_await opening;
+    if (opened == MpvPlayer::kAddressRefused)
+        refuseAddress(entries.value(index).url);
+}
+
+void Playback::refuseAddress(const QString& address) {
+    qDebug().noquote() << "Playback: not a network stream, not opened:" << redactAddresses(address);
+    // Whatever played before stops, so the picture does not contradict the message.
+    player()->stop();
+    clearBridge();
+    errorTimer_.stop();
+    setError(
+        koru42::tr(QStringLiteral("Diese Adresse wird nicht abgespielt – nur Netzwerk-Streams ({schemes}) "
+                                  "sind erlaubt."),
+                   {{QStringLiteral("schemes"), allowedStreamSchemes().join(QStringLiteral(", "))}}));
 }
 
 QString Playback::episodeTitle(int index) const {
@@ -260,7 +281,8 @@ void Playback::onPosition(double seconds) {
                 auto saving = self->saveProgress();
                 co_await saving;
             } catch (const std::exception& e) {
-                qWarning() << "Playback: progress not saved:" << e.what();
+                qWarning().noquote() << "Playback: progress not saved:"
+                                     << redactAddresses(QString::fromUtf8(e.what()));
             }
         }(this);
     }
@@ -287,7 +309,8 @@ QCoro::Task<void> Playback::saveProgress() {
 void Playback::onError(const QString& text) {
     if (!kind_)
         return;
-    qDebug() << "Playback: engine error:" << text;
+    // mpv quotes the address that failed, Xtream account included.
+    qDebug().noquote() << "Playback: engine error:" << redactAddresses(text);
     errorTime_ = Clock::now();
     errorTimer_.start(errorGrace_);
 }

@@ -121,6 +121,8 @@ private:
     void createPlayer();
     void beginMedia();
     void clearBridge();
+    // An address that is not a network stream was not opened: stop and tell the user.
+    void refuseAddress(const QString& address);
     void setBridgeFrame(std::optional<QByteArray> frame);
     void setError(std::optional<QString> text);
     QCoro::Task<void> holdLastFrame();

@@ -4,7 +4,9 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 namespace koru42::test {
@@ -61,6 +63,21 @@ void LocalProvider::setFile(const QString& path, const QByteArray& body) {
     files_[path] = body;
 }
 
+void LocalProvider::setGeneratedFile(const QString& path, GeneratedBody body) {
+    std::lock_guard lock(mutex_);
+    generated_[path] = std::move(body);
+}
+
+void LocalProvider::setGzipFile(const QString& path, const QByteArray& compressed) {
+    std::lock_guard lock(mutex_);
+    gzipped_[path] = compressed;
+}
+
+void LocalProvider::setRedirect(const QString& path, const QString& location) {
+    std::lock_guard lock(mutex_);
+    redirects_[path] = location;
+}
+
 void LocalProvider::setBody(const QString& action, const QByteArray& body) {
     std::lock_guard lock(mutex_);
     bodies_[action.isNull() ? QStringLiteral("") : action] = body;
@@ -98,9 +115,18 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
     std::pair<Misbehaviour, int> how{Misbehaviour::none, 0};
     QByteArray body;
     bool file = false;
+    std::optional<GeneratedBody> generated;
+    std::optional<QByteArray> gzipped;
+    std::optional<QString> redirect;
     {
         std::lock_guard lock(mutex_);
         requests_.append(seen);
+        if (generated_.contains(seen.path))
+            generated = generated_.value(seen.path);
+        if (gzipped_.contains(seen.path))
+            gzipped = gzipped_.value(seen.path);
+        if (redirects_.contains(seen.path))
+            redirect = redirects_.value(seen.path);
         if (misbehaviours_.contains(action))
             how = misbehaviours_.value(action);
         else if (misbehaviours_.contains(QString()))
@@ -116,6 +142,47 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
             body = defaultBody(action, username, password);
     }
 
+    if (redirect) {
+        response.status = 302;
+        response.set_header("Location", redirect->toStdString());
+        return;
+    }
+    if (gzipped) {
+        // A type the library does not compress again.
+        response.set_header("Content-Encoding", "gzip");
+        response.set_content(gzipped->toStdString(), "application/octet-stream");
+        return;
+    }
+    if (generated) {
+        // Whole patterns in blocks of about 64 KB, so that sending is not one small write per pattern.
+        auto block = std::make_shared<std::string>();
+        while (block->size() < 64 * 1024)
+            block->append(generated->pattern.constData(), size_t(generated->pattern.size()));
+        const auto more = [this, block](qint64 offset, qint64 length, httplib::DataSink& sink) {
+            // From where the client is; the last block may be cut by the announced end.
+            const qint64 at = offset % qint64(block->size());
+            const qint64 n = std::min<qint64>(length, qint64(block->size()) - at);
+            return !stopping_ && sink.write(block->data() + at, size_t(n));
+        };
+        if (generated->announceLength && generated->totalBytes >= 0) {
+            response.set_content_provider(size_t(generated->totalBytes), "audio/x-mpegurl",
+                                          [more](size_t offset, size_t length, httplib::DataSink& sink) {
+                                              return more(qint64(offset), qint64(length), sink);
+                                          });
+        } else {
+            const qint64 total = generated->totalBytes;
+            response.set_chunked_content_provider(
+                "audio/x-mpegurl", [more, total](size_t offset, httplib::DataSink& sink) {
+                    if (total >= 0 && qint64(offset) >= total) {
+                        sink.done();
+                        return true;
+                    }
+                    const qint64 left = total >= 0 ? total - qint64(offset) : qint64(1) << 40;
+                    return more(qint64(offset), std::min<qint64>(left, 1 << 16), sink);
+                });
+        }
+        return;
+    }
     switch (how.first) {
     case Misbehaviour::none:
         break;

@@ -64,6 +64,18 @@ public:
     // A plain file served at `path` (for example an M3U list); misbehaviours apply to it as to the
     // account check.
     void setFile(const QString& path, const QByteArray& body);
+    // A body made while it is sent: `pattern` over and over up to `totalBytes` (without end when
+    // negative), with that length announced in the header or sent in chunks without one.
+    struct GeneratedBody {
+        QByteArray pattern;
+        qint64 totalBytes = -1;
+        bool announceLength = false;
+    };
+    void setGeneratedFile(const QString& path, GeneratedBody body);
+    // Bytes already gzip-compressed, sent as they are with "Content-Encoding: gzip".
+    void setGzipFile(const QString& path, const QByteArray& compressed);
+    // Requests for `path` are redirected (302) to `location`.
+    void setRedirect(const QString& path, const QString& location);
     // Every answer (action empty) or that of one action misbehaves.
     void misbehave(Misbehaviour how, const QString& action = QString());
     void answerStatus(int status, const QString& action = QString());
@@ -96,6 +108,9 @@ private:
     std::optional<QByteArray> accountBody_;
     QMap<QString, QByteArray> bodies_;
     QMap<QString, QByteArray> files_;
+    QMap<QString, GeneratedBody> generated_;
+    QMap<QString, QByteArray> gzipped_;
+    QMap<QString, QString> redirects_;
     // Keyed by action; the entry under the null string applies to every action.
     QMap<QString, std::pair<Misbehaviour, int>> misbehaviours_;
 };

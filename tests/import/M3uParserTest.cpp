@@ -106,6 +106,29 @@ TEST(M3uParser, ChannelNumbersIdsLogosAndYears) {
     EXPECT_EQ(c.items[4].year, std::nullopt);
 }
 
+TEST(M3uParser, EntriesWithoutANetworkAddressAreLeftOutAndCounted) {
+    const ParsedCatalog c = parse("#EXTM3U\n"
+                                  "#EXTINF:-1,File\nfile:///tmp/canary.wav\n"
+                                  "#EXTINF:-1,Path\n/etc/passwd\n"
+                                  "#EXTINF:-1,Edl\nedl://%10%/etc/passwd;\n"
+                                  "#EXTINF:-1,Lavfi\nav://lavfi:sine\n"
+                                  "#EXTINF:-1,Data\ndata:audio/wav;base64,UklGRg==\n"
+                                  "#EXTINF:-1,Lavf\nlavf://file:/etc/passwd\n"
+                                  "#EXTINF:-1,Memory\nmemory://#EXTM3U\n"
+                                  "#EXTINF:-1 tvg-logo=\"file:///home/me/.ssh/id_rsa\",Web\nhttp://x/1.ts\n"
+                                  "#EXTINF:-1 tvg-logo=\"https://l/2.png\",Secure\nHTTPS://x/2.m3u8\n"
+                                  "#EXTINF:-1,Rtmp\nrtmp://x/live/3\n"
+                                  "#EXTINF:-1,Rtsp\nrtsp://x/4\n"
+                                  "#EXTINF:-1,Multicast\nudp://@239.0.0.1:1234\n"
+                                  "#EXTINF:-1,Rtp\nrtp://239.0.0.2:5004\n");
+    EXPECT_EQ(names(c), (QStringList{"Web", "Secure", "Rtmp", "Rtsp", "Multicast", "Rtp"}));
+    EXPECT_EQ(c.refusedAddresses, 7);
+    EXPECT_EQ(c.items[0].logoUrl, std::nullopt); // images come from the web only
+    EXPECT_EQ(c.items[1].logoUrl, QStringLiteral("https://l/2.png"));
+    // A refused entry does not take the next address either.
+    EXPECT_EQ(c.items[0].streamUrl, QStringLiteral("http://x/1.ts"));
+}
+
 TEST(M3uParser, GuideAddressFromTheFirstHeaderAttributeOnly) {
     struct Case {
         const char* text;

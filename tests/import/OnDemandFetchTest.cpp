@@ -226,6 +226,28 @@ TEST(ImportRun, M3uLinkWithoutSchemeAndWhatIsNotAList) {
     EXPECT_EQ(f.store.scalar("SELECT count(*) FROM media_items"), 2); // nothing else changed
 }
 
+TEST(ImportRun, EntriesWithLocalAddressesAreLeftOutAndCounted) {
+    Fixture f;
+    f.provider.setFile(QStringLiteral("/mixed.m3u"), "#EXTM3U\n#EXTINF:-1,Datei\nfile:///etc/passwd\n"
+                                                     "#EXTINF:-1,Pfad\n/etc/passwd\n"
+                                                     "#EXTINF:-1,Quelle\nav://lavfi:sine\n"
+                                                     "#EXTINF:-1,Eins\nhttp://x/1.ts\n");
+    SourceConfig config;
+    config.kind = SourceKind::m3u;
+    config.url = f.provider.base() + QStringLiteral("/mixed.m3u");
+    QStringList progress;
+    CatalogImporter importer(f.store.db());
+    const ImportSummary summary = await(importer.run(
+        config, [&](const QString& text) { progress << text; }, std::nullopt));
+    EXPECT_EQ(summary.live, 1);
+    EXPECT_EQ(progress,
+              (QStringList{"Lade Liste …", "1 Einträge gefunden",
+                           "3 Einträge ohne Netzwerkadresse übersprungen", "Speichere 1 Einträge …"}));
+    EXPECT_EQ(f.store.column("SELECT stream_url FROM media_items WHERE playlist_id = " +
+                             QByteArray::number(summary.playlistId)),
+              QStringList{"http://x/1.ts"});
+}
+
 TEST(ImportRun, XtreamAccountImportsEveryKindEvenWhenOneAnswerIsNotJson) {
     Fixture f;
     f.provider.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_series"));

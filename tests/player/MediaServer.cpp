@@ -134,6 +134,53 @@ QByteArray makeLiveStream(int width, int height, int seconds) {
     return ok ? readAll(path) : QByteArray();
 }
 
+HlsFilm makeHlsFilm(int width, int height, int seconds) {
+    QTemporaryDir dir;
+    const bool ok = runFfmpeg(
+        {QStringLiteral("-f"),
+         QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=%1x%2:rate=10:duration=%3").arg(width).arg(height).arg(seconds),
+         QStringLiteral("-f"),
+         QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=8000:duration=%1").arg(seconds),
+         QStringLiteral("-c:v"),
+         QStringLiteral("libx264"),
+         QStringLiteral("-preset"),
+         QStringLiteral("ultrafast"),
+         QStringLiteral("-g"),
+         QStringLiteral("20"),
+         QStringLiteral("-sc_threshold"),
+         QStringLiteral("0"),
+         QStringLiteral("-pix_fmt"),
+         QStringLiteral("yuv420p"),
+         QStringLiteral("-c:a"),
+         QStringLiteral("aac"),
+         QStringLiteral("-b:a"),
+         QStringLiteral("24k"),
+         QStringLiteral("-ac"),
+         QStringLiteral("1"),
+         QStringLiteral("-f"),
+         QStringLiteral("hls"),
+         QStringLiteral("-hls_time"),
+         QStringLiteral("2"),
+         QStringLiteral("-hls_playlist_type"),
+         QStringLiteral("vod"),
+         QStringLiteral("-hls_segment_filename"),
+         dir.filePath(QStringLiteral("seg%d.ts")),
+         dir.filePath(QStringLiteral("film.m3u8"))});
+    HlsFilm film;
+    if (ok) {
+        film.playlist = readAll(dir.filePath(QStringLiteral("film.m3u8")));
+        for (int i = 0; QFile::exists(dir.filePath(QStringLiteral("seg%1.ts").arg(i))); ++i)
+            film.segments.append(readAll(dir.filePath(QStringLiteral("seg%1.ts").arg(i))));
+    }
+    if (film.playlist.isEmpty() || film.segments.isEmpty())
+        throw std::runtime_error("HLS test media could not be generated (is ffmpeg installed?)");
+    return film;
+}
+
 QList<QString> MediaServer::Request::header(const std::string& name) const {
     QList<QString> values;
     for (const auto& [key, value] : headers)
@@ -147,9 +194,12 @@ MediaServer::MediaServer() : server_(std::make_unique<httplib::Server>()) {
         std::shared_ptr<std::string> body;
         {
             std::lock_guard lock(mutex_);
-            requests_.append(
-                {QString::fromStdString(request.path), {request.headers.begin(), request.headers.end()}});
-            body = files_.value(QString::fromStdString(request.path));
+            const QString path = QString::fromStdString(request.path);
+            const QString target = QString::fromStdString(request.target);
+            requests_.append({target, {request.headers.begin(), request.headers.end()}});
+            body = files_.value(target);
+            if (!body && target != path && !files_.contains(target))
+                body = files_.value(path);
         }
         if (!body) {
             response.status = 404;

@@ -28,6 +28,12 @@ struct TestMedia {
 const TestMedia& testMedia();
 // A live-like MPEG-TS (moving test picture, tone, a key frame every half second) of any size.
 QByteArray makeLiveStream(int width, int height, int seconds);
+// A film cut for HLS by ffmpeg: segments of 2 s named seg0.ts, seg1.ts, … and the VOD playlist naming them.
+struct HlsFilm {
+    QByteArray playlist;
+    QList<QByteArray> segments;
+};
+HlsFilm makeHlsFilm(int width, int height, int seconds);
 
 // A media server on 127.0.0.1 (a free port), served from its own thread while the object lives. It
 // answers registered paths (with byte ranges, so players can seek), 404 for everything else, and
@@ -35,7 +41,7 @@ QByteArray makeLiveStream(int width, int height, int seconds);
 class MediaServer {
 public:
     struct Request {
-        QString path;
+        QString path; // with the query, if the request had one
         std::multimap<std::string, std::string> headers;
         // Every value of that header, in the order received.
         QList<QString> header(const std::string& name) const;
@@ -46,6 +52,7 @@ public:
     MediaServer(const MediaServer&) = delete;
     MediaServer& operator=(const MediaServer&) = delete;
 
+    // `path` may carry a query ("/seg.php?seg=0"); such a path answers only requests with that query.
     void serve(const QString& path, const QByteArray& body);
     // "http://127.0.0.1:<port>" + path
     QString url(const QString& path) const;
