@@ -1,5 +1,9 @@
 #include "QmlModules.h"
 
+#include "DeviceKind.h"
+#include "ViewSettings.h"
+
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Koru42_ServicesPlugin)
@@ -15,6 +19,15 @@ Q_IMPORT_QML_PLUGIN(Koru42_ShellPlugin)
 
 namespace koru42 {
 
-void useQmlModules() {}
+void useQmlModules() {
+    // The enums of the lower layers, which know nothing of QML: View.LargeTiles, View.Az, Device.Tv …
+    static const bool registered = [] {
+        const char* const uri = "Koru42.Services";
+        qmlRegisterUncreatableMetaObject(view::staticMetaObject, uri, 1, 0, "View", "values only");
+        qmlRegisterUncreatableMetaObject(device::staticMetaObject, uri, 1, 0, "Device", "values only");
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 } // namespace koru42

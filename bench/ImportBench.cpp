@@ -65,7 +65,7 @@ int runImport(const QStringList& args) {
         double parseMs = 0;
         if (config.kind == SourceKind::xtream) {
             // Downloads and parses kind by kind, as the importer does; reported as one load phase.
-            catalog = sync::await(importer._loadXtream(config, {}));
+            catalog = sync::await(importer.loadXtream(config, {}));
             readMs = elapsedMs(clock);
         } else {
             if (remote) {

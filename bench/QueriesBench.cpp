@@ -273,7 +273,7 @@ int runQueries(const QStringList& args) {
                     ms);
             }
         }
-        for (SortMode sort : {SortMode::provider, SortMode::az, SortMode::newest, SortMode::rating}) {
+        for (SortMode sort : {SortMode::Provider, SortMode::Az, SortMode::Newest, SortMode::Rating}) {
             QList<MediaItem> rows;
             const double ms = timeTask<QList<MediaItem>>(
                 [&] { return db.itemsPage(kind, 100000, 120, std::nullopt, sort); }, runs, &rows);

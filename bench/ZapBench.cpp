@@ -5,6 +5,7 @@
 
 #include "AppDatabase.h"
 #include "MpvPlayer.h"
+#include "OnDemand.h"
 #include "Playback.h"
 #include "VideoSurface.h"
 
@@ -90,7 +91,8 @@ int runZap(const QStringList& args) {
         options.append({option.left(eq).toUtf8(), option.mid(eq + 1).toUtf8()});
     }
     MpvPlayer::setExtraOptions(options);
-    Playback playback(&database);
+    OnDemandClient onDemand(database);
+    Playback playback(&database, &onDemand);
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -153,7 +155,7 @@ int runZap(const QStringList& args) {
         restartMs.reset();
         clock.start();
         sync::await(
-            playback.playLive(channel, LiveContext{std::nullopt, SortMode::provider, i % 2, 2, false}));
+            playback.playLive(channel, LiveContext{std::nullopt, SortMode::Provider, i % 2, 2, false}));
         acceptedMs = elapsedMs(clock);
         const bool shown = spinUntil([&] { return firstFrameMs.has_value(); }, 10000);
         // The first start opens the engine and the window; only switches between channels count.

@@ -108,7 +108,7 @@ public:
     // ---- catalog queries (CatalogQueries.cpp) ----
     QCoro::Task<QList<MediaItem>> itemsPage(MediaKind kind, int offset, int limit,
                                             std::optional<qint64> categoryId,
-                                            SortMode sort = SortMode::provider);
+                                            SortMode sort = SortMode::Provider);
     QCoro::Task<int> countItems(MediaKind kind, std::optional<qint64> categoryId);
     QCoro::Task<int> providerIndexOf(const MediaItem& item);
     static QString channelScope(const std::optional<QString>& categoryName);

@@ -43,15 +43,15 @@ QByteArray pageOrder(SortMode sort) {
     // The trailing id only makes rows equal under the chosen terms page consistently. Each order
     // matches a page index column for column (rowid last), so an all-entries page never sorts.
     switch (sort) {
-    case SortMode::provider:
+    case SortMode::Provider:
         return "playlist_id ASC, sort_index ASC, id ASC";
-    case SortMode::az:
+    case SortMode::Az:
         return "name_normalized ASC, id ASC";
-    case SortMode::za:
+    case SortMode::Za:
         return "name_normalized DESC, id DESC";
-    case SortMode::newest:
+    case SortMode::Newest:
         return "added DESC NULLS LAST, CAST(external_id AS INTEGER) DESC, id ASC";
-    case SortMode::rating:
+    case SortMode::Rating:
         return "rating DESC NULLS LAST, name_normalized ASC, id ASC";
     }
     return "id ASC";
@@ -126,14 +126,14 @@ std::optional<QString> categoryName(SqlConnection& c, std::optional<qint64> cate
 QList<MediaItem> itemsPage(SqlConnection& c, MediaKind kind, int offset, int limit,
                            std::optional<qint64> categoryId, SortMode sort) {
     // Only the live provider order reads channel positions; the scope follows the category's name.
-    const bool scoped = kind == MediaKind::live && sort == SortMode::provider;
+    const bool scoped = kind == MediaKind::live && sort == SortMode::Provider;
     const QString scope = scoped ? AppDatabase::channelScope(categoryName(c, categoryId)) : QString();
     const QByteArray sql =
         scoped ? scopedProviderPage(categoryId.has_value())
-        : sort == SortMode::rating && !categoryId
+        : sort == SortMode::Rating && !categoryId
             ? ratingPage(kind)
             : "SELECT m.* FROM media_items m" +
-                  (sort == SortMode::provider ? providerIndex(categoryId.has_value()) : QByteArray()) +
+                  (sort == SortMode::Provider ? providerIndex(categoryId.has_value()) : QByteArray()) +
                   " WHERE " + pageCondition(kind, categoryId.has_value(), false) + " ORDER BY " +
                   pageOrder(sort) + " LIMIT ?4 OFFSET ?5";
     auto stmt = c.prepare(sql);

@@ -45,7 +45,7 @@ namespace ops {
 std::optional<QString> categoryName(SqlConnection& c, std::optional<qint64> categoryId);
 
 QList<MediaItem> itemsPage(SqlConnection& c, MediaKind kind, int offset, int limit,
-                           std::optional<qint64> categoryId, SortMode sort = SortMode::provider);
+                           std::optional<qint64> categoryId, SortMode sort = SortMode::Provider);
 int countItems(SqlConnection& c, MediaKind kind, std::optional<qint64> categoryId);
 int providerIndexOf(SqlConnection& c, const MediaItem& item);
 QList<Category> categoriesWithItems(SqlConnection& c, MediaKind kind);

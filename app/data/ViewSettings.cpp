@@ -17,11 +17,11 @@ std::optional<E> fromName(QStringView name, const std::array<E, N>& all, QString
 
 QString viewModeName(ViewMode mode) {
     switch (mode) {
-    case ViewMode::largeTiles:
+    case ViewMode::LargeTiles:
         return QStringLiteral("largeTiles");
-    case ViewMode::smallTiles:
+    case ViewMode::SmallTiles:
         return QStringLiteral("smallTiles");
-    case ViewMode::list:
+    case ViewMode::List:
         return QStringLiteral("list");
     }
     return {};
@@ -33,11 +33,11 @@ std::optional<ViewMode> viewModeFromName(QStringView name) {
 
 QString viewModeLabel(ViewMode mode) {
     switch (mode) {
-    case ViewMode::largeTiles:
+    case ViewMode::LargeTiles:
         return QStringLiteral("Große Kacheln");
-    case ViewMode::smallTiles:
+    case ViewMode::SmallTiles:
         return QStringLiteral("Kleine Kacheln");
-    case ViewMode::list:
+    case ViewMode::List:
         return QStringLiteral("Liste");
     }
     return {};
@@ -45,15 +45,15 @@ QString viewModeLabel(ViewMode mode) {
 
 QString sortModeName(SortMode mode) {
     switch (mode) {
-    case SortMode::provider:
+    case SortMode::Provider:
         return QStringLiteral("provider");
-    case SortMode::az:
+    case SortMode::Az:
         return QStringLiteral("az");
-    case SortMode::za:
+    case SortMode::Za:
         return QStringLiteral("za");
-    case SortMode::newest:
+    case SortMode::Newest:
         return QStringLiteral("newest");
-    case SortMode::rating:
+    case SortMode::Rating:
         return QStringLiteral("rating");
     }
     return {};
@@ -65,15 +65,15 @@ std::optional<SortMode> sortModeFromName(QStringView name) {
 
 QString sortModeLabel(SortMode mode) {
     switch (mode) {
-    case SortMode::provider:
+    case SortMode::Provider:
         return QStringLiteral("Wie beim Anbieter");
-    case SortMode::az:
+    case SortMode::Az:
         return QStringLiteral("A–Z");
-    case SortMode::za:
+    case SortMode::Za:
         return QStringLiteral("Z–A");
-    case SortMode::newest:
+    case SortMode::Newest:
         return QStringLiteral("Neueste zuerst");
-    case SortMode::rating:
+    case SortMode::Rating:
         return QStringLiteral("Beste Bewertung");
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "MediaKind.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -9,15 +10,27 @@
 
 namespace koru42 {
 
+// The view settings' values, also as QML enums (View.LargeTiles, View.Az …).
+namespace view {
+Q_NAMESPACE
+
 // How catalog lists are drawn; stored by value name.
-enum class ViewMode { largeTiles, smallTiles, list };
-inline constexpr std::array<ViewMode, 3> kAllViewModes{ViewMode::largeTiles, ViewMode::smallTiles,
-                                                       ViewMode::list};
+enum class ViewMode { LargeTiles, SmallTiles, List };
+Q_ENUM_NS(ViewMode)
 
 // How catalog lists are ordered; stored by value name.
-enum class SortMode { provider, az, za, newest, rating };
-inline constexpr std::array<SortMode, 5> kAllSortModes{SortMode::provider, SortMode::az, SortMode::za,
-                                                       SortMode::newest, SortMode::rating};
+enum class SortMode { Provider, Az, Za, Newest, Rating };
+Q_ENUM_NS(SortMode)
+
+} // namespace view
+
+using view::SortMode;
+using view::ViewMode;
+
+inline constexpr std::array<ViewMode, 3> kAllViewModes{ViewMode::LargeTiles, ViewMode::SmallTiles,
+                                                       ViewMode::List};
+inline constexpr std::array<SortMode, 5> kAllSortModes{SortMode::Provider, SortMode::Az, SortMode::Za,
+                                                       SortMode::Newest, SortMode::Rating};
 
 QString viewModeName(ViewMode mode);
 std::optional<ViewMode> viewModeFromName(QStringView name);

@@ -20,7 +20,7 @@ QString ImportSummary::describe() const {
                {QStringLiteral("series"), QString::number(series)}});
 }
 
-QString _fmt(qint64 n) {
+QString groupThousands(qint64 n) {
     const QString digits = QString::number(n < 0 ? -n : n);
     QString out;
     out.reserve(digits.size() + digits.size() / 3 + 1);
@@ -85,17 +85,17 @@ QCoro::Task<ImportSummary> CatalogImporter::run(SourceConfig config, Progress on
     } releaseAtEnd;
     ParsedCatalog catalog;
     if (config.kind == SourceKind::m3u) {
-        auto loading = _loadM3u(config, onProgress);
+        auto loading = loadM3u(config, onProgress);
         catalog = co_await loading;
     } else {
-        auto loading = _loadXtream(config, onProgress);
+        auto loading = loadXtream(config, onProgress);
         catalog = co_await loading;
     }
     auto storing = importParsed(config, catalog, onProgress, playlistId);
     co_return co_await storing;
 }
 
-QCoro::Task<ParsedCatalog> CatalogImporter::_loadM3u(SourceConfig config, Progress onProgress) {
+QCoro::Task<ParsedCatalog> CatalogImporter::loadM3u(SourceConfig config, Progress onProgress) {
     QString link = config.url.trimmed();
     if (!link.contains(QLatin1String("://")))
         link.prepend(QLatin1String("http://"));
@@ -103,17 +103,17 @@ QCoro::Task<ParsedCatalog> CatalogImporter::_loadM3u(SourceConfig config, Progre
     if (!address.isValid() || address.host().isEmpty())
         throw ImportException(tr(QStringLiteral("Der Link ist ungültig.")));
     report(onProgress, tr(QStringLiteral("Lade Liste …")));
-    auto loading = _m3uInBackground(address);
+    auto loading = parseM3uInBackground(address);
     ParsedCatalog catalog = co_await loading;
     report(onProgress,
-           tr(QStringLiteral("{n} Einträge gefunden"), {{QStringLiteral("n"), _fmt(catalog.items.size())}}));
+           tr(QStringLiteral("{n} Einträge gefunden"), {{QStringLiteral("n"), groupThousands(catalog.items.size())}}));
     if (catalog.refusedAddresses > 0)
         report(onProgress, tr(QStringLiteral("{n} Einträge ohne Netzwerkadresse übersprungen"),
-                              {{QStringLiteral("n"), _fmt(catalog.refusedAddresses)}}));
+                              {{QStringLiteral("n"), groupThousands(catalog.refusedAddresses)}}));
     co_return catalog;
 }
 
-QCoro::Task<ParsedCatalog> CatalogImporter::_m3uInBackground(QUrl address) {
+QCoro::Task<ParsedCatalog> CatalogImporter::parseM3uInBackground(QUrl address) {
     auto download = providerGet(address, providerTimeoutMs(), maxListBytes());
     const QByteArray text = co_await download;
     // Checking and parsing a list of many megabytes stays off the UI thread.
@@ -135,11 +135,11 @@ QCoro::Task<ParsedCatalog> CatalogImporter::_m3uInBackground(QUrl address) {
     co_return std::move(result.second);
 }
 
-QCoro::Task<ParsedCatalog> CatalogImporter::_loadXtream(SourceConfig config, Progress onProgress) {
+QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Progress onProgress) {
     report(onProgress, tr(QStringLiteral("Prüfe Zugangsdaten …")));
     auto checking = checkXtream(config);
     co_await checking;
-    const QString base = _base(config.url);
+    const QString base = xtreamBaseForImport(config.url);
     ParsedCatalog catalog;
     // The next kind downloads while the worker parses the previous one; the messages keep their order.
     const QString firstLabel = tr(QString::fromUtf8(kXtreamKinds[0].label));
@@ -157,7 +157,7 @@ QCoro::Task<ParsedCatalog> CatalogImporter::_loadXtream(SourceConfig config, Pro
         auto [categories, items] = co_await parsing;
         catalog.categories += categories;
         report(onProgress, tr(QStringLiteral("{what}: {n} gefunden"),
-                              {{QStringLiteral("what"), label}, {QStringLiteral("n"), _fmt(items.size())}}));
+                              {{QStringLiteral("what"), label}, {QStringLiteral("n"), groupThousands(items.size())}}));
         catalog.items.append(std::move(items));
         if (k + 1 < std::size(kXtreamKinds)) {
             const QString next = tr(QString::fromUtf8(kXtreamKinds[k + 1].label));
@@ -175,13 +175,13 @@ QCoro::Task<ImportSummary> CatalogImporter::importParsed(SourceConfig config, Pa
             tr(QStringLiteral("Die Playlist ist leer – keine Sender, Filme oder Serien gefunden.")));
     if (onProgress)
         onProgress(tr(QStringLiteral("Speichere {n} Einträge …"),
-                      {{QStringLiteral("n"), _fmt(catalog.items.size())}}));
-    auto saving = _save(config, catalog, playlistId);
+                      {{QStringLiteral("n"), groupThousands(catalog.items.size())}}));
+    auto saving = saveCatalog(config, catalog, playlistId);
     const qint64 id = co_await saving;
     co_return summarize(id, catalog);
 }
 
-QCoro::Task<qint64> CatalogImporter::_save(SourceConfig config, ParsedCatalog catalog,
+QCoro::Task<qint64> CatalogImporter::saveCatalog(SourceConfig config, ParsedCatalog catalog,
                                            std::optional<qint64> playlistId) {
     const QString label =
         tr(config.kind == SourceKind::xtream ? QStringLiteral("Xtream Codes") : QStringLiteral("M3U-Link"));

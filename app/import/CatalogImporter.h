@@ -26,7 +26,7 @@ struct ImportSummary {
 };
 
 // A count with "." between groups of three digits, for progress texts: 1234567 → 1.234.567.
-QString _fmt(qint64 n);
+QString groupThousands(qint64 n);
 
 // Brings one playlist from its source into the store. One importer per import; callers bump the
 // catalog revision after a successful one.
@@ -42,10 +42,10 @@ public:
     QCoro::Task<ImportSummary> run(SourceConfig config, Progress onProgress,
                                    std::optional<qint64> playlistId);
 
-    QCoro::Task<ParsedCatalog> _loadM3u(SourceConfig config, Progress onProgress);
-    QCoro::Task<ParsedCatalog> _loadXtream(SourceConfig config, Progress onProgress);
+    QCoro::Task<ParsedCatalog> loadM3u(SourceConfig config, Progress onProgress);
+    QCoro::Task<ParsedCatalog> loadXtream(SourceConfig config, Progress onProgress);
     // Downloads the list, then checks and parses it away from the UI thread.
-    static QCoro::Task<ParsedCatalog> _m3uInBackground(QUrl address);
+    static QCoro::Task<ParsedCatalog> parseM3uInBackground(QUrl address);
 
     // Stores an already loaded catalog: fails on an empty one, reports progress, saves, summarises.
     QCoro::Task<ImportSummary> importParsed(SourceConfig config, ParsedCatalog catalog, Progress onProgress,
@@ -53,7 +53,7 @@ public:
 
     // All store writes of an import: one transaction for the playlist, its categories and entries,
     // then the demo catalog goes, item keys are filled and new entries marked. Returns the playlist id.
-    QCoro::Task<qint64> _save(SourceConfig config, ParsedCatalog catalog, std::optional<qint64> playlistId);
+    QCoro::Task<qint64> saveCatalog(SourceConfig config, ParsedCatalog catalog, std::optional<qint64> playlistId);
 
     // Entries per kind as stored: separator entries do not count.
     static ImportSummary summarize(qint64 playlistId, const ParsedCatalog& catalog);

@@ -123,7 +123,7 @@ std::optional<JsonDocument> JsonDocument::parse(const QByteArray& utf8) {
     return doc;
 }
 
-std::optional<Utf8Text> _strUtf8(const JsonValue& value, Utf8Arena* arena) {
+std::optional<Utf8Text> utf8TextOf(const JsonValue& value, Utf8Arena* arena) {
     if (!value.isPresent())
         return std::nullopt;
     const simdjson::dom::element element = value.element();
@@ -149,8 +149,8 @@ std::optional<Utf8Text> _strUtf8(const JsonValue& value, Utf8Arena* arena) {
     }
 }
 
-std::optional<QString> _str(const JsonValue& value) {
-    const auto text = _strUtf8(value);
+std::optional<QString> textOf(const JsonValue& value) {
+    const auto text = utf8TextOf(value);
     return text ? std::optional(text->toString()) : std::nullopt;
 }
 
@@ -175,17 +175,17 @@ std::optional<qint64> parseWholeNumber(QStringView text) {
     return negative ? -value : value;
 }
 
-std::optional<qint64> _int(const JsonValue& value) {
+std::optional<qint64> wholeNumberOf(const JsonValue& value) {
     if (const auto whole = value.integer())
         return whole;
-    const auto text = _str(value);
+    const auto text = textOf(value);
     return text ? parseWholeNumber(*text) : std::nullopt;
 }
 
-std::optional<double> _double(const JsonValue& value) {
+std::optional<double> decimalOf(const JsonValue& value) {
     if (const auto n = value.number())
         return n;
-    QString text = _str(value).value_or(QString());
+    QString text = textOf(value).value_or(QString());
     text.replace(u',', u'.');
     bool ok = false;
     const double d = text.toDouble(&ok);
@@ -194,10 +194,10 @@ std::optional<double> _double(const JsonValue& value) {
     return d;
 }
 
-std::optional<QString> _year(const JsonValue& object, const QString& name) {
+std::optional<QString> releaseYearOf(const JsonValue& object, const QString& name) {
     for (const char* field : {"year", "releaseDate", "release_date", "releasedate"}) {
         // The first 19xx or 20xx anywhere in the text.
-        const auto text = _strUtf8(object[field]);
+        const auto text = utf8TextOf(object[field]);
         const QByteArrayView t = text ? text->view() : QByteArrayView();
         for (qsizetype i = 0; i + 4 <= t.size(); ++i) {
             const bool century = (t[i] == '1' && t[i + 1] == '9') || (t[i] == '2' && t[i + 1] == '0');

@@ -73,15 +73,15 @@ private:
 
 // Readers of provider values.
 // The cleaned text of a value: trimmed; absent when absent, empty or the text "null".
-std::optional<QString> _str(const JsonValue& value);
+std::optional<QString> textOf(const JsonValue& value);
 // The same as UTF-8, for the bulk readers; the text is copied into `arena` when one is given.
-std::optional<Utf8Text> _strUtf8(const JsonValue& value, Utf8Arena* arena = nullptr);
+std::optional<Utf8Text> utf8TextOf(const JsonValue& value, Utf8Arena* arena = nullptr);
 // A whole number from an integer or from a text of digits.
-std::optional<qint64> _int(const JsonValue& value);
+std::optional<qint64> wholeNumberOf(const JsonValue& value);
 // A number as it is (zero included), or a text read as a number ("7,5" counts as 7.5) when above 0.
-std::optional<double> _double(const JsonValue& value);
+std::optional<double> decimalOf(const JsonValue& value);
 // The release year from the usual date fields, else from a year in brackets in the name.
-std::optional<QString> _year(const JsonValue& object, const QString& name);
+std::optional<QString> releaseYearOf(const JsonValue& object, const QString& name);
 
 // Reads a whole decimal number from text (optional sign, surrounding blanks allowed).
 std::optional<qint64> parseWholeNumber(QStringView text);

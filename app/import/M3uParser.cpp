@@ -150,7 +150,7 @@ bool startsWith(Bytes line, const char* prefix) {
 
 } // namespace
 
-MediaKind _m3uKind(QByteArrayView url) {
+MediaKind m3uEntryKind(QByteArrayView url) {
     // The path of the address when it has the form scheme://authority/path, else the whole text.
     QByteArrayView path = url;
     const qsizetype scheme = url.indexOf("://");
@@ -179,8 +179,8 @@ MediaKind _m3uKind(QByteArrayView url) {
     return MediaKind::live;
 }
 
-MediaKind _m3uKind(QStringView url) {
-    return _m3uKind(QByteArrayView(url.toUtf8()));
+MediaKind m3uEntryKind(QStringView url) {
+    return m3uEntryKind(QByteArrayView(url.toUtf8()));
 }
 
 std::optional<QString> yearInName(const QString& name) {
@@ -284,7 +284,7 @@ ParsedCatalog parseM3u(const QByteArray& utf8) {
 
         ParsedItem& item = catalog.items.emplaceBack(); // built in place: no move of a large record
         item.streamUrl = text(line);
-        item.kind = _m3uKind(line);
+        item.kind = m3uEntryKind(line);
         const Attr* tvgName = findAttr(attrs, "tvg-name");
         if (title && !title->isEmpty())
             item.name = std::move(*title);

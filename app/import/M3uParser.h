@@ -18,8 +18,8 @@ inline ParsedCatalog parseM3u(const QString& text) {
 }
 
 // The kind of an M3U entry, from its stream address.
-MediaKind _m3uKind(QStringView url);
-MediaKind _m3uKind(QByteArrayView utf8Url);
+MediaKind m3uEntryKind(QStringView url);
+MediaKind m3uEntryKind(QByteArrayView utf8Url);
 
 // The first year in round or square brackets inside a name ("Title (1999)"), if any.
 std::optional<QString> yearInName(const QString& name);

@@ -31,7 +31,7 @@ OnDemandClient::callPlayerApi(MediaItem item, QList<std::pair<QString, QString>>
     std::optional<QString> action;
     if (!parameters.isEmpty() && parameters.first().first == u"action")
         action = parameters.takeFirst().second;
-    const QUrl address = _xtreamUri(base, playlist->username.value_or(QString()),
+    const QUrl address = playerApiAddress(base, playlist->username.value_or(QString()),
                                     playlist->password.value_or(QString()), action, parameters);
     auto requesting = providerRequest(address, timeouts_.callMs);
     const ProviderAnswer answer = co_await requesting;
@@ -86,7 +86,7 @@ QCoro::Task<SeriesInfo> OnDemandClient::fetchSeriesInfo(MediaItem item) {
     const QString base = xtreamBase(playlist->url);
     const QString username = playlist->username.value_or(QString());
     const QString password = playlist->password.value_or(QString());
-    const QUrl address = _xtreamUri(base, username, password, QStringLiteral("get_series_info"),
+    const QUrl address = playerApiAddress(base, username, password, QStringLiteral("get_series_info"),
                                     {{QStringLiteral("series_id"), *item.externalId}});
     auto requesting = providerRequest(address, timeouts_.seriesMs);
     const ProviderAnswer answer = co_await requesting;

@@ -14,8 +14,8 @@ double EpgEntry::progress(const QDateTime& now) const {
     return std::clamp(double(start.secsTo(now)) / double(length), 0.0, 1.0);
 }
 
-std::optional<QString> _maybeBase64(const JsonValue& value) {
-    const auto text = _str(value);
+std::optional<QString> decodeMaybeBase64(const JsonValue& value) {
+    const auto text = textOf(value);
     if (!text)
         return std::nullopt;
     const auto decoded =
@@ -33,12 +33,12 @@ std::optional<QString> _maybeBase64(const JsonValue& value) {
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
 }
 
-std::optional<QDateTime> _time(const JsonValue& timestamp, const JsonValue& text) {
-    if (const auto seconds = _str(timestamp)) {
+std::optional<QDateTime> guideTimeOf(const JsonValue& timestamp, const JsonValue& text) {
+    if (const auto seconds = textOf(timestamp)) {
         if (const auto n = parseWholeNumber(*seconds))
             return QDateTime::fromSecsSinceEpoch(*n);
     }
-    if (auto date = _str(text)) {
+    if (auto date = textOf(text)) {
         const qsizetype blank = date->indexOf(u' ');
         if (blank >= 0)
             (*date)[blank] = u'T';
@@ -55,12 +55,12 @@ QList<EpgEntry> parseShortEpg(const JsonValue& json, const QDateTime& now) {
     listings.forEach([&](const JsonValue& e) {
         if (!e.isObject())
             return;
-        const auto start = _time(e["start_timestamp"], e["start"]);
-        const auto end = _time(e["stop_timestamp"], e["end"].isPresent() ? e["end"] : e["stop"]);
-        const auto title = _maybeBase64(e["title"]);
+        const auto start = guideTimeOf(e["start_timestamp"], e["start"]);
+        const auto end = guideTimeOf(e["stop_timestamp"], e["end"].isPresent() ? e["end"] : e["stop"]);
+        const auto title = decodeMaybeBase64(e["title"]);
         if (!start || !end || !title)
             return;
-        out.append({*title, *start, *end, _maybeBase64(e["description"])});
+        out.append({*title, *start, *end, decodeMaybeBase64(e["description"])});
     });
     std::stable_sort(out.begin(), out.end(),
                      [](const EpgEntry& a, const EpgEntry& b) { return a.start < b.start; });
@@ -73,12 +73,12 @@ VodInfo parseVodInfo(const JsonValue& json) {
     const JsonValue info = json["info"];
     if (!info.isObject())
         return out;
-    auto castText = _str(info["cast"]);
+    auto castText = textOf(info["cast"]);
     if (!castText)
-        castText = _str(info["actors"]);
-    out.plot = _str(info["plot"]);
+        castText = textOf(info["actors"]);
+    out.plot = textOf(info["plot"]);
     if (!out.plot)
-        out.plot = _str(info["description"]);
+        out.plot = textOf(info["description"]);
     if (castText) {
         static const QRegularExpression separators(QStringLiteral("\\s*[,;/]\\s*"));
         for (const QString& part : castText->split(separators)) {
@@ -87,14 +87,14 @@ VodInfo parseVodInfo(const JsonValue& json) {
                 out.cast.append(name);
         }
     }
-    out.director = _str(info["director"]);
-    out.genre = _str(info["genre"]);
-    out.duration = _str(info["duration"]);
-    out.rating = _str(info["rating"]);
-    if (const auto released = _str(info["releasedate"]))
+    out.director = textOf(info["director"]);
+    out.genre = textOf(info["genre"]);
+    out.duration = textOf(info["duration"]);
+    out.rating = textOf(info["rating"]);
+    if (const auto released = textOf(info["releasedate"]))
         out.year = released->section(u'-', 0, 0);
     else
-        out.year = _str(info["year"]);
+        out.year = textOf(info["year"]);
     return out;
 }
 

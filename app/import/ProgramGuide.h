@@ -46,8 +46,8 @@ QList<EpgEntry> parseShortEpg(const JsonValue& json, const QDateTime& now = QDat
 VodInfo parseVodInfo(const JsonValue& json);
 
 // Guide texts come Base64-encoded or plain: the decoded text when it is valid Base64 of valid UTF-8.
-std::optional<QString> _maybeBase64(const JsonValue& value);
+std::optional<QString> decodeMaybeBase64(const JsonValue& value);
 // A time from seconds since 1970, else from a date text such as "2024-05-01 20:15:00" (local time).
-std::optional<QDateTime> _time(const JsonValue& timestamp, const JsonValue& text);
+std::optional<QDateTime> guideTimeOf(const JsonValue& timestamp, const JsonValue& text);
 
 } // namespace koru42

@@ -15,7 +15,7 @@ namespace {
 std::optional<qint64> numberOf(const JsonValue& value) {
     if (const auto n = value.number())
         return std::isfinite(*n) ? std::optional<qint64>(qint64(std::trunc(*n))) : std::nullopt;
-    const auto text = _str(value);
+    const auto text = textOf(value);
     return text ? parseWholeNumber(*text) : std::nullopt;
 }
 
@@ -45,7 +45,7 @@ SeriesInfo parseSeriesInfo(const JsonValue& json, const QString& base, const QSt
         pair.second.forEach([&](const JsonValue& e) {
             if (!e.isObject())
                 return;
-            const auto id = _str(e["id"]);
+            const auto id = textOf(e["id"]);
             if (!id)
                 return;
             const JsonValue details = e["info"];
@@ -54,14 +54,14 @@ SeriesInfo parseSeriesInfo(const JsonValue& json, const QString& base, const QSt
             const qint64 collected = perSeason.value(episode.season);
             episode.episode = numberOf(e["episode_num"]).value_or(collected + 1);
             perSeason.insert(episode.season, collected + 1);
-            const QString extension = _str(e["container_extension"]).value_or(QStringLiteral("mp4"));
-            episode.title = _str(e["title"]).value_or(QStringLiteral("Folge %1").arg(episode.episode));
+            const QString extension = textOf(e["container_extension"]).value_or(QStringLiteral("mp4"));
+            episode.title = textOf(e["title"]).value_or(QStringLiteral("Folge %1").arg(episode.episode));
             episode.url = prefix + *id + u'.' + extension;
             if (details.isObject()) {
-                episode.image = _str(details["movie_image"]);
+                episode.image = textOf(details["movie_image"]);
                 if (!episode.image)
-                    episode.image = _str(details["cover_big"]);
-                episode.duration = _str(details["duration"]);
+                    episode.image = textOf(details["cover_big"]);
+                episode.duration = textOf(details["duration"]);
             }
             info.episodes.append(std::move(episode));
         });

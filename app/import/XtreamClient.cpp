@@ -61,7 +61,7 @@ QString xtreamBase(const QString& server) {
     return base.toString();
 }
 
-QString _base(const QString& server) {
+QString xtreamBaseForImport(const QString& server) {
     try {
         return xtreamBase(server);
     } catch (const AddressFormatError&) {
@@ -69,7 +69,7 @@ QString _base(const QString& server) {
     }
 }
 
-QUrl _xtreamUri(const QString& base, const QString& username, const QString& password,
+QUrl playerApiAddress(const QString& base, const QString& username, const QString& password,
                 const std::optional<QString>& action, const QList<std::pair<QString, QString>>& more) {
     QString query = QStringLiteral("username=") + formEncode(username) + QStringLiteral("&password=") +
                     formEncode(password);
@@ -82,7 +82,7 @@ QUrl _xtreamUri(const QString& base, const QString& username, const QString& pas
     return url;
 }
 
-JsonDocument _decodeJson(const QByteArray& body) {
+JsonDocument parseProviderJson(const QByteArray& body) {
     std::optional<JsonDocument> document = JsonDocument::parse(body);
     if (!document)
         throw ImportException(
@@ -90,7 +90,7 @@ JsonDocument _decodeJson(const QByteArray& body) {
     return std::move(*document);
 }
 
-std::optional<JsonDocument> _decodeJsonLenient(const QByteArray& body) {
+std::optional<JsonDocument> parseProviderJsonLenient(const QByteArray& body) {
     return JsonDocument::parse(body);
 }
 
@@ -114,11 +114,11 @@ QString XtreamAccount::describe() const {
 }
 
 QCoro::Task<XtreamAccount> checkXtream(SourceConfig config) {
-    const QString base = _base(config.url);
-    const QUrl address = _xtreamUri(base, config.username, config.password);
+    const QString base = xtreamBaseForImport(config.url);
+    const QUrl address = playerApiAddress(base, config.username, config.password);
     auto download = providerGet(address);
     const QByteArray body = co_await download;
-    const JsonDocument document = _decodeJson(body);
+    const JsonDocument document = parseProviderJson(body);
 
     const JsonValue root = document.root();
     if (!root.isObject())
@@ -145,8 +145,8 @@ QCoro::Task<XtreamAccount> checkXtream(SourceConfig config) {
 QCoro::Task<XtreamPartBodies> xtreamPartDownload(QString base, QString username, QString password,
                                                  XtreamKind kind) {
     const QUrl categoriesAddress =
-        _xtreamUri(base, username, password, QString::fromLatin1(kind.categoriesAction));
-    const QUrl streamsAddress = _xtreamUri(base, username, password, QString::fromLatin1(kind.streamsAction));
+        playerApiAddress(base, username, password, QString::fromLatin1(kind.categoriesAction));
+    const QUrl streamsAddress = playerApiAddress(base, username, password, QString::fromLatin1(kind.streamsAction));
     XtreamPartBodies bodies;
     auto categoriesDownload = providerGet(categoriesAddress);
     bodies.categories = co_await categoriesDownload;
@@ -164,10 +164,10 @@ QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, Q
         QtConcurrent::run([mediaKind, base, username, password, bodies = std::move(bodies)]() mutable {
             std::optional<XtreamPart> result(std::in_place);
             try {
-                if (const auto categories = _decodeJsonLenient(bodies.categories))
+                if (const auto categories = parseProviderJsonLenient(bodies.categories))
                     result->first = parseXtreamCategories(mediaKind, categories->root());
                 bodies.categories = QByteArray();
-                if (const auto streams = _decodeJsonLenient(bodies.streams))
+                if (const auto streams = parseProviderJsonLenient(bodies.streams))
                     result->second = parseXtreamItems(mediaKind, streams->root(), base, password, username);
             } catch (const std::bad_alloc&) {
                 result.reset();

@@ -34,17 +34,17 @@ private:
 QString xtreamBase(const QString& server);
 
 // xtreamBase with a format error turned into the translated invalid-server ImportException.
-QString _base(const QString& server);
+QString xtreamBaseForImport(const QString& server);
 
 // The player-API address: base + "/player_api.php" with username, password and, if given, action, each
 // form-encoded (a blank becomes "+", a "+" becomes "%2B").
-QUrl _xtreamUri(const QString& base, const QString& username, const QString& password,
+QUrl playerApiAddress(const QString& base, const QString& username, const QString& password,
                 const std::optional<QString>& action = std::nullopt,
                 const QList<std::pair<QString, QString>>& more = {});
 
 // Strict decoding raises the not-an-Xtream-server ImportException; lenient decoding yields nothing.
-JsonDocument _decodeJson(const QByteArray& body);
-std::optional<JsonDocument> _decodeJsonLenient(const QByteArray& body);
+JsonDocument parseProviderJson(const QByteArray& body);
+std::optional<JsonDocument> parseProviderJsonLenient(const QByteArray& body);
 
 // What the account check learns.
 struct XtreamAccount {

@@ -18,10 +18,10 @@ QList<ParsedCategory> parseXtreamCategories(MediaKind kind, const JsonValue& jso
     json.forEach([&](const JsonValue& element) {
         if (!element.isObject())
             return;
-        const auto id = _str(element["category_id"]);
+        const auto id = textOf(element["category_id"]);
         if (!id)
             return;
-        out.append({kind, *id, _str(element["category_name"]).value_or(QStringLiteral("Ohne Namen"))});
+        out.append({kind, *id, textOf(element["category_name"]).value_or(QStringLiteral("Ohne Namen"))});
     });
     return out;
 }
@@ -36,7 +36,7 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
     const auto address = [&arena](const QByteArray& prefix, const Utf8Text& id, QByteArrayView extension) {
         return arena.add({prefix, id.view(), ".", extension});
     };
-    const auto text = [&arena](const JsonValue& value) { return _strUtf8(value, &arena); };
+    const auto text = [&arena](const JsonValue& value) { return utf8TextOf(value, &arena); };
     // Images are fetched from the web only, never read from files.
     const auto image = [&text](const JsonValue& value) {
         auto address = text(value);
@@ -68,9 +68,9 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
         case MediaKind::live:
             item.streamUrl = address(livePrefix, *id, "ts");
             item.logoUrl = image(e["stream_icon"]);
-            item.channelNumber = _int(e["num"]);
+            item.channelNumber = wholeNumberOf(e["num"]);
             item.epgId = text(e["epg_channel_id"]);
-            item.added = _int(e["added"]);
+            item.added = wholeNumberOf(e["added"]);
             break;
         case MediaKind::movie: {
             Utf8Text extension = text(e["container_extension"]).value_or(Utf8Text("mp4"));
@@ -82,24 +82,24 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
             item.description = text(e["plot"]);
             if (!item.description)
                 item.description = text(e["description"]);
-            item.added = _int(e["added"]);
+            item.added = wholeNumberOf(e["added"]);
             break;
         }
         case MediaKind::series:
             item.logoUrl = image(e["cover"]);
             item.description = text(e["plot"]);
-            item.added = _int(e["last_modified"]);
+            item.added = wholeNumberOf(e["last_modified"]);
             break;
         }
         item.externalId = std::move(id);
         if (kind != MediaKind::live) {
-            if (auto year = _year(e, item.name))
+            if (auto year = releaseYearOf(e, item.name))
                 item.year = *year;
             item.genre = text(e["genre"]);
-            item.rating = _double(e["rating"]);
+            item.rating = decimalOf(e["rating"]);
             if (!item.rating) {
                 // A five-point rating, brought to the ten-point scale.
-                if (const auto five = _double(e["rating_5based"]))
+                if (const auto five = decimalOf(e["rating_5based"]))
                     item.rating = *five * 2;
             }
         }

@@ -3,16 +3,16 @@
 namespace koru42 {
 
 QCoro::Task<DeviceKind> detectDeviceKind() {
-    co_return DeviceKind::desktop;
+    co_return DeviceKind::Desktop;
 }
 
 QString deviceKindName(DeviceKind kind) {
     switch (kind) {
-    case DeviceKind::tv:
+    case DeviceKind::Tv:
         return QStringLiteral("tv");
-    case DeviceKind::touch:
+    case DeviceKind::Touch:
         return QStringLiteral("touch");
-    case DeviceKind::desktop:
+    case DeviceKind::Desktop:
         return QStringLiteral("desktop");
     }
     return {};
@@ -20,11 +20,11 @@ QString deviceKindName(DeviceKind kind) {
 
 QString deviceKindLabel(DeviceKind kind) {
     switch (kind) {
-    case DeviceKind::tv:
+    case DeviceKind::Tv:
         return QStringLiteral("Fernseher");
-    case DeviceKind::touch:
+    case DeviceKind::Touch:
         return QStringLiteral("Handy / Tablet");
-    case DeviceKind::desktop:
+    case DeviceKind::Desktop:
         return QStringLiteral("Computer");
     }
     return {};

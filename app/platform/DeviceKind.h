@@ -1,12 +1,21 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 namespace koru42 {
 
-// What the program runs on; this build always detects `desktop`.
-enum class DeviceKind { tv, touch, desktop };
+namespace device {
+Q_NAMESPACE
+
+// What the program runs on; this build always detects `Desktop`. QML: Device.Tv …
+enum class DeviceKind { Tv, Touch, Desktop };
+Q_ENUM_NS(DeviceKind)
+
+} // namespace device
+
+using device::DeviceKind;
 
 QString deviceKindName(DeviceKind kind);
 QString deviceKindLabel(DeviceKind kind); // German; shown through tr()

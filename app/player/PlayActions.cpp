@@ -52,7 +52,7 @@ QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem 
                 const int index = co_await locating;
                 auto counting = database.countItems(MediaKind::live, item.categoryId);
                 const int count = co_await counting;
-                live = LiveContext{item.categoryId, SortMode::provider, index, count, false};
+                live = LiveContext{item.categoryId, SortMode::Provider, index, count, false};
             }
             auto playing = playback.playLive(item, *live);
             co_await playing;

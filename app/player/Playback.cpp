@@ -60,6 +60,18 @@ MpvPlayer* Playback::player() {
     return player_;
 }
 
+void Playback::announceChange() {
+    if (kind_ != announcedKind_) {
+        announcedKind_ = kind_;
+        Q_EMIT kindChanged();
+    }
+    if (title_ != announcedTitle_) {
+        announcedTitle_ = title_;
+        Q_EMIT titleChanged();
+    }
+    Q_EMIT changed();
+}
+
 void Playback::createPlayer() {
     player_ = new MpvPlayer(this);
     connect(player_, &MpvPlayer::playlistPositionChanged, this, &Playback::onPlaylistChanged);
@@ -134,7 +146,7 @@ QCoro::Task<void> Playback::playLive(MediaItem item, LiveContext context) {
     series_.reset();
     const bool wasLive = kind_ == PlaybackKind::live && player_;
     kind_ = PlaybackKind::live;
-    Q_EMIT changed();
+    announceChange();
     updateKeepAwake();
     rememberLast(item, context.favorites);
     if (wasLive) {
@@ -194,7 +206,7 @@ QCoro::Task<void> Playback::playMovie(MediaItem item, std::chrono::milliseconds 
     title_ = item.name;
     live_.reset();
     series_.reset();
-    Q_EMIT changed();
+    announceChange();
     updateKeepAwake();
     rememberLast(item);
     QFuture<int> opening = player()->open(item.streamUrl, toSeconds(start));
@@ -213,7 +225,7 @@ QCoro::Task<void> Playback::playEpisodes(MediaItem series, SeriesInfo info, int 
     live_.reset();
     series_ = SeriesPlayback{series, info};
     title_ = episodeTitle(index);
-    Q_EMIT changed();
+    announceChange();
     updateKeepAwake();
     rememberLast(series);
     QList<PlaylistEntry> entries;
@@ -260,7 +272,7 @@ void Playback::onPlaylistChanged(int index) {
     title_ = next;
     // The next episode gets the preferred tracks again.
     tracksApplied_ = false;
-    Q_EMIT changed();
+    announceChange();
 }
 
 void Playback::onPosition(double seconds) {
@@ -447,7 +459,7 @@ QCoro::Task<void> Playback::stop() {
     item_.reset();
     live_.reset();
     series_.reset();
-    Q_EMIT changed();
+    announceChange();
     updateKeepAwake();
     if (player_) {
         QFuture<int> stopping = player_->stop();
@@ -510,7 +522,7 @@ QCoro::Task<void> Playback::resumeLast() {
             const QList<MediaItem> list = co_await readingFavorites;
             for (int p = 0; p < list.size(); ++p) {
                 if (favoriteKey(list[p]) == key) {
-                    context = LiveContext{std::nullopt, SortMode::provider, p, int(list.size()), true};
+                    context = LiveContext{std::nullopt, SortMode::Provider, p, int(list.size()), true};
                     break;
                 }
             }
@@ -520,7 +532,7 @@ QCoro::Task<void> Playback::resumeLast() {
             const int index = co_await locating;
             auto counting = database_->countItems(MediaKind::live, item->categoryId);
             const int count = co_await counting;
-            context = LiveContext{item->categoryId, SortMode::provider, index, count, false};
+            context = LiveContext{item->categoryId, SortMode::Provider, index, count, false};
         }
         auto playing = playLive(*item, *context);
         co_await playing;

@@ -28,7 +28,7 @@ enum class PlaybackKind { live, movie, episode };
 // The live list a channel was started from, so that its neighbours can be found again.
 struct LiveContext {
     std::optional<qint64> categoryId; // null for all channels and for favourites
-    SortMode sort = SortMode::provider;
+    SortMode sort = SortMode::Provider;
     int index = 0; // 0-based place of the current channel
     int count = 0; // entries of the list when it was captured
     bool favorites = false;
@@ -52,8 +52,8 @@ class Playback : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("MpvPlayer.h")
     Q_PROPERTY(koru42::MpvPlayer* player READ player CONSTANT)
-    Q_PROPERTY(QString kind READ kindName NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString kind READ kindName NOTIFY kindChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
     Q_PROPERTY(bool hasBridgeFrame READ hasBridgeFrame NOTIFY bridgeFrameChanged)
     Q_PROPERTY(QUrl bridgeFrameSource READ bridgeFrameSource NOTIFY bridgeFrameChanged)
@@ -104,8 +104,6 @@ public:
     QUrl bridgeFrameSource() const;
     const std::optional<QString>& error() const { return error_; }
     QString errorText() const { return error_.value_or(QString()); }
-    const std::optional<QString>& audioLanguage() const { return audioLang_; }
-    const std::optional<QString>& subtitleLanguage() const { return subLang_; }
     // Tests shorten the wait before an engine error is shown.
     void setErrorGrace(std::chrono::milliseconds grace) { errorGrace_ = grace; }
     // The engine's playlist position; -1 without an engine.
@@ -114,11 +112,15 @@ public:
 Q_SIGNALS:
     // A play operation set its fields, an episode change altered the title, or playback stopped.
     void changed();
+    void kindChanged();
+    void titleChanged();
     void errorChanged();
     void bridgeFrameChanged();
 
 private:
     void createPlayer();
+    // Tells the changes of a play operation: kindChanged and titleChanged where they changed, then changed.
+    void announceChange();
     void beginMedia();
     void clearBridge();
     // An address that is not a network stream was not opened: stop and tell the user.
@@ -140,6 +142,8 @@ private:
     EpisodeSource* episodes_;
     MpvPlayer* player_ = nullptr;
     std::optional<PlaybackKind> kind_;
+    std::optional<PlaybackKind> announcedKind_;
+    QString announcedTitle_;
     QString title_;
     std::optional<MediaItem> item_;
     std::optional<LiveContext> live_;

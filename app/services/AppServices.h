@@ -41,7 +41,7 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::Playback* playback READ playback CONSTANT)
     Q_PROPERTY(koru42::PortalClient* portal READ portal CONSTANT)
     Q_PROPERTY(koru42::UpdateService* updates READ updates CONSTANT)
-    Q_PROPERTY(QString deviceKind READ deviceKindName CONSTANT)
+    Q_PROPERTY(koru42::DeviceKind deviceKind READ deviceKind CONSTANT)
     Q_PROPERTY(
         bool editingFavorites READ editingFavorites WRITE setEditingFavorites NOTIFY editingFavoritesChanged)
     Q_PROPERTY(int catalogRevision READ catalogRevision NOTIFY catalogRevisionChanged)
@@ -110,7 +110,6 @@ Q_SIGNALS:
     void favoriteKeysChanged();
 
 private:
-    QString deviceKindName() const { return koru42::deviceKindName(deviceKind_); }
 
     AppDatabase* database_;
     DeviceKind deviceKind_;

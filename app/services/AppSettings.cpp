@@ -17,18 +17,18 @@ QString categoryKey(MediaKind kind) {
 
 AppSettings::AppSettings(AppDatabase* database, QObject* parent) : QObject(parent), database_(database) {
     for (MediaKind kind : kAllMediaKinds)
-        sortModes_.insert(kind, SortMode::provider);
+        sortModes_.insert(kind, SortMode::Provider);
 }
 
 QCoro::Task<void> AppSettings::load() {
     auto readView = database_->readSetting(QStringLiteral("view_mode"));
     const auto view = co_await readView;
-    viewMode_ = view ? viewModeFromName(*view).value_or(ViewMode::largeTiles) : ViewMode::largeTiles;
+    viewMode_ = view ? viewModeFromName(*view).value_or(ViewMode::LargeTiles) : ViewMode::LargeTiles;
     for (MediaKind kind : kAllMediaKinds) {
         auto readSort = database_->readSetting(sortKey(kind));
         const auto sort = co_await readSort;
         sortModes_.insert(kind,
-                          sort ? sortModeFromName(*sort).value_or(SortMode::provider) : SortMode::provider);
+                          sort ? sortModeFromName(*sort).value_or(SortMode::Provider) : SortMode::Provider);
         auto readCategory = database_->readSetting(categoryKey(kind));
         const auto category = co_await readCategory;
         if (category && !category->isEmpty())
@@ -37,7 +37,9 @@ QCoro::Task<void> AppSettings::load() {
             lastCategories_.remove(kind);
     }
     Q_EMIT viewModeChanged();
-    Q_EMIT sortModesChanged();
+    Q_EMIT liveSortChanged();
+    Q_EMIT movieSortChanged();
+    Q_EMIT seriesSortChanged();
     Q_EMIT lastCategoriesChanged();
 }
 
@@ -61,14 +63,14 @@ void AppSettings::setViewMode(ViewMode mode) {
 
 void AppSettings::cycleViewMode() {
     switch (viewMode_) {
-    case ViewMode::largeTiles:
-        setViewMode(ViewMode::list);
+    case ViewMode::LargeTiles:
+        setViewMode(ViewMode::List);
         break;
-    case ViewMode::list:
-        setViewMode(ViewMode::smallTiles);
+    case ViewMode::List:
+        setViewMode(ViewMode::SmallTiles);
         break;
-    case ViewMode::smallTiles:
-        setViewMode(ViewMode::largeTiles);
+    case ViewMode::SmallTiles:
+        setViewMode(ViewMode::LargeTiles);
         break;
     }
 }
@@ -78,14 +80,28 @@ void AppSettings::setSort(MediaKind kind, SortMode mode) {
         return;
     sortModes_.insert(kind, mode);
     write(sortKey(kind), sortModeName(mode));
-    Q_EMIT sortModesChanged();
+    emitSortChanged(kind);
+}
+
+void AppSettings::emitSortChanged(MediaKind kind) {
+    switch (kind) {
+    case MediaKind::live:
+        Q_EMIT liveSortChanged();
+        break;
+    case MediaKind::movie:
+        Q_EMIT movieSortChanged();
+        break;
+    case MediaKind::series:
+        Q_EMIT seriesSortChanged();
+        break;
+    }
 }
 
 SortMode AppSettings::cycleSort(MediaKind kind) {
     // Live channels have no rating, so that order is not offered for them.
     QList<SortMode> candidates;
     for (SortMode mode : kAllSortModes) {
-        if (!(kind == MediaKind::live && mode == SortMode::rating))
+        if (!(kind == MediaKind::live && mode == SortMode::Rating))
             candidates.append(mode);
     }
     const qsizetype current = candidates.indexOf(sortMode(kind)); // -1 when not offered
@@ -105,24 +121,9 @@ void AppSettings::setLastCategory(MediaKind kind, const std::optional<QString>& 
     Q_EMIT lastCategoriesChanged();
 }
 
-QString AppSettings::cycleSortOf(const QString& kind) {
+SortMode AppSettings::cycleSortOf(const QString& kind) {
     const auto parsed = mediaKindFromName(kind);
-    return parsed ? sortModeName(cycleSort(*parsed)) : QString();
-}
-
-QString AppSettings::sortModeOf(const QString& kind) const {
-    const auto parsed = mediaKindFromName(kind);
-    return parsed ? sortModeName(sortMode(*parsed)) : QString();
-}
-
-QString AppSettings::sortModeLabelOf(const QString& mode) const {
-    const auto parsed = sortModeFromName(mode);
-    return parsed ? sortModeLabel(*parsed) : QString();
-}
-
-QString AppSettings::viewModeLabelOf(const QString& mode) const {
-    const auto parsed = viewModeFromName(mode);
-    return parsed ? viewModeLabel(*parsed) : QString();
+    return parsed ? cycleSort(*parsed) : SortMode::Provider;
 }
 
 } // namespace koru42

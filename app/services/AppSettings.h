@@ -21,17 +21,17 @@ class AppSettings : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by AppServices")
-    Q_PROPERTY(QString viewMode READ viewModeName NOTIFY viewModeChanged)
-    Q_PROPERTY(QString liveSort READ liveSortName NOTIFY sortModesChanged)
-    Q_PROPERTY(QString movieSort READ movieSortName NOTIFY sortModesChanged)
-    Q_PROPERTY(QString seriesSort READ seriesSortName NOTIFY sortModesChanged)
+    Q_PROPERTY(koru42::ViewMode viewMode READ viewMode NOTIFY viewModeChanged)
+    Q_PROPERTY(koru42::SortMode liveSort READ liveSort NOTIFY liveSortChanged)
+    Q_PROPERTY(koru42::SortMode movieSort READ movieSort NOTIFY movieSortChanged)
+    Q_PROPERTY(koru42::SortMode seriesSort READ seriesSort NOTIFY seriesSortChanged)
 public:
     explicit AppSettings(AppDatabase* database, QObject* parent = nullptr);
 
     QCoro::Task<void> load();
 
     ViewMode viewMode() const { return viewMode_; }
-    SortMode sortMode(MediaKind kind) const { return sortModes_.value(kind, SortMode::provider); }
+    SortMode sortMode(MediaKind kind) const { return sortModes_.value(kind, SortMode::Provider); }
     std::optional<QString> lastCategory(MediaKind kind) const;
 
     void setViewMode(ViewMode mode);
@@ -40,28 +40,29 @@ public:
     SortMode cycleSort(MediaKind kind);
     void setLastCategory(MediaKind kind, const std::optional<QString>& name);
 
-    // QML side: kinds and modes by their value names.
+    // QML side: kinds by their value names ("live", "movie", "series").
     Q_INVOKABLE void cycleViewModeFromUi() { cycleViewMode(); }
-    Q_INVOKABLE QString cycleSortOf(const QString& kind);
-    Q_INVOKABLE QString sortModeOf(const QString& kind) const;
-    // The German labels of modes given by value name; QML shows them through qsTr().
-    Q_INVOKABLE QString sortModeLabelOf(const QString& mode) const;
-    Q_INVOKABLE QString viewModeLabelOf(const QString& mode) const;
+    Q_INVOKABLE koru42::SortMode cycleSortOf(const QString& kind);
+    // The German labels of the modes; QML shows them through qsTr().
+    Q_INVOKABLE QString sortModeLabelOf(koru42::SortMode mode) const { return sortModeLabel(mode); }
+    Q_INVOKABLE QString viewModeLabelOf(koru42::ViewMode mode) const { return viewModeLabel(mode); }
 
 Q_SIGNALS:
     void viewModeChanged();
-    void sortModesChanged();
+    void liveSortChanged();
+    void movieSortChanged();
+    void seriesSortChanged();
     void lastCategoriesChanged();
 
 private:
-    QString viewModeName() const { return koru42::viewModeName(viewMode_); }
-    QString liveSortName() const { return sortModeName(sortMode(MediaKind::live)); }
-    QString movieSortName() const { return sortModeName(sortMode(MediaKind::movie)); }
-    QString seriesSortName() const { return sortModeName(sortMode(MediaKind::series)); }
+    SortMode liveSort() const { return sortMode(MediaKind::live); }
+    SortMode movieSort() const { return sortMode(MediaKind::movie); }
+    SortMode seriesSort() const { return sortMode(MediaKind::series); }
+    void emitSortChanged(MediaKind kind);
     void write(const QString& key, const QString& value);
 
     AppDatabase* database_;
-    ViewMode viewMode_ = ViewMode::largeTiles;
+    ViewMode viewMode_ = ViewMode::LargeTiles;
     QHash<MediaKind, SortMode> sortModes_;
     QHash<MediaKind, QString> lastCategories_;
 };

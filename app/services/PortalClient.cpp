@@ -91,13 +91,13 @@ void PortalClient::loadIdentity() {
     identity();
 }
 
-QString PortalClient::_deviceType() const {
+QString PortalClient::deviceTypeName() const {
     switch (deviceKind_) {
-    case DeviceKind::desktop:
+    case DeviceKind::Desktop:
         return QStringLiteral("desktop");
-    case DeviceKind::tv:
+    case DeviceKind::Tv:
         return QStringLiteral("tv");
-    case DeviceKind::touch:
+    case DeviceKind::Touch:
         break;
     }
     const QWindowList windows = QGuiApplication::topLevelWindows();
@@ -105,7 +105,7 @@ QString PortalClient::_deviceType() const {
     return std::min(size.width(), size.height()) >= 600 ? QStringLiteral("tablet") : QStringLiteral("phone");
 }
 
-QCoro::Task<std::optional<QJsonObject>> PortalClient::_call(QString action, JsonFields fields) {
+QCoro::Task<std::optional<QJsonObject>> PortalClient::callPortal(QString action, JsonFields fields) {
     auto loading = identity();
     const DeviceIdentity device = co_await loading;
     const JsonFields common{
@@ -113,7 +113,7 @@ QCoro::Task<std::optional<QJsonObject>> PortalClient::_call(QString action, Json
         {QStringLiteral("secret"), device.secret},
         {QStringLiteral("platform"), device.platform},
         {QStringLiteral("os"), QString::fromLatin1(kOsName)},
-        {QStringLiteral("device_type"), _deviceType()},
+        {QStringLiteral("device_type"), deviceTypeName()},
         {QStringLiteral("app_version"), appVersionText()},
     };
     // A given field of the same name gives way to the common one.
@@ -137,7 +137,7 @@ QCoro::Task<std::optional<QJsonObject>> PortalClient::_call(QString action, Json
 }
 
 QCoro::Task<bool> PortalClient::refresh() {
-    auto calling = _call(QStringLiteral("hello"));
+    auto calling = callPortal(QStringLiteral("hello"));
     const std::optional<QJsonObject> answer = co_await calling;
     if (!answer)
         co_return false;
@@ -164,7 +164,7 @@ QCoro::Task<void> PortalClient::start(std::function<void()> onCatalogChanged) {
 }
 
 QCoro::Task<void> PortalClient::syncPlaylists(std::function<void()> onCatalogChanged) {
-    auto calling = _call(QStringLiteral("playlists"));
+    auto calling = callPortal(QStringLiteral("playlists"));
     const std::optional<QJsonObject> answer = co_await calling;
     if (!answer || !answer->value(QLatin1String("playlists")).isArray())
         co_return;
@@ -238,7 +238,7 @@ QCoro::Task<void> PortalClient::pushPlaylist(qint64 playlistId) {
         {QStringLiteral("password"), row->password.value_or(QString())},
         {QStringLiteral("epg_url"), row->epgUrl.value_or(QString())},
     };
-    auto calling = _call(QStringLiteral("playlist_save"), fields);
+    auto calling = callPortal(QStringLiteral("playlist_save"), fields);
     const std::optional<QJsonObject> answer = co_await calling;
     if (!answer)
         co_return;
@@ -252,7 +252,7 @@ QCoro::Task<void> PortalClient::pushPlaylist(qint64 playlistId) {
 QCoro::Task<void> PortalClient::deleteRemote(Playlist playlist) {
     if (!playlist.remoteId)
         co_return;
-    auto calling = _call(QStringLiteral("playlist_delete"), {{QStringLiteral("id"), *playlist.remoteId}});
+    auto calling = callPortal(QStringLiteral("playlist_delete"), {{QStringLiteral("id"), *playlist.remoteId}});
     co_await calling;
 }
 

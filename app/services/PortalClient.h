@@ -68,9 +68,9 @@ public:
 
     // One portal request: the answer when the status is 200 and the body a JSON object, else nothing.
     // Never throws.
-    QCoro::Task<std::optional<QJsonObject>> _call(QString action, JsonFields fields = {});
+    QCoro::Task<std::optional<QJsonObject>> callPortal(QString action, JsonFields fields = {});
     // The request field "device_type".
-    QString _deviceType() const;
+    QString deviceTypeName() const;
 
 Q_SIGNALS:
     void messageChanged();

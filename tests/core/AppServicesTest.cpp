@@ -31,11 +31,11 @@ struct Started {
 TEST(AppServices, StartOpensTheStoreSeedsTheDemoAndBuildsTheContainer) {
     Started s;
     AppServices& app = *s.services;
-    EXPECT_EQ(app.deviceKind(), DeviceKind::desktop);
+    EXPECT_EQ(app.deviceKind(), DeviceKind::Desktop);
     EXPECT_NE(app.playback(), nullptr);
     EXPECT_NE(app.portal(), nullptr);
     EXPECT_NE(app.updates(), nullptr);
-    EXPECT_EQ(app.settings()->viewMode(), ViewMode::largeTiles);
+    EXPECT_EQ(app.settings()->viewMode(), ViewMode::LargeTiles);
     EXPECT_EQ(await(app.database()->run([](SqlConnection& c) {
                   auto stmt = c.prepare("SELECT count(*) FROM media_items");
                   stmt.step();

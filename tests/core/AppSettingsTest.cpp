@@ -26,11 +26,11 @@ TEST(AppSettings, LoadFallsBackToDefaultsForMissingOrUnknownValues) {
         std::optional<QString> stored;
         ViewMode expected;
     };
-    const Case cases[] = {{std::nullopt, ViewMode::largeTiles},
-                          {QStringLiteral("gallery"), ViewMode::largeTiles},
-                          {QStringLiteral("LIST"), ViewMode::largeTiles},
-                          {QStringLiteral("list"), ViewMode::list},
-                          {QStringLiteral("smallTiles"), ViewMode::smallTiles}};
+    const Case cases[] = {{std::nullopt, ViewMode::LargeTiles},
+                          {QStringLiteral("gallery"), ViewMode::LargeTiles},
+                          {QStringLiteral("LIST"), ViewMode::LargeTiles},
+                          {QStringLiteral("list"), ViewMode::List},
+                          {QStringLiteral("smallTiles"), ViewMode::SmallTiles}};
     for (const Case& c : cases) {
         StoreFixture f;
         if (c.stored)
@@ -38,7 +38,7 @@ TEST(AppSettings, LoadFallsBackToDefaultsForMissingOrUnknownValues) {
         await(f.db().writeSetting(QStringLiteral("sort_movie"), QStringLiteral("best")));
         auto settings = loaded(f);
         EXPECT_EQ(settings->viewMode(), c.expected) << c.stored.value_or("<none>").toStdString();
-        EXPECT_EQ(settings->sortMode(MediaKind::movie), SortMode::provider);
+        EXPECT_EQ(settings->sortMode(MediaKind::movie), SortMode::Provider);
         EXPECT_EQ(settings->lastCategory(MediaKind::live), std::nullopt);
     }
 }
@@ -50,14 +50,14 @@ TEST(AppSettings, CycleSortSkipsRatingForLiveAndWraps) {
         SortMode expected;
     };
     const Case cases[] = {
-        {MediaKind::movie, SortMode::provider, SortMode::az},
-        {MediaKind::movie, SortMode::newest, SortMode::rating},
-        {MediaKind::movie, SortMode::rating, SortMode::provider},
-        {MediaKind::series, SortMode::za, SortMode::newest},
-        {MediaKind::live, SortMode::za, SortMode::newest},
-        {MediaKind::live, SortMode::newest, SortMode::provider},
+        {MediaKind::movie, SortMode::Provider, SortMode::Az},
+        {MediaKind::movie, SortMode::Newest, SortMode::Rating},
+        {MediaKind::movie, SortMode::Rating, SortMode::Provider},
+        {MediaKind::series, SortMode::Za, SortMode::Newest},
+        {MediaKind::live, SortMode::Za, SortMode::Newest},
+        {MediaKind::live, SortMode::Newest, SortMode::Provider},
         // Only an edited store can give live channels the rating order; the next step starts over.
-        {MediaKind::live, SortMode::rating, SortMode::provider},
+        {MediaKind::live, SortMode::Rating, SortMode::Provider},
     };
     for (const Case& c : cases) {
         StoreFixture f;
@@ -79,12 +79,12 @@ TEST(AppSettings, ChangesAreWrittenAndReadBackOnTheNextStart) {
         int viewSignals = 0;
         QObject::connect(settings.get(), &AppSettings::viewModeChanged, [&] { ++viewSignals; });
         settings->cycleViewMode(); // largeTiles → list
-        EXPECT_EQ(settings->viewMode(), ViewMode::list);
+        EXPECT_EQ(settings->viewMode(), ViewMode::List);
         settings->cycleViewMode(); // list → smallTiles
-        EXPECT_EQ(settings->viewMode(), ViewMode::smallTiles);
-        settings->setViewMode(ViewMode::smallTiles); // unchanged: nothing happens
+        EXPECT_EQ(settings->viewMode(), ViewMode::SmallTiles);
+        settings->setViewMode(ViewMode::SmallTiles); // unchanged: nothing happens
         EXPECT_EQ(viewSignals, 2);
-        settings->setSort(MediaKind::series, SortMode::newest);
+        settings->setSort(MediaKind::series, SortMode::Newest);
         settings->setLastCategory(MediaKind::live, QStringLiteral("Türkiye | Haber"));
         settings->setLastCategory(MediaKind::movie, QStringLiteral("Action"));
         settings->setLastCategory(MediaKind::movie, std::nullopt);
@@ -93,9 +93,9 @@ TEST(AppSettings, ChangesAreWrittenAndReadBackOnTheNextStart) {
     EXPECT_EQ(await(f.db().readSetting(QStringLiteral("category_movie"))), QString());
 
     auto settings = loaded(f);
-    EXPECT_EQ(settings->viewMode(), ViewMode::smallTiles);
-    EXPECT_EQ(settings->sortMode(MediaKind::series), SortMode::newest);
-    EXPECT_EQ(settings->sortMode(MediaKind::live), SortMode::provider);
+    EXPECT_EQ(settings->viewMode(), ViewMode::SmallTiles);
+    EXPECT_EQ(settings->sortMode(MediaKind::series), SortMode::Newest);
+    EXPECT_EQ(settings->sortMode(MediaKind::live), SortMode::Provider);
     EXPECT_EQ(settings->lastCategory(MediaKind::live), QStringLiteral("Türkiye | Haber"));
     EXPECT_EQ(settings->lastCategory(MediaKind::movie), std::nullopt);
 }

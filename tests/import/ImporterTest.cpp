@@ -109,7 +109,7 @@ TEST(Importer, ReImportKeepsTheRowAndTheUsersEntriesAndHidesOnlyWhatIsNew) {
               QStringList{QString::number(id) + "|77"});
     EXPECT_EQ(await(f.db().favoriteItems(MediaKind::live)).size(), 1);
     EXPECT_TRUE(await(f.db().hasContinue(MediaKind::movie)));
-    EXPECT_EQ(await(f.db().itemsPage(MediaKind::live, 0, 10, std::nullopt, SortMode::provider)).first().name,
+    EXPECT_EQ(await(f.db().itemsPage(MediaKind::live, 0, 10, std::nullopt, SortMode::Provider)).first().name,
               QStringLiteral("Sport Eins"));
     EXPECT_EQ(f.column("SELECT item_key || '|' || is_new FROM hidden_channels"),
               QStringList{"live|http://x/live/3.ts|0"});
@@ -206,5 +206,5 @@ TEST(Importer, GroupedCounts) {
     const std::pair<qint64, const char*> cases[] = {
         {0, "0"}, {999, "999"}, {1000, "1.000"}, {1234567, "1.234.567"}, {300000, "300.000"}};
     for (const auto& [n, text] : cases)
-        EXPECT_EQ(_fmt(n), QString::fromUtf8(text));
+        EXPECT_EQ(groupThousands(n), QString::fromUtf8(text));
 }

@@ -163,7 +163,7 @@ TEST(M3uParser, KindFromAddress) {
         {"rtmp://x/live/y.avi", MediaKind::movie},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(_m3uKind(QString::fromUtf8(c.url)), c.kind) << c.url;
+        EXPECT_EQ(m3uEntryKind(QString::fromUtf8(c.url)), c.kind) << c.url;
 }
 
 TEST(M3uParser, NormalizeSeparatorsAndYears) {

@@ -103,7 +103,7 @@ TEST_F(ProviderGet, FailureTable) {
         SCOPED_TRACE(c.name);
         LocalProvider provider;
         c.arrange(provider);
-        const QUrl address = _xtreamUri(provider.base(), QStringLiteral("user"), QStringLiteral("pass"),
+        const QUrl address = playerApiAddress(provider.base(), QStringLiteral("user"), QStringLiteral("pass"),
                                         QStringLiteral("get_live_categories"));
         if (!c.message) {
             const QByteArray body = koru42::test::await(providerGet(address));
@@ -171,7 +171,7 @@ TEST_F(ProviderGet, LargeBodyArrivesWhole) {
     big += "{}]";
     provider.setBody(QStringLiteral("big"), big);
     const QByteArray body = koru42::test::await(providerGet(
-        _xtreamUri(provider.base(), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("big")), 30000));
+        playerApiAddress(provider.base(), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("big")), 30000));
     EXPECT_EQ(body.size(), big.size());
     EXPECT_EQ(body, big);
 }
@@ -193,7 +193,7 @@ TEST(XtreamBase, Addresses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);
         EXPECT_EQ(xtreamBase(QString::fromUtf8(c.server)), QString::fromUtf8(c.base));
-        EXPECT_EQ(_base(QString::fromUtf8(c.server)), QString::fromUtf8(c.base));
+        EXPECT_EQ(xtreamBaseForImport(QString::fromUtf8(c.server)), QString::fromUtf8(c.base));
     }
 }
 
@@ -220,7 +220,7 @@ TEST(XtreamBase, InvalidServers) {
                 EXPECT_FALSE(e.message().isEmpty());
         }
         try {
-            _base(QString::fromUtf8(c.server));
+            xtreamBaseForImport(QString::fromUtf8(c.server));
             ADD_FAILURE() << "accepted";
         } catch (const ImportException& e) {
             EXPECT_EQ(e.message(), invalid);
@@ -229,10 +229,10 @@ TEST(XtreamBase, InvalidServers) {
 }
 
 TEST(XtreamUri, FormEncodedQueryInOrder) {
-    EXPECT_EQ(_xtreamUri(QStringLiteral("http://h:1"), QStringLiteral("u"), QStringLiteral("p")).toString(),
+    EXPECT_EQ(playerApiAddress(QStringLiteral("http://h:1"), QStringLiteral("u"), QStringLiteral("p")).toString(),
               QStringLiteral("http://h:1/player_api.php?username=u&password=p"));
     EXPECT_EQ(
-        QString::fromLatin1(_xtreamUri(QStringLiteral("http://h:1"), QStringLiteral("max mustermann/x"),
+        QString::fromLatin1(playerApiAddress(QStringLiteral("http://h:1"), QStringLiteral("max mustermann/x"),
                                        QStringLiteral("a+b c&d=é"), QStringLiteral("get_series"))
                                 .toEncoded()),
         QStringLiteral("http://h:1/player_api.php?username=max+mustermann%2Fx&password=a%2Bb+c%26d%3D%C3%A9"
@@ -394,7 +394,7 @@ TEST_F(XtreamServer, PartsOfAllKindsWithSeriesAnsweredAsHtml) {
     const QString password = QStringLiteral("p w");
     provider.setAccount(user, password);
     provider.misbehave(Misbehaviour::html, QStringLiteral("get_series"));
-    const QString base = _base(provider.base());
+    const QString base = xtreamBaseForImport(provider.base());
 
     QList<ParsedCategory> categories;
     QList<ParsedItem> items;
@@ -498,7 +498,7 @@ TEST_F(ProviderGet, OtherClientFailuresKeepQtsWordsButNotTheAccount) {
             });
         }
     });
-    const QUrl address = _xtreamUri(QStringLiteral("http://127.0.0.1:%1").arg(garbage.serverPort()),
+    const QUrl address = playerApiAddress(QStringLiteral("http://127.0.0.1:%1").arg(garbage.serverPort()),
                                     QStringLiteral("user"), QStringLiteral("geheim123"));
     const std::optional<QString> message = failureOf(providerGet(address));
     ASSERT_TRUE(message.has_value());

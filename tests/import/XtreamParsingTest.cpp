@@ -24,24 +24,24 @@ TEST(JsonReader, ValueReadersAreLenient) {
         "int":42,"intText":"42","float":7.5,"floatText":"7,5","zero":0,"zeroText":"0","neg":"-1",
         "bigFloat":12.0,"bool":true,"obj":{},"word":"abc"})J");
     const JsonValue r = d.root();
-    EXPECT_EQ(_str(r["s"]), QStringLiteral("x"));
+    EXPECT_EQ(textOf(r["s"]), QStringLiteral("x"));
     for (const char* absent : {"null", "pnull", "blank", "jnull", "missing", "obj"})
-        EXPECT_EQ(_str(r[absent]), std::nullopt) << absent;
-    EXPECT_EQ(_str(r["int"]), QStringLiteral("42"));
-    EXPECT_EQ(_str(r["bool"]), QStringLiteral("true"));
+        EXPECT_EQ(textOf(r[absent]), std::nullopt) << absent;
+    EXPECT_EQ(textOf(r["int"]), QStringLiteral("42"));
+    EXPECT_EQ(textOf(r["bool"]), QStringLiteral("true"));
 
-    EXPECT_EQ(_int(r["int"]), 42);
-    EXPECT_EQ(_int(r["intText"]), 42);
-    EXPECT_EQ(_int(r["neg"]), -1);
-    EXPECT_EQ(_int(r["bigFloat"]), std::nullopt); // "12.0" is not a whole-number text
-    EXPECT_EQ(_int(r["word"]), std::nullopt);
+    EXPECT_EQ(wholeNumberOf(r["int"]), 42);
+    EXPECT_EQ(wholeNumberOf(r["intText"]), 42);
+    EXPECT_EQ(wholeNumberOf(r["neg"]), -1);
+    EXPECT_EQ(wholeNumberOf(r["bigFloat"]), std::nullopt); // "12.0" is not a whole-number text
+    EXPECT_EQ(wholeNumberOf(r["word"]), std::nullopt);
 
-    EXPECT_EQ(_double(r["float"]), 7.5);
-    EXPECT_EQ(_double(r["floatText"]), 7.5);
-    EXPECT_EQ(_double(r["zero"]), 0.0); // a number stays, zero included
-    EXPECT_EQ(_double(r["zeroText"]), std::nullopt);
-    EXPECT_EQ(_double(r["neg"]), std::nullopt);
-    EXPECT_EQ(_double(r["missing"]), std::nullopt);
+    EXPECT_EQ(decimalOf(r["float"]), 7.5);
+    EXPECT_EQ(decimalOf(r["floatText"]), 7.5);
+    EXPECT_EQ(decimalOf(r["zero"]), 0.0); // a number stays, zero included
+    EXPECT_EQ(decimalOf(r["zeroText"]), std::nullopt);
+    EXPECT_EQ(decimalOf(r["neg"]), std::nullopt);
+    EXPECT_EQ(decimalOf(r["missing"]), std::nullopt);
 }
 
 TEST(JsonReader, YearsFromDateFieldsThenFromTheName) {
@@ -51,10 +51,10 @@ TEST(JsonReader, YearsFromDateFieldsThenFromTheName) {
     QList<JsonValue> e;
     d.root().forEach([&](const JsonValue& v) { e << v; });
     ASSERT_EQ(e.size(), 4);
-    EXPECT_EQ(_year(e[0], QStringLiteral("X (2020)")), QStringLiteral("2011"));
-    EXPECT_EQ(_year(e[1], QString()), QStringLiteral("1999"));
-    EXPECT_EQ(_year(e[2], QStringLiteral("Film [2004]")), QStringLiteral("2004"));
-    EXPECT_EQ(_year(e[3], QStringLiteral("Film")), std::nullopt);
+    EXPECT_EQ(releaseYearOf(e[0], QStringLiteral("X (2020)")), QStringLiteral("2011"));
+    EXPECT_EQ(releaseYearOf(e[1], QString()), QStringLiteral("1999"));
+    EXPECT_EQ(releaseYearOf(e[2], QStringLiteral("Film [2004]")), QStringLiteral("2004"));
+    EXPECT_EQ(releaseYearOf(e[3], QStringLiteral("Film")), std::nullopt);
 }
 
 TEST(JsonReader, NotJsonIsNothingAndBrokenUtf8IsReplaced) {
@@ -63,7 +63,7 @@ TEST(JsonReader, NotJsonIsNothingAndBrokenUtf8IsReplaced) {
     const auto d = JsonDocument::parse(QByteArray("[\"Kanal \xC3\x28 1\"]"));
     ASSERT_TRUE(d.has_value());
     QString name;
-    d->root().forEach([&](const JsonValue& v) { name = *_str(v); });
+    d->root().forEach([&](const JsonValue& v) { name = *textOf(v); });
     EXPECT_EQ(name, QStringLiteral("Kanal \uFFFD( 1"));
 }
 

@@ -24,7 +24,7 @@ protected:
 
     void TearDown() override { await(f.playback().stop()); }
 
-    LiveContext news(int index) { return LiveContext{1, SortMode::provider, index, 10, false}; }
+    LiveContext news(int index) { return LiveContext{1, SortMode::Provider, index, 10, false}; }
     QString playingName() { return f.playback().item() ? f.playback().item()->name : QString(); }
     bool waitForPosition(double atLeast, int ms = 8000) {
         return waitUntil([&] { return f.position() > atLeast; }, ms);
@@ -52,7 +52,7 @@ TEST_F(PlaybackTest, ZappingWrapsAtBothEndsAndSendsOnlyOurUserAgent) {
 
 TEST_F(PlaybackTest, SingleChannelListDoesNotZap) {
     await(f.playback().playLive(f.item(QStringLiteral("live|solo")),
-                                LiveContext{2, SortMode::provider, 0, 1, false}));
+                                LiveContext{2, SortMode::Provider, 0, 1, false}));
     ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(QStringLiteral("/live/solo.ts")) > 0; }));
     const int before = int(f.server.requests().size());
     await(f.playback().switchChannel(+1));
@@ -64,7 +64,7 @@ TEST_F(PlaybackTest, ZappingInFavouritesFollowsTheirOrderAndRemembersTheContext)
     for (const char* key : {"live|c2", "live|c5", "live|c7"})
         await(f.db().toggleFavorite(f.item(QString::fromLatin1(key))));
     await(f.playback().playLive(f.item(QStringLiteral("live|c2")),
-                                LiveContext{std::nullopt, SortMode::provider, 0, 3, true}));
+                                LiveContext{std::nullopt, SortMode::Provider, 0, 3, true}));
     await(f.playback().switchChannel(-1));
     EXPECT_EQ(playingName(), QStringLiteral("Kanal 7"));
     EXPECT_EQ(f.playback().live()->index, 2);
@@ -342,7 +342,7 @@ TEST_F(RecoveringPlaybackTest, ErrorFollowedByPlaybackShowsNoMessage) {
     f.playback().setErrorGrace(1000ms);
     QSignalSpy errors(f.playback().player(), &MpvPlayer::errorOccurred);
     await(f.playback().playLive(f.item(QStringLiteral("live|c0")),
-                                LiveContext{1, SortMode::provider, 0, 10, false}));
+                                LiveContext{1, SortMode::Provider, 0, 10, false}));
     ASSERT_TRUE(waitUntil([&] { return errors.count() > 0; }));
     ASSERT_TRUE(waitUntil([&] { return f.position() > 2.0; }, 8000));
     EXPECT_FALSE(f.playback().error().has_value());

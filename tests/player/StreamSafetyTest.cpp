@@ -117,10 +117,10 @@ TEST_F(StreamSafety, LocalAddressesAreRefusedWithAMessageAndNeverOpened) {
     };
     // A channel plays first, so the refusal also has to stop it.
     await(f.playback().playLive(f.item(QStringLiteral("live|c0")),
-                                LiveContext{1, SortMode::provider, 0, 10, false}));
+                                LiveContext{1, SortMode::Provider, 0, 10, false}));
     for (const QString& address : addresses) {
         SCOPED_TRACE(address.left(80).toStdString());
-        await(f.playback().playLive(itemAt(address), LiveContext{1, SortMode::provider, 0, 10, false}));
+        await(f.playback().playLive(itemAt(address), LiveContext{1, SortMode::Provider, 0, 10, false}));
         EXPECT_EQ(f.playback().error(), kRefused);
         await(f.playback().playMovie(itemAt(address, MediaKind::movie), std::chrono::milliseconds(0)));
         EXPECT_EQ(f.playback().error(), kRefused);
@@ -180,7 +180,7 @@ TEST_F(StreamSafety, FailingStreamsAreLoggedWithoutTheAccount) {
     for (const QString& address : addresses) {
         SCOPED_TRACE(address.toStdString());
         CapturedLog log;
-        await(f.playback().playLive(itemAt(address), LiveContext{1, SortMode::provider, 0, 10, false}));
+        await(f.playback().playLive(itemAt(address), LiveContext{1, SortMode::Provider, 0, 10, false}));
         ASSERT_TRUE(waitUntil([&] { return f.playback().error().has_value(); }, 10000));
         const QStringList lines = CapturedLog::lines();
         // The failure was logged, with the address in it.

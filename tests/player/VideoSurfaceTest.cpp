@@ -99,7 +99,7 @@ TEST_F(VideoSurfaceTest, FilmLiveAndSeriesShowTheirPictureWithBlackBars) {
     EXPECT_FALSE(isBlack(film.pixel(160, 160))) << "picture in the middle";
 
     await(f.playback().playLive(f.item(QStringLiteral("live|c0")),
-                                LiveContext{1, SortMode::provider, 0, 10, false}));
+                                LiveContext{1, SortMode::Provider, 0, 10, false}));
     ASSERT_TRUE(waitForFrames(3));
     EXPECT_FALSE(isBlack(grab(QStringLiteral("live")).pixel(160, 160)));
 
@@ -114,7 +114,7 @@ TEST_F(VideoSurfaceTest, FilmLiveAndSeriesShowTheirPictureWithBlackBars) {
 
 TEST_F(VideoSurfaceTest, BridgeImageCoversTheZapUntilTheFirstFrame) {
     await(f.playback().playLive(f.item(QStringLiteral("live|c0")),
-                                LiveContext{1, SortMode::provider, 0, 10, false}));
+                                LiveContext{1, SortMode::Provider, 0, 10, false}));
     ASSERT_TRUE(waitForFrames(3));
     ASSERT_TRUE(waitUntil([&] { return f.position() > 0.5; }));
 

@@ -17,7 +17,7 @@ TEST(PortalClient, PostsJsonWithTheActionsFieldsFollowedByTheDeviceFields) {
     PortalFixture f;
     const DeviceIdentity identity = await(DeviceIdentity::load());
     const auto answer =
-        await(f.client._call(QStringLiteral("playlist_delete"),
+        await(f.client.callPortal(QStringLiteral("playlist_delete"),
                              {{QStringLiteral("id"), 7}, {QStringLiteral("mac"), QStringLiteral("given")}}));
     ASSERT_TRUE(answer.has_value());
 
@@ -49,13 +49,13 @@ TEST(PortalClient, CallYieldsNothingForEveryKindOfBrokenAnswer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         f.portal.misbehave(c.how);
-        EXPECT_EQ(await(f.client._call(QStringLiteral("hello"))), std::nullopt);
+        EXPECT_EQ(await(f.client.callPortal(QStringLiteral("hello"))), std::nullopt);
     }
     f.portal.behave();
-    EXPECT_NE(await(f.client._call(QStringLiteral("hello"))), std::nullopt);
+    EXPECT_NE(await(f.client.callPortal(QStringLiteral("hello"))), std::nullopt);
 
     setPortalBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
-    EXPECT_EQ(await(f.client._call(QStringLiteral("hello"))), std::nullopt);
+    EXPECT_EQ(await(f.client.callPortal(QStringLiteral("hello"))), std::nullopt);
 }
 
 TEST(PortalClient, RefreshKeepsTheDeviceRecordOfTheLastGoodHello) {

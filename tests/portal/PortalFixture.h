@@ -20,7 +20,7 @@ struct PortalFixture {
     StoreFixture store;
     LocalProvider provider;
     LocalPortal portal;
-    PortalClient client{&store.db(), DeviceKind::desktop};
+    PortalClient client{&store.db(), DeviceKind::Desktop};
     QStringList messages;
     int catalogChanges = 0;
 

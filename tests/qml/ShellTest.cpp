@@ -114,7 +114,7 @@ TEST(Shell, SortButtonCyclesWithAToastAndNeverRatesLiveChannels) {
     QStringList seen;
     for (int i = 0; i < 5; ++i) {
         ui.click(sort);
-        seen << ui.services->settings()->sortModeOf(QStringLiteral("live"));
+        seen << sortModeName(ui.services->settings()->sortMode(MediaKind::live));
         EXPECT_TRUE(snack->property("text").toString().startsWith(QStringLiteral("Sortiert: ")));
     }
     EXPECT_EQ(seen, QStringList({"az", "za", "newest", "provider", "az"}));
@@ -124,7 +124,7 @@ TEST(Shell, SortButtonCyclesWithAToastAndNeverRatesLiveChannels) {
 
     // The view button cycles without a toast.
     ui.click(ui.item("viewButton"));
-    EXPECT_EQ(ui.services->settings()->viewMode(), ViewMode::list);
+    EXPECT_EQ(ui.services->settings()->viewMode(), ViewMode::List);
 }
 
 TEST(Shell, NewCatalogRevisionRebuildsTheCatalogScreen) {

@@ -90,27 +90,27 @@ TEST(CatalogQueries, PagesFollowHidingAndTheChannelOrderOfTheirScope) {
                                 QStringList{"Sport B", "Loose One", "News 0", "Extra News"};
     const QList<PageCase> cases = {
         {"category scope: placed B, A first, then import order without the hidden channel", MediaKind::live,
-         1, SortMode::provider, 0, 100, newsChannels({5, 2, 0, 1, 4, 6, 7, 8, 9})},
-        {"same category name in the other playlist shares the scope", MediaKind::live, 4, SortMode::provider,
+         1, SortMode::Provider, 0, 100, newsChannels({5, 2, 0, 1, 4, 6, 7, 8, 9})},
+        {"same category name in the other playlist shares the scope", MediaKind::live, 4, SortMode::Provider,
          0, 100, QStringList{"News 0", "Extra News"}},
         {"all-list follows the all scope and skips hidden categories", MediaKind::live, std::nullopt,
-         SortMode::provider, 0, 100, allLive},
-        {"paging cuts the ordered list", MediaKind::live, std::nullopt, SortMode::provider, 2, 3,
+         SortMode::Provider, 0, 100, allLive},
+        {"paging cuts the ordered list", MediaKind::live, std::nullopt, SortMode::Provider, 2, 3,
          newsChannels({0, 1, 2})},
-        {"a hidden category's own list still shows its entries", MediaKind::live, 3, SortMode::provider, 0,
+        {"a hidden category's own list still shows its entries", MediaKind::live, 3, SortMode::Provider, 0,
          100, QStringList{"Kids Club"}},
-        {"name order ignores the channel order", MediaKind::live, 1, SortMode::az, 0, 100,
+        {"name order ignores the channel order", MediaKind::live, 1, SortMode::Az, 0, 100,
          newsChannels({0, 1, 2, 4, 5, 6, 7, 8, 9})},
-        {"movies a-z", MediaKind::movie, std::nullopt, SortMode::az, 0, 100,
+        {"movies a-z", MediaKind::movie, std::nullopt, SortMode::Az, 0, 100,
          QStringList{"Film 1", "Film 2", "Film 3", "Film 4", "Orphan Film"}},
-        {"movies z-a", MediaKind::movie, std::nullopt, SortMode::za, 0, 100,
+        {"movies z-a", MediaKind::movie, std::nullopt, SortMode::Za, 0, 100,
          QStringList{"Orphan Film", "Film 4", "Film 3", "Film 2", "Film 1"}},
         // Equal `added`: external id 10 before 7 (numeric, not text order); no `added` last.
-        {"movies newest", MediaKind::movie, std::nullopt, SortMode::newest, 0, 100,
+        {"movies newest", MediaKind::movie, std::nullopt, SortMode::Newest, 0, 100,
          QStringList{"Film 4", "Film 2", "Film 1", "Orphan Film", "Film 3"}},
         {"movies by rating, unrated last, equal rating by name", MediaKind::movie, std::nullopt,
-         SortMode::rating, 0, 100, QStringList{"Film 3", "Film 1", "Film 4", "Orphan Film", "Film 2"}},
-        {"movie category in provider order", MediaKind::movie, 6, SortMode::provider, 0, 100,
+         SortMode::Rating, 0, 100, QStringList{"Film 3", "Film 1", "Film 4", "Orphan Film", "Film 2"}},
+        {"movie category in provider order", MediaKind::movie, 6, SortMode::Provider, 0, 100,
          QStringList{"Film 3", "Film 4"}},
     };
     for (const PageCase& c : cases) {
@@ -151,7 +151,7 @@ TEST(CatalogQueries, EntriesWithoutCategoryStayWhenEveryCategoryIsHidden) {
 
     EXPECT_EQ(namesOf(await(f.db().itemsPage(MediaKind::live, 0, 100, std::nullopt))),
               QStringList{"Loose One"});
-    EXPECT_EQ(namesOf(await(f.db().itemsPage(MediaKind::movie, 0, 100, std::nullopt, SortMode::az))),
+    EXPECT_EQ(namesOf(await(f.db().itemsPage(MediaKind::movie, 0, 100, std::nullopt, SortMode::Az))),
               QStringList{"Orphan Film"});
     EXPECT_EQ(await(f.db().countItems(MediaKind::movie, std::nullopt)), 1);
     EXPECT_EQ(await(f.db().countItems(MediaKind::series, std::nullopt)), 0);
@@ -371,7 +371,7 @@ QStringList referencePage(StoreFixture& f, MediaKind kind, std::optional<qint64>
         where += " AND (item_key IS NULL OR item_key NOT IN (SELECT item_key FROM hidden_channels))";
     QByteArray order;
     switch (sort) {
-    case SortMode::provider:
+    case SortMode::Provider:
         order = "playlist_id ASC, sort_index ASC, id ASC";
         if (kind == MediaKind::live) {
             const QByteArray scope = categoryId ? "'cat:' || (SELECT name FROM categories WHERE id = " +
@@ -381,16 +381,16 @@ QStringList referencePage(StoreFixture& f, MediaKind kind, std::optional<qint64>
                     " AND channel_order.item_key = media_items.item_key) ASC NULLS LAST, " + order;
         }
         break;
-    case SortMode::az:
+    case SortMode::Az:
         order = "name_normalized ASC, id ASC";
         break;
-    case SortMode::za:
+    case SortMode::Za:
         order = "name_normalized DESC, id DESC";
         break;
-    case SortMode::newest:
+    case SortMode::Newest:
         order = "added DESC NULLS LAST, CAST(external_id AS INTEGER) DESC, id ASC";
         break;
-    case SortMode::rating:
+    case SortMode::Rating:
         order = "rating DESC NULLS LAST, name_normalized ASC, id ASC";
         break;
     }
@@ -439,7 +439,7 @@ TEST(CatalogQueries, PagesAndCountsEqualThePlainFormOnTies) {
         if (!list.categoryId) {
             // The count of the whole list equals the rows of the plain form.
             EXPECT_EQ(await(f.db().countItems(list.kind, std::nullopt)),
-                      referencePage(f, list.kind, std::nullopt, SortMode::az, 0, 1000).size());
+                      referencePage(f, list.kind, std::nullopt, SortMode::Az, 0, 1000).size());
         }
     }
     // The placed arm, checked by hand once: ties at position 2 fall back to import order, the hidden

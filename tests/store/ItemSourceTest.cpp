@@ -327,8 +327,8 @@ TEST(PagedItems, PassesTheItemModelChecks) {
 
 TEST(PagedItems, OverTheStoreServesTheCatalogQuery) {
     PagedStore store(300);
-    PagedItems live(store.f.db(), MediaKind::live, std::nullopt, SortMode::provider);
-    PagedItems movies(store.f.db(), MediaKind::movie, std::nullopt, SortMode::provider);
+    PagedItems live(store.f.db(), MediaKind::live, std::nullopt, SortMode::Provider);
+    PagedItems movies(store.f.db(), MediaKind::movie, std::nullopt, SortMode::Provider);
     live.init();
     movies.init();
     ASSERT_TRUE(waitUntil([&] { return live.count() && movies.count(); }));

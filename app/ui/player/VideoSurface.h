@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Playback.h"
+
 #include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
@@ -8,14 +10,11 @@ struct mpv_handle;
 
 namespace koru42 {
 
-class Playback;
-
 // The picture of the player inside the scene: mpv renders each frame through its OpenGL render API
 // into this item's framebuffer, fitted with black bars. Subtitle text is drawn on top by the item's
 // overlay (VideoOverlay.qml). It shows the `playback` it is given.
 class VideoSurface : public QQuickFramebufferObject {
     Q_OBJECT
-    Q_MOC_INCLUDE("Playback.h")
     QML_ELEMENT
     Q_PROPERTY(koru42::Playback* playback READ playback WRITE setPlayback NOTIFY playbackChanged)
     Q_PROPERTY(int framesRendered READ framesRendered NOTIFY frameRendered)

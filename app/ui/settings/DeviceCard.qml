@@ -123,7 +123,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: qsTr("Erkannt als") + " " + qsTr(DeviceCardSupport.deviceKindLabel(ServiceScope.services ? ServiceScope.services.deviceKind : "")) + " · KORU42 "
+            text: qsTr("Erkannt als") + " " + qsTr(DeviceCardSupport.deviceKindLabel(ServiceScope.services ? ServiceScope.services.deviceKind : Device.Desktop)) + " · KORU42 "
                   + DeviceCardSupport.appVersion
             color: root.captionColor
             font.family: Theme.fontFamily

@@ -1,6 +1,5 @@
 #include "DeviceCardSupport.h"
 
-#include "DeviceKind.h"
 #include "AppVersion.h"
 
 #include <QRegularExpression>
@@ -26,12 +25,6 @@ QString DeviceCardSupport::appVersion() const {
     return version;
 }
 
-QString DeviceCardSupport::deviceKindLabel(const QString& kindName) {
-    for (const DeviceKind kind : {DeviceKind::tv, DeviceKind::touch, DeviceKind::desktop}) {
-        if (kindName == deviceKindName(kind))
-            return koru42::deviceKindLabel(kind);
-    }
-    return koru42::deviceKindLabel(DeviceKind::desktop);
-}
+
 
 } // namespace koru42

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceKind.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -27,8 +29,8 @@ public:
     Q_INVOKABLE static QString portalLabel(const QString& portalUrl);
 
     QString appVersion() const;
-    // The device kind named `kindName` as a German label; the card passes it through qsTr().
-    Q_INVOKABLE static QString deviceKindLabel(const QString& kindName);
+    // The device kind as a German label; the card passes it through qsTr().
+    Q_INVOKABLE static QString deviceKindLabel(koru42::DeviceKind kind) { return koru42::deviceKindLabel(kind); }
 };
 
 } // namespace koru42

@@ -21,14 +21,15 @@ Row {
 
     readonly property var services: ServiceScope.services
     readonly property string kind: AppTab.kind(currentTab)
-    readonly property string sortMode: {
+    // The order of the tab's kind; -1 on tabs without one.
+    readonly property int sortMode: {
         const settings = services.settings
         if (kind === "live") return settings.liveSort
         if (kind === "movie") return settings.movieSort
         if (kind === "series") return settings.seriesSort
-        return ""
+        return -1
     }
-    readonly property string sortLabel: sortMode ? services.settings.sortModeLabelOf(sortMode) : ""
+    readonly property string sortLabel: sortMode >= 0 ? services.settings.sortModeLabelOf(sortMode) : ""
     readonly property string viewLabel: services.settings.viewModeLabelOf(services.settings.viewMode)
 
     spacing: 6
@@ -77,8 +78,9 @@ Row {
     IconCircleButton {
         objectName: "sortButton"
         visible: actions.kind !== ""
-        readonly property var _icons: ({ "provider": "numberedList", "newest": "new", "rating": "starOutline" })
-        readonly property var _texts: ({ "az": "A–Z", "za": "Z–A" })
+        readonly property var _icons: ({ [View.Provider]: "numberedList", [View.Newest]: "new",
+                                         [View.Rating]: "starOutline" })
+        readonly property var _texts: ({ [View.Az]: "A–Z", [View.Za]: "Z–A" })
         icon: _icons[actions.sortMode] || ""
         shortText: _texts[actions.sortMode] || ""
         tooltip: qsTr("Sortierung") + ": " + qsTr(actions.sortLabel)
@@ -101,7 +103,8 @@ Row {
     IconCircleButton {
         objectName: "viewButton"
         visible: actions.kind !== "" || actions.currentTab === AppTab.favorites
-        readonly property var _icons: ({ "largeTiles": "gridLarge", "smallTiles": "gridSmall", "list": "list" })
+        readonly property var _icons: ({ [View.LargeTiles]: "gridLarge", [View.SmallTiles]: "gridSmall",
+                                         [View.List]: "list" })
         icon: _icons[actions.services.settings.viewMode] || "gridLarge"
         tooltip: qsTr("Ansicht") + ": " + qsTr(actions.viewLabel)
         onClicked: actions.services.settings.cycleViewModeFromUi()

@@ -63,7 +63,7 @@ Window {
         DesignScale {
             id: normalUi
             anchors.fill: parent
-            enabled: appWindow.services.deviceKind === "tv"
+            enabled: appWindow.services.deviceKind === Device.Tv
 
             Shell {
                 id: shell
