@@ -178,9 +178,10 @@ TEST(ImportAtomicity, AProcessKilledBetweenAnyTwoStepsLeavesThePreviousStateWhol
             reopened.close();
             QFile::remove(reopened.path());
             ASSERT_TRUE(QFile::copy(image + QStringLiteral("/katalog.sqlite"), reopened.path()));
-            if (QFile::exists(image + QStringLiteral("/katalog.sqlite-journal")))
+            if (QFile::exists(image + QStringLiteral("/katalog.sqlite-journal"))) {
                 ASSERT_TRUE(QFile::copy(image + QStringLiteral("/katalog.sqlite-journal"),
                                         reopened.path() + QStringLiteral("-journal")));
+            }
             EXPECT_EQ(stateOf(reopened), before);
             EXPECT_EQ(reopened.column("PRAGMA integrity_check"), QStringList{"ok"});
         }

@@ -127,39 +127,46 @@ TEST(StoreFailure, AScriptStatementThatFailsWhileRunningReportsTheError) {
 // the previous catalog stays, and the store goes on working.
 TEST(StoreFailure, AnImportOnAFullDiskFailsAndKeepsThePreviousCatalog) {
     const QByteArray list = bigList(21000); // large enough to rebuild the indexes
-    // How many pages the entries take without their indexes: a scratch store, compacted.
+    const SourceConfig big = xtreamSource(QStringLiteral("Gross"), QStringLiteral("u"), QStringLiteral("p"));
+    const auto pageCount = [](SqlConnection& c) {
+        auto pages = c.prepare("PRAGMA page_count");
+        pages.step();
+        return pages.int64(0);
+    };
+    // How many pages the import's rows take without their indexes: a scratch store, compacted.
     qint64 rowPages = 0;
     {
         StoreFixture scratch;
-        importInto(scratch, xtreamSource(QStringLiteral("Gross"), QStringLiteral("u"), QStringLiteral("p")),
-                   list);
-        rowPages = await(scratch.db().run([](SqlConnection& c) {
-            schema::dropCatalogIndexes(c);
-            c.execScript("VACUUM");
-            auto pages = c.prepare("PRAGMA page_count");
-            pages.step();
-            return pages.int64(0);
-        }));
+        const qint64 empty = await(scratch.db().run(pageCount));
+        importInto(scratch, big, list);
+        rowPages = await(scratch.db().run([&](SqlConnection& c) {
+                       schema::dropCatalogIndexes(c);
+                       c.execScript("VACUUM");
+                       return pageCount(c);
+                   })) -
+                   empty;
     }
     StoreFixture f;
-    await(f.db().ensureDemoCatalog());
-    f.exec("DELETE FROM playlists; VACUUM");
-    const QStringList before = f.column("SELECT name FROM sqlite_master ORDER BY name");
-    // Room for the entries and a few pages more; the first index does not fit.
-    await(f.db().run([rowPages](SqlConnection& c) {
-        c.execScript("PRAGMA max_page_count = " + QByteArray::number(rowPages + 2));
+    importInto(f, xtreamSource(QStringLiteral("Klein"), QStringLiteral("k"), QStringLiteral("k")),
+               xtreamList("k", "k", 5));
+    f.exec("VACUUM");
+    const QStringList before = f.column("SELECT name || '|' || item_key FROM media_items ORDER BY id");
+    const QStringList schemaBefore = f.column("SELECT name FROM sqlite_master ORDER BY name");
+    // Room for the rows and a few pages more: the rebuilt indexes do not fit.
+    await(f.db().run([&](SqlConnection& c) {
+        c.execScript("PRAGMA max_page_count = " + QByteArray::number(pageCount(c) + rowPages + 6));
     }));
-    const StoreError error = storeErrorOf([&] {
-        importInto(f, xtreamSource(QStringLiteral("Gross"), QStringLiteral("u"), QStringLiteral("p")), list);
-    });
+    const StoreError error = storeErrorOf([&] { importInto(f, big, list); });
+    EXPECT_EQ(error.code() & 0xff, SQLITE_FULL);
     EXPECT_EQ(error.message(), QStringLiteral("database or disk is full"));
-    EXPECT_EQ(f.scalar("SELECT count(*) FROM playlists"), 0);
-    EXPECT_EQ(f.column("SELECT name FROM sqlite_master ORDER BY name"), before);
+    EXPECT_EQ(f.column("SELECT name FROM playlists"), QStringList{"Klein"});
+    EXPECT_EQ(f.column("SELECT name || '|' || item_key FROM media_items ORDER BY id"), before);
+    EXPECT_EQ(f.column("SELECT name FROM sqlite_master ORDER BY name"), schemaBefore);
 
     // With room again, the same import goes through.
     await(f.db().run([](SqlConnection& c) { c.execScript("PRAGMA max_page_count = 1073741823"); }));
-    importInto(f, xtreamSource(QStringLiteral("Gross"), QStringLiteral("u"), QStringLiteral("p")), list);
-    EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items"), 21000);
+    importInto(f, big, list);
+    EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items"), 21005);
     EXPECT_EQ(f.column("PRAGMA integrity_check"), QStringList{"ok"});
 }
 
@@ -300,7 +307,7 @@ TEST(StorePrivacy, ADeletedPlaylistsPasswordIsGoneFromTheFile) {
 }
 
 // A re-import with another password (changed by the user or on the portal) leaves no copy of the old
-// one; re-imports with the same account keep the fast mode.
+// one, even where the new catalog is smaller and does not reuse every page the old one freed.
 TEST(StorePrivacy, AReplacedPasswordIsGoneFromTheFile) {
     StoreFixture f;
     const QByteArray before = "Alt-Passwort-1";
@@ -309,13 +316,11 @@ TEST(StorePrivacy, AReplacedPasswordIsGoneFromTheFile) {
         xtreamSource(QStringLiteral("Konto"), QStringLiteral("anna"), QString::fromUtf8(before));
     const qint64 id = importInto(f, old, xtreamList("anna", before, 2000));
     importInto(f, old, xtreamList("anna", before, 2000), id);
-    f.close();
-    EXPECT_GT(bytesOf(f.path()).count(before), 2001) << "same account: replaced rows stay in free pages";
 
     importInto(f, xtreamSource(QStringLiteral("Konto"), QStringLiteral("anna"), QString::fromUtf8(after)),
-               xtreamList("anna", after, 2000), id);
+               xtreamList("anna", after, 500), id);
     f.close();
     const QByteArray file = bytesOf(f.path());
     EXPECT_EQ(file.count(before), 0);
-    EXPECT_EQ(file.count(after), 2001);
+    EXPECT_EQ(file.count(after), 501);
 }
