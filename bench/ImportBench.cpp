@@ -4,13 +4,14 @@
 
 #include "AppDatabase.h"
 #include "CatalogImporter.h"
-#include "CatalogSave.h"
 #include "M3uParser.h"
 #include "ProviderHttp.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <atomic>
 
 using namespace koru42;
 using namespace koru42::bench;
@@ -82,24 +83,23 @@ int runImport(const QStringList& args) {
             parseMs = elapsedMs(clock);
         }
 
+        // The importer's one transaction: the catalog, then the demo removal, item keys and marks
+        // (the commit counts to the latter).
         clock.restart();
         const double storeCpuStart = cpuMs();
         const std::optional<qint64> existing = playlistId;
-        const qint64 id = sync::await(db.transaction([&config, &catalog, existing](SqlConnection& c) {
-            return ops::saveCatalog(c, config, catalog, existing, QStringLiteral("M3U-Link"));
-        }));
-        playlistId = id;
-        const double storeMs = elapsedMs(clock);
+        std::atomic<qint64> catalogSavedNs{0};
+        ImportOptions options;
+        options.afterStep = [&clock, &catalogSavedNs](ImportStep step, SqlConnection&) {
+            if (step == ImportStep::catalogSaved)
+                catalogSavedNs = clock.nsecsElapsed();
+        };
+        CatalogImporter saver(db, options);
+        playlistId = sync::await(saver.saveCatalog(config, catalog, existing));
+        const double saveMs = elapsedMs(clock);
         const double storeCpu = cpuMs() - storeCpuStart;
-
-        clock.restart();
-        sync::await(db.removeDemoCatalog());
-        sync::await(db.fillItemKeys());
-        if (existing)
-            sync::await(db.hideNewFromProvider());
-        else
-            sync::await(db.markAllSeen());
-        const double marksMs = elapsedMs(clock);
+        const double storeMs = double(catalogSavedNs.load()) / 1e6;
+        const double marksMs = saveMs - storeMs;
 
         printJsonLine(
             {{QStringLiteral("bench"), QStringLiteral("import")},

@@ -4,6 +4,7 @@
 #include "StoreOps.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -32,6 +33,11 @@ QString AppDatabase::defaultPath() {
                             ? appData + QDir::separator() + QStringLiteral("koru_app")
                             : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dir);
+#ifndef _WIN32
+    // Only the user may list or open what the store keeps (provider passwords among it), however the
+    // directory was made before. Windows: the per-user application-data directory is private already.
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#endif
     return QDir(dir).filePath(QStringLiteral("katalog.sqlite"));
 }
 
@@ -61,6 +67,10 @@ QCoro::Task<void> AppDatabase::removeDemoCatalog() {
 
 QCoro::Task<void> AppDatabase::markAllSeen() {
     return run([](SqlConnection& c) { ops::markAllSeen(c); });
+}
+
+QCoro::Task<bool> AppDatabase::isWritable() {
+    return run([](SqlConnection& c) { return c.writable(); });
 }
 
 QCoro::Task<std::optional<QString>> AppDatabase::readSetting(const QString& key) {

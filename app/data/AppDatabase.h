@@ -50,7 +50,7 @@ public:
     ~AppDatabase() override;
 
     // "katalog.sqlite" in $APPDATA/koru_app when APPDATA is set, else in the per-user application
-    // data directory; the directory is created.
+    // data directory; the directory is created, for the user alone.
     static QString defaultPath();
     // Points SQLite's temporary files at the platform's temporary directory; once per process.
     static void configureTemporaryDirectory();
@@ -94,6 +94,10 @@ public:
         worker_->addWatch(entry);
         return StoreWatch(entry);
     }
+
+    // False when the file cannot be changed (read-only file, directory or medium): the store is then
+    // used as it is, and every write fails.
+    QCoro::Task<bool> isWritable();
 
     QCoro::Task<void> fillItemKeys();
     QCoro::Task<void> ensureDemoCatalog();

@@ -33,6 +33,9 @@ QString demoName(MediaKind kind, int i) {
 } // namespace
 
 bool ensureDemoCatalog(SqlConnection& c) {
+    // A store that cannot be changed is shown as it is.
+    if (!c.writable())
+        return false;
     {
         auto any = c.prepare("SELECT EXISTS (SELECT 1 FROM playlists)");
         if (any.step() && any.int64(0) != 0)
@@ -63,12 +66,13 @@ bool ensureDemoCatalog(SqlConnection& c) {
                 insert.reset();
             }
         }
+        // Inside the transaction: the demo never exists without its keys.
+        fillItemKeys(c);
         c.commit();
     } catch (...) {
         c.rollback();
         throw;
     }
-    fillItemKeys(c);
     return true;
 }
 

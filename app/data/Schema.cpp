@@ -148,30 +148,69 @@ void createCatalogIndexes(SqlConnection& c) {
     ensureQueryIndexes(c);
 }
 
+namespace {
+
+// One index per page order: the order's terms, then the rowid that breaks ties, then the category
+// the hiding filter reads, so skipping to a far page never visits the table rows it skips (hidden
+// channels are excluded by row id). The name index also holds the rating, for the unrated part of
+// the rating order; the rating index holds only rated entries.
+constexpr std::pair<const char*, const char*> kQueryIndexes[] = {
+    {"items_page_provider",
+     "CREATE INDEX items_page_provider ON media_items (kind, playlist_id, sort_index, id, category_id)"},
+    {"items_page_name",
+     "CREATE INDEX items_page_name ON media_items (kind, name_normalized, id, category_id, rating)"},
+    {"items_page_newest", "CREATE INDEX items_page_newest ON media_items (kind, added DESC, "
+                          "CAST(external_id AS INTEGER) DESC, id, category_id)"},
+    {"items_page_rating", "CREATE INDEX items_page_rating ON media_items (kind, rating DESC, "
+                          "name_normalized, id, category_id) WHERE rating IS NOT NULL"},
+    // Counts the entries of a kind in hidden categories without reading their rows.
+    {"items_by_category_kind", "CREATE INDEX items_by_category_kind ON media_items (category_id, kind)"},
+};
+
+std::optional<QString> storedIndex(SqlConnection& c, const char* name) {
+    auto stored = c.prepare("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
+    stored.bindAll(QByteArray(name));
+    return stored.step() ? stored.optText(0) : std::nullopt;
+}
+
+bool queryIndexesCurrent(SqlConnection& c) {
+    for (const auto& [name, sql] : kQueryIndexes) {
+        if (storedIndex(c, name) != QString::fromUtf8(sql))
+            return false;
+    }
+    return true;
+}
+
+bool isReadOnlyFailure(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+// Whether the file takes a change. A file the system refuses to open for writing is opened read-only
+// by SQLite; a writable file in a directory that refuses new files fails at the first change of a
+// transaction, which needs the rollback journal beside it. So: rewrite a header field with its own
+// value, then roll back. Other failures (another program holding a lock) say nothing about it.
+bool probeWritable(SqlConnection& c, int version) {
+    if (sqlite3_db_readonly(c.handle(), "main") == 1)
+        return false;
+    try {
+        c.begin();
+        c.execScript(QByteArray("PRAGMA user_version = ") + QByteArray::number(version));
+        c.rollback();
+        return true;
+    } catch (const StoreError& error) {
+        c.rollback();
+        return !isReadOnlyFailure(error.code());
+    }
+}
+
+} // namespace
+
 void ensureQueryIndexes(SqlConnection& c) {
-    // One index per page order: the order's terms, then the rowid that breaks ties, then the category
-    // the hiding filter reads, so skipping to a far page never visits the table rows it skips (hidden
-    // channels are excluded by row id). The name index also holds the rating, for the unrated part of
-    // the rating order; the rating index holds only rated entries.
-    static const std::pair<const char*, const char*> kQueryIndexes[] = {
-        {"items_page_provider",
-         "CREATE INDEX items_page_provider ON media_items (kind, playlist_id, sort_index, id, category_id)"},
-        {"items_page_name",
-         "CREATE INDEX items_page_name ON media_items (kind, name_normalized, id, category_id, rating)"},
-        {"items_page_newest", "CREATE INDEX items_page_newest ON media_items (kind, added DESC, "
-                              "CAST(external_id AS INTEGER) DESC, id, category_id)"},
-        {"items_page_rating", "CREATE INDEX items_page_rating ON media_items (kind, rating DESC, "
-                              "name_normalized, id, category_id) WHERE rating IS NOT NULL"},
-        // Counts the entries of a kind in hidden categories without reading their rows.
-        {"items_by_category_kind", "CREATE INDEX items_by_category_kind ON media_items (category_id, kind)"},
-    };
     // Stores made by earlier versions may hold other forms under these names; those are replaced
     // (once, when the store is opened), since the page queries rely on what the current forms hold.
     for (const auto& [name, sql] : kQueryIndexes) {
-        auto stored = c.prepare("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
-        stored.bindAll(QByteArray(name));
-        const std::optional<QString> current = stored.step() ? stored.optText(0) : std::nullopt;
-        stored.reset();
+        const std::optional<QString> current = storedIndex(c, name);
         if (current == QString::fromUtf8(sql))
             continue;
         if (current)
@@ -184,9 +223,9 @@ void ensureQueryIndexes(SqlConnection& c) {
     exec(c, "PRAGMA cache_size = -32768");
 }
 
-void migrate(SqlConnection& c) {
-    // The first read also tells whether the file is a database at all; nothing is written before.
-    const int version = userVersion(c);
+namespace {
+
+void refuseNewer(SqlConnection& c, int version) {
     if (version > kSchemaVersion) {
         throw StoreError(SQLITE_ERROR,
                          QStringLiteral("Die Datenbank „%1“ stammt von einer neueren Version des "
@@ -195,6 +234,31 @@ void migrate(SqlConnection& c) {
                              .arg(version)
                              .arg(kSchemaVersion));
     }
+}
+
+} // namespace
+
+bool open(SqlConnection& c) {
+    // The first read also tells whether the file is a database at all; nothing is written before.
+    const int version = userVersion(c);
+    refuseNewer(c, version);
+    // A new file is created right away; failing that is the error to show.
+    const bool writable = version == 0 || probeWritable(c, version);
+    if (!writable && (version < kSchemaVersion || !queryIndexesCurrent(c))) {
+        throw StoreError(SQLITE_READONLY,
+                         QStringLiteral("Sie ist schreibgeschützt, muss für diese Version des Programms "
+                                        "aber umgestellt werden. Mit Schreibrechten für die Datei und "
+                                        "ihren Ordner lässt sich das Programm starten."));
+    }
+    c.setWritable(writable);
+    migrate(c);
+    ensureQueryIndexes(c);
+    return writable;
+}
+
+void migrate(SqlConnection& c) {
+    const int version = userVersion(c);
+    refuseNewer(c, version);
     if (version == kSchemaVersion)
         return;
     // Fixed when the file is created. Catalog imports and page queries read the table and its indexes

@@ -8,6 +8,12 @@ namespace schema {
 
 inline constexpr int kSchemaVersion = 7;
 
+// Opens the store for this version of the program: migrate(), then the query indexes. A store that
+// cannot be written (read-only file, directory or medium) is used as it is when it needs no change and
+// refused with a clear message when it does. Returns whether it can be written (also kept on the
+// connection). Throws StoreError.
+bool open(SqlConnection& connection);
+
 // Brings the connection's database to the current schema: creates it when empty, upgrades older
 // versions step by step, refuses newer ones. Runs in one transaction, so a failure leaves the file
 // as it was. Throws StoreError.

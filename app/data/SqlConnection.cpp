@@ -34,6 +34,25 @@ void bindValue(SqlConnection& connection, sqlite3_stmt* stmt, int index, const S
 
 } // namespace
 
+// A statement of a script, used once: known to read tracking while it exists, finalized when it goes.
+class SqlConnection::ScriptStatement {
+public:
+    ScriptStatement(SqlConnection& connection, sqlite3_stmt* stmt, Access access)
+        : connection_(connection), stmt_(stmt) {
+        connection_.access_.insert(stmt_, std::move(access));
+    }
+    ~ScriptStatement() {
+        connection_.access_.remove(stmt_);
+        sqlite3_finalize(stmt_);
+    }
+    ScriptStatement(const ScriptStatement&) = delete;
+    ScriptStatement& operator=(const ScriptStatement&) = delete;
+
+private:
+    SqlConnection& connection_;
+    sqlite3_stmt* stmt_;
+};
+
 // ---- SqlStatement ----
 
 SqlStatement::SqlStatement(SqlConnection& connection, sqlite3_stmt* stmt)
@@ -176,19 +195,10 @@ void SqlConnection::execScript(const QByteArray& sql) {
         cursor = tail;
         if (!stmt)
             continue; // only white space or a comment was left
-        access_.insert(stmt, std::move(access));
-        {
-            SqlStatement statement(*this, stmt);
-            try {
-                statement.run();
-            } catch (...) {
-                access_.remove(stmt);
-                sqlite3_finalize(stmt);
-                throw;
-            }
-        }
-        access_.remove(stmt);
-        sqlite3_finalize(stmt);
+        // Declared before the statement that uses it, so a failing step unwinds in the right order:
+        // the statement resets its handle first, then the handle is finalized.
+        const ScriptStatement owned(*this, stmt, std::move(access));
+        SqlStatement(*this, stmt).run();
     }
 }
 

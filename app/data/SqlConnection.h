@@ -87,6 +87,10 @@ public:
 
     int changes() const;
     qint64 lastInsertRowId() const;
+    // Whether the file takes changes: false on a read-only file, directory or medium. Learnt when the
+    // store is opened (schema::open); until then assumed.
+    bool writable() const { return writable_; }
+    void setWritable(bool writable) { writable_ = writable; }
     bool inTransaction() const;
 
     void begin();
@@ -104,6 +108,7 @@ public:
 
 private:
     friend class SqlStatement;
+    class ScriptStatement;
     // What a statement touches, learnt from the authorizer while it was prepared.
     struct Access {
         QSet<QString> reads;
@@ -119,6 +124,7 @@ private:
 
     QString path_;
     sqlite3* db_ = nullptr;
+    bool writable_ = true;
     sqlite3_stmt* prepareRaw(const char* sql, int length, const char** tail, bool persistent, Access* access);
 
     QHash<QByteArray, sqlite3_stmt*> cache_;

@@ -2,6 +2,9 @@
 
 #include "ItemKey.h"
 #include "SqlConnection.h"
+#include "StoreError.h"
+
+#include <QDebug>
 
 namespace koru42::ops {
 
@@ -30,6 +33,26 @@ std::optional<QString> readSetting(SqlConnection& c, const QString& key) {
 
 void writeSetting(SqlConnection& c, const QString& key, const QString& value) {
     c.run("INSERT OR REPLACE INTO settings (setting_key, setting_value) VALUES (?1, ?2)", key, value);
+}
+
+WipeFreed::WipeFreed(SqlConnection& c) : c_(c) {
+    c_.execScript("PRAGMA secure_delete = ON");
+}
+
+WipeFreed::~WipeFreed() {
+    try {
+        c_.execScript("PRAGMA secure_delete = FAST");
+    } catch (const StoreError& error) {
+        qWarning().noquote() << "store: fast delete mode not restored:" << error.message();
+    }
+}
+
+void dropFreePages(SqlConnection& c) {
+    try {
+        c.execScript("VACUUM");
+    } catch (const StoreError& error) {
+        qWarning().noquote() << "store: free pages not dropped:" << error.message();
+    }
 }
 
 qint64 insertRow(SqlConnection& c, const char* table, const SqlColumns& columns) {

@@ -24,6 +24,25 @@ void writeSetting(SqlConnection& c, const QString& key, const QString& value);
 bool ensureDemoCatalog(SqlConnection& c);
 void removeDemoCatalog(SqlConnection& c);
 
+// While it lives, what statements free is overwritten with zeros (SQLite's secure_delete); then the
+// connection returns to the fast mode the store runs in.
+class WipeFreed {
+public:
+    explicit WipeFreed(SqlConnection& c);
+    ~WipeFreed();
+    WipeFreed(const WipeFreed&) = delete;
+    WipeFreed& operator=(const WipeFreed&) = delete;
+
+private:
+    SqlConnection& c_;
+};
+
+// Rewrites the file without its free pages, which may still hold rows deleted in the fast mode
+// (older copies of a playlist's rows, its password among them). Outside a transaction; a failure
+// (no room for the copy) leaves the file as it was and is only logged, since what came before it
+// has committed.
+void dropFreePages(SqlConnection& c);
+
 // Inserts a row from a partial row's present columns; returns the new row id.
 qint64 insertRow(SqlConnection& c, const char* table, const SqlColumns& columns);
 

@@ -3,10 +3,43 @@
 #include "Schema.h"
 #include "SqlConnection.h"
 #include "StoreError.h"
+#include "StoreOps.h"
 
 #include <QDebug>
+#include <QFile>
 
 namespace koru42 {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The store holds the users' provider passwords: the file is created for its owner alone, and a file
+// an earlier version left readable by others is closed to them. SQLite gives the journal files the
+// mode of the database file. On Windows the per-user application-data directory is private already.
+void restrictToUser(const QString& path) {
+#ifndef _WIN32
+    QFile file(path);
+    if (!file.exists()) {
+        // Created here, empty (which SQLite takes for a new database), so it never exists with the
+        // process's default mode. A failure shows when SQLite opens it.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+            file.close();
+        return;
+    }
+    for (const QString& name : {path, path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
+                                path + QStringLiteral("-shm")}) {
+        QFile existing(name);
+        if (existing.exists() &&
+            (existing.permissions() & ~kOwnerOnly & ~QFileDevice::ReadUser & ~QFileDevice::WriteUser) != 0)
+            existing.setPermissions(kOwnerOnly); // a read-only place refuses; nothing more to do there
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+} // namespace
 
 StoreWorker::StoreWorker(QString path, QObject* replyTarget)
     : path_(std::move(path)), replyTarget_(replyTarget) {}
@@ -36,15 +69,23 @@ SqlConnection& StoreWorker::connection() {
         std::rethrow_exception(openError_);
     if (!connection_) {
         try {
+            restrictToUser(path_);
             auto connection = std::make_unique<SqlConnection>(path_);
-            schema::migrate(*connection);
-            schema::ensureQueryIndexes(*connection);
+            const bool writable = schema::open(*connection);
             // After creation or upgrade, which therefore ran without enforcement.
             connection->execScript("PRAGMA foreign_keys = ON");
             // This SQLite is built to overwrite every freed page with zeros, which made replacing a
             // large catalog write and journal the old one in full. Deleted rows are still wiped where
-            // they share a page with live ones (a removed playlist's password), freed pages are not.
+            // they share a page with live ones; deleting a playlist wipes everything (ops::deletePlaylist).
             connection->execScript("PRAGMA secure_delete = FAST");
+            if (writable) {
+                // Earlier versions filled keys in a step of their own after a commit; a crash in between
+                // left entries without keys. Finds nothing (through the key index) once repaired.
+                ops::fillItemKeys(*connection);
+                connection->takeCommittedWrites();
+            } else {
+                qWarning().noquote() << "store: read-only, changes will not be kept:" << path_;
+            }
             connection_ = std::move(connection);
         } catch (const StoreError& error) {
             openError_ = std::make_exception_ptr(

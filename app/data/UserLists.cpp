@@ -2,6 +2,7 @@
 #include "AppDatabase.h"
 #include "ItemKey.h"
 #include "SqlConnection.h"
+#include "StoreOps.h"
 
 #include <QStringList>
 
@@ -117,8 +118,16 @@ QList<Playlist> userPlaylists(SqlConnection& c) {
 }
 
 int deletePlaylist(SqlConnection& c, qint64 id) {
-    // Categories and entries go by cascade; user data stays under its item keys.
-    return c.run("DELETE FROM playlists WHERE id = ?1", id);
+    // Categories and entries go by cascade; user data stays under its item keys. The password is in
+    // the row and, for Xtream, in every stream address: nothing of them may stay in the file.
+    int removed = 0;
+    {
+        const WipeFreed wipe(c);
+        removed = c.run("DELETE FROM playlists WHERE id = ?1", id);
+    }
+    if (removed > 0)
+        dropFreePages(c);
+    return removed;
 }
 
 int setPlaylistRemoteId(SqlConnection& c, qint64 id, qint64 remoteId) {

@@ -35,6 +35,8 @@ bool hasContinue(SqlConnection& c, MediaKind kind);
 std::optional<Playlist> playlistById(SqlConnection& c, qint64 id);
 // The user's playlists (never the demo), oldest first.
 QList<Playlist> userPlaylists(SqlConnection& c);
+// Deletes the playlist with its categories and entries and wipes them from the file (freed pages
+// overwritten, free pages dropped). Outside a transaction.
 int deletePlaylist(SqlConnection& c, qint64 id);
 // Records the portal's id of a playlist; no other column changes.
 int setPlaylistRemoteId(SqlConnection& c, qint64 id, qint64 remoteId);

@@ -5,6 +5,9 @@
 #include "ProviderHttp.h"
 #include "XtreamClient.h"
 #include "AppDatabase.h"
+#include "Curation.h"
+#include "StoreOps.h"
+#include "UserLists.h"
 #include "Localization.h"
 #include "MemoryAdvice.h"
 
@@ -53,6 +56,16 @@ ImportSummary CatalogImporter::summarize(qint64 playlistId, const ParsedCatalog&
 }
 
 namespace {
+
+// Whether a re-import brings another account (server, user or password) than the stored row holds.
+bool accountChanged(const std::optional<Playlist>& stored, const SourceConfig& config) {
+    if (!stored)
+        return false;
+    const bool xtream = config.kind == SourceKind::xtream;
+    return stored->url != config.url.trimmed() ||
+           stored->username.value_or(QString()) != (xtream ? config.username : QString()) ||
+           stored->password.value_or(QString()) != (xtream ? config.password : QString());
+}
 
 void report(const CatalogImporter::Progress& onProgress, const QString& text) {
     if (onProgress)
@@ -185,23 +198,48 @@ QCoro::Task<qint64> CatalogImporter::saveCatalog(SourceConfig config, ParsedCata
                                            std::optional<qint64> playlistId) {
     const QString label =
         tr(config.kind == SourceKind::xtream ? QStringLiteral("Xtream Codes") : QStringLiteral("M3U-Link"));
-    auto saving = database_.transaction([config, catalog, playlistId, label](SqlConnection& c) {
-        return ops::saveCatalog(c, config, catalog, playlistId, label);
-    });
-    const qint64 id = co_await saving;
-    // After the commit: a failure here leaves the new catalog without the follow-up step.
-    auto removingDemo = database_.removeDemoCatalog();
-    co_await removingDemo;
-    auto fillingKeys = database_.fillItemKeys();
-    co_await fillingKeys;
-    if (playlistId) {
-        auto hiding = database_.hideNewFromProvider();
-        co_await hiding;
-    } else {
-        auto marking = database_.markAllSeen();
-        co_await marking;
+    struct Saved {
+        qint64 id = 0;
+        bool accountReplaced = false;
+    };
+    auto saving =
+        database_.transaction([config, catalog, playlistId, label, options = options_](SqlConnection& c) {
+            const auto done = [&](ImportStep step) {
+                if (options.afterStep)
+                    options.afterStep(step, c);
+            };
+            // Rows replaced with the same account may stay in freed pages (the fast mode): they hold
+            // nothing the new rows do not. Rows of an account the user replaced are wiped as they go.
+            const bool accountReplaced =
+                playlistId && accountChanged(ops::playlistById(c, *playlistId), config);
+            std::optional<ops::WipeFreed> wipe;
+            if (accountReplaced)
+                wipe.emplace(c);
+            const qint64 id = ops::saveCatalog(c, config, catalog, playlistId, label);
+            done(ImportStep::catalogSaved);
+            ops::removeDemoCatalog(c);
+            done(ImportStep::demoRemoved);
+            ops::fillItemKeys(c);
+            done(ImportStep::keysFilled);
+            // A new playlist shows everything; a re-import hides what the provider added since.
+            if (playlistId)
+                ops::hideNewFromProvider(c);
+            else
+                ops::markAllSeen(c);
+            done(ImportStep::entriesMarked);
+            if (options.remoteId) {
+                ops::setPlaylistRemoteId(c, id, *options.remoteId);
+                done(ImportStep::remoteIdRecorded);
+            }
+            return Saved{id, accountReplaced};
+        });
+    const Saved saved = co_await saving;
+    if (saved.accountReplaced) {
+        // Earlier imports of the old account left copies of it in free pages.
+        auto dropping = database_.run([](SqlConnection& c) { ops::dropFreePages(c); });
+        co_await dropping;
     }
-    co_return id;
+    co_return saved.id;
 }
 
 } // namespace koru42

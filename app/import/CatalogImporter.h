@@ -13,6 +13,7 @@
 namespace koru42 {
 
 class AppDatabase;
+class SqlConnection;
 
 // The result of a successful import: the playlist and how many entries of each kind were stored.
 struct ImportSummary {
@@ -28,13 +29,33 @@ struct ImportSummary {
 // A count with "." between groups of three digits, for progress texts: 1234567 → 1.234.567.
 QString groupThousands(qint64 n);
 
+// The steps of an import's store transaction, in the order they run.
+enum class ImportStep {
+    catalogSaved,     // the playlist row, its categories and entries
+    demoRemoved,      // the demo catalog is gone for good
+    keysFilled,       // every entry has its item key
+    entriesMarked,    // seen marks set, or what is new hidden and flagged
+    remoteIdRecorded, // the portal's id stored with the playlist (when given)
+};
+
+struct ImportOptions {
+    // The portal's id of the playlist: stored in the same transaction as its catalog, so an import
+    // that is cut short never leaves a portal playlist without it (which the next sync would import
+    // again as a second playlist).
+    std::optional<qint64> remoteId;
+    // Called on the store worker after each step, inside the transaction. A failure thrown here
+    // rolls the whole import back. For tests that stop an import between two steps.
+    std::function<void(ImportStep, SqlConnection&)> afterStep;
+};
+
 // Brings one playlist from its source into the store. One importer per import; callers bump the
 // catalog revision after a successful one.
 class CatalogImporter {
 public:
     using Progress = std::function<void(const QString&)>;
 
-    explicit CatalogImporter(AppDatabase& database) : database_(database) {}
+    explicit CatalogImporter(AppDatabase& database, ImportOptions options = {})
+        : database_(database), options_(std::move(options)) {}
 
     // Loads the source, stores it, and summarises what was stored. `playlistId` is the existing row
     // for a re-import. Fails with an ImportException carrying the message for the user; store errors
@@ -51,8 +72,9 @@ public:
     QCoro::Task<ImportSummary> importParsed(SourceConfig config, ParsedCatalog catalog, Progress onProgress,
                                             std::optional<qint64> playlistId);
 
-    // All store writes of an import: one transaction for the playlist, its categories and entries,
-    // then the demo catalog goes, item keys are filled and new entries marked. Returns the playlist id.
+    // All store writes of an import, in one transaction: the playlist, its categories and entries,
+    // the demo catalog removed, item keys filled, new entries marked (and the portal id recorded).
+    // A failure or a crash anywhere in it leaves the previous state whole. Returns the playlist id.
     QCoro::Task<qint64> saveCatalog(SourceConfig config, ParsedCatalog catalog, std::optional<qint64> playlistId);
 
     // Entries per kind as stored: separator entries do not count.
@@ -60,6 +82,7 @@ public:
 
 private:
     AppDatabase& database_;
+    ImportOptions options_;
 };
 
 } // namespace koru42

@@ -36,8 +36,11 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath) {
     }
     if (failure)
         std::rethrow_exception(failure);
+    auto checking = database->isWritable();
+    const bool writable = co_await checking;
     const DeviceKind kind = co_await deviceKind;
     auto* services = new AppServices(database.release(), kind, settings.release());
+    services->storeReadOnly_ = !writable;
     services->watchFavoriteKeys();
     co_return services;
 }

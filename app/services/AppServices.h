@@ -46,6 +46,7 @@ class AppServices : public QObject {
         bool editingFavorites READ editingFavorites WRITE setEditingFavorites NOTIFY editingFavoritesChanged)
     Q_PROPERTY(int catalogRevision READ catalogRevision NOTIFY catalogRevisionChanged)
     Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY favoriteKeysChanged)
+    Q_PROPERTY(bool storeReadOnly READ storeReadOnly CONSTANT)
 public:
     using BackHandler = std::function<bool()>;
 
@@ -57,6 +58,9 @@ public:
     ~AppServices() override;
 
     AppDatabase* database() const { return database_; }
+    // The store could not be written when it was opened: nothing the user changes is kept. The
+    // shell says so at start.
+    bool storeReadOnly() const { return storeReadOnly_; }
     DeviceKind deviceKind() const { return deviceKind_; }
     AppSettings* settings() const { return settings_; }
     Playback* playback() const { return playback_; }
@@ -127,6 +131,7 @@ private:
     QSet<QString> favoriteKeys_;
     StoreWatch favoriteKeysWatch_;
     int catalogRevision_ = 0;
+    bool storeReadOnly_ = false;
     bool startSequenceStarted_ = false;
     bool startSequenceRan_ = false;
 };

@@ -192,12 +192,10 @@ QCoro::Task<void> PortalClient::syncPlaylists(std::function<void()> onCatalogCha
         setMessage(matched ? koru42::tr(QStringLiteral("Aktualisiere „{name}“ …"), name)
                            : koru42::tr(QStringLiteral("Lade Playlist „{name}“ aus dem Portal …"), name));
         try {
-            CatalogImporter importer(*database_);
+            CatalogImporter importer(*database_, ImportOptions{.remoteId = *id, .afterStep = {}});
             auto importing = importer.run(
                 config, [](const QString&) {}, matched ? std::optional(match->id) : std::nullopt);
             const ImportSummary summary = co_await importing;
-            auto recording = database_->setPlaylistRemoteId(summary.playlistId, *id);
-            co_await recording;
             setMessage(koru42::tr(QStringLiteral("„{name}“ geladen"), name) + QStringLiteral(": ") +
                        summary.describe());
             changed = true;

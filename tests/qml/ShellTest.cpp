@@ -190,3 +190,26 @@ TEST(Shell, ToastsLastLessThanStatusMessagesAndReplaceEachOther) {
     EXPECT_TRUE(showing()) << "a status message stays 3 s";
     EXPECT_TRUE(waitUntil([&] { return !showing(); }, 2000));
 }
+
+// A store that cannot be written (here: an immutable file, which binds root too) starts, and the
+// shell says at once that nothing will be kept.
+TEST(Shell, AReadOnlyStoreIsAnnouncedAtStart) {
+    const QString notice = QStringLiteral("Die Datenbank ist schreibgeschützt: Favoriten, Verlauf und "
+                                          "Einstellungen werden nicht gespeichert.");
+    {
+        Ui ui;
+        ASSERT_NE(ui.window, nullptr);
+        EXPECT_FALSE(ui.services->storeReadOnly());
+        EXPECT_NE(ui.item("snackBar")->property("text").toString(), notice);
+    }
+    Ui ui(QSize(1280, 720), true);
+    if (!ui.storeProtection->active())
+        GTEST_SKIP() << ui.storeProtection->failure().toStdString();
+    ASSERT_NE(ui.window, nullptr);
+    EXPECT_TRUE(ui.services->storeReadOnly());
+    QQuickItem* snack = ui.item("snackBar");
+    EXPECT_EQ(snack->property("text").toString(), notice);
+    EXPECT_TRUE(snack->property("showing").toBool());
+    ui.settle(3500);
+    EXPECT_TRUE(snack->property("showing").toBool()) << "it stays longer than a status message";
+}

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "AppServices.h"
+#include "AppDatabase.h"
 #include "TvFocus.h"
 #include "Localization.h"
 #include "ImageCache.h"
@@ -22,12 +23,24 @@ namespace koru42::test {
 // The real application window (Main.qml with the shell) over a real store in a temp dir.
 struct Ui {
     TempDir dir;
+    // With `readOnlyStore`: the store (made beforehand) refuses changes while the window lives.
+    std::unique_ptr<WriteProtection> storeProtection;
     std::unique_ptr<AppServices> services;
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 
-    explicit Ui(QSize size = QSize(1280, 720)) {
-        services.reset(await(AppServices::start(dir.file(QStringLiteral("katalog.sqlite")))));
+    explicit Ui(QSize size = QSize(1280, 720), bool readOnlyStore = false) {
+        const QString path = dir.file(QStringLiteral("katalog.sqlite"));
+        if (readOnlyStore) {
+            {
+                AppDatabase made(path);
+                await(made.ensureDemoCatalog());
+            }
+            storeProtection = std::make_unique<WriteProtection>(path);
+            if (!storeProtection->active())
+                return;
+        }
+        services.reset(await(AppServices::start(path)));
         ServiceScope::setInstance(services.get());
         registerTranslationEngine(&engine);
         installImageCache(&engine, dir.file(QStringLiteral("images")));

@@ -37,4 +37,26 @@ private:
     QTemporaryDir dir_;
 };
 
+// Makes a file or directory refuse every change while it lives, the way a read-only medium does.
+// Tests run as root, whom permission bits do not stop: for root it sets the immutable attribute
+// (binding root too; set through the file system's flags), for other users it clears the write
+// bits. `active()` is false where neither worked (a file system without the attribute).
+class WriteProtection {
+public:
+    explicit WriteProtection(const QString& path);
+    ~WriteProtection();
+    WriteProtection(const WriteProtection&) = delete;
+    WriteProtection& operator=(const WriteProtection&) = delete;
+
+    bool active() const { return active_; }
+    // Why it is not active, for a skipped test.
+    const QString& failure() const { return failure_; }
+
+private:
+    QString path_;
+    bool active_ = false;
+    bool immutable_ = false;
+    QString failure_;
+};
+
 } // namespace koru42::test

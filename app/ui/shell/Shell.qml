@@ -91,6 +91,9 @@ Item {
     Component.onCompleted: {
         BackAction.rootGuard = handleBackKey
         _rebuildContent()
+        // Otherwise every change would be lost without a word.
+        if (services.storeReadOnly)
+            snackBar.show(qsTr("Die Datenbank ist schreibgeschützt: Favoriten, Verlauf und Einstellungen werden nicht gespeichert."), 10000)
     }
     Component.onDestruction: if (BackAction.rootGuard === handleBackKey) BackAction.rootGuard = null
 
