@@ -151,30 +151,38 @@ TEST(PortalClient, PortalRefusesRequestsWithoutTheIdentityOfTheHello) {
 TEST(PortalClient, CallsThatChangeThePortalAreNotRepeatedWhenTheConnectionDrops) {
     PortalFixture f;
     ASSERT_TRUE(await(f.client.refresh()));
-    f.portal.misbehave(Misbehaviour::drop, QStringLiteral("hello"));
-    EXPECT_FALSE(await(f.client.refresh()));
-    EXPECT_GT(f.portal.requests(QStringLiteral("hello")).size(), 2); // the first one and Qt's repeats
+    const qint64 local = f.importLocally(QStringLiteral("Vom Gerät"));
+    const qint64 remote = f.portal.addPlaylist(f.m3u(QStringLiteral("Vom Portal")));
+    // Each case on new connections: Qt's budget of repeats belongs to a connection and is spent by the
+    // case before.
+    const auto dropNext = [&f](const char* action) {
+        f.portal.behave();
+        sharedNetworkManager()->clearConnectionCache();
+        f.portal.misbehave(Misbehaviour::drop, QString::fromLatin1(action));
+    };
 
-    const qint64 id = f.importLocally(QStringLiteral("Vom Gerät"));
-    f.portal.misbehave(Misbehaviour::drop, QStringLiteral("playlist_save"));
-    await(f.client.pushPlaylist(id));
+    dropNext("hello");
+    EXPECT_FALSE(await(f.client.refresh()));
+    EXPECT_GT(f.portal.requests(QStringLiteral("hello")).size(), 2); // the first hello, then Qt's repeats
+
+    dropNext("playlist_save");
+    await(f.client.pushPlaylist(local));
     EXPECT_EQ(f.portal.requests(QStringLiteral("playlist_save")).size(), 1);
-    ASSERT_EQ(f.portal.playlists().size(), 1);               // stored once
+    EXPECT_EQ(f.portal.playlists().size(), 2);               // stored once
     EXPECT_EQ(f.playlistRows(), QStringList{"Vom Gerät|-"}); // and not taken for a success here
 
-    const qint64 remote = f.portal.playlists().firstKey();
-    f.portal.misbehave(Misbehaviour::drop, QStringLiteral("playlist_delete"));
+    dropNext("playlist_delete");
     EXPECT_EQ(await(f.client._call(QStringLiteral("playlist_delete"), {{QStringLiteral("id"), remote}})),
               std::nullopt);
     EXPECT_EQ(f.portal.requests(QStringLiteral("playlist_delete")).size(), 1);
-    EXPECT_TRUE(f.portal.playlists().isEmpty());
+    EXPECT_FALSE(f.portal.playlists().contains(remote));
 
-    // The same calls go through as before once the connection holds.
+    // Once the connection holds, the same calls go through.
     f.portal.behave();
-    await(f.client.pushPlaylist(id));
+    await(f.client.pushPlaylist(local));
     EXPECT_EQ(f.portal.requests(QStringLiteral("playlist_save")).size(), 2);
-    EXPECT_EQ(f.playlistRows(),
-              QStringList{QStringLiteral("Vom Gerät|%1").arg(f.portal.playlists().firstKey())});
+    const QList<qint64> ids = f.portal.playlists().keys();
+    EXPECT_EQ(f.playlistRows(), QStringList{QStringLiteral("Vom Gerät|%1").arg(ids.last())});
 }
 
 TEST(PortalClient, PortalAddressMustBeHttpsUnlessItIsThisMachine) {
