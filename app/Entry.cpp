@@ -4,6 +4,7 @@
 #include "data/AppDatabase.h"
 #include "l10n/Localization.h"
 #include "platform/PipController.h"
+#include "platform/SessionEnd.h"
 #include "theme/Fonts.h"
 #include "ui/controls/ImageCache.h"
 
@@ -66,14 +67,7 @@ QCoro::Task<void> appMain() {
     ServiceScope::setInstance(services);
 
     auto* engine = createEngine();
-    // Torn down while the event loops still run: the store finishes its queued writes on its own
-    // thread, which no longer gets events once the application object is being destroyed.
-    auto* application = QCoreApplication::instance();
-    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [engine, services] {
-        delete engine;
-        ServiceScope::setInstance(nullptr);
-        delete services;
-    });
+    closeOnQuit(services, engine);
     engine->load(QUrl(QStringLiteral("qrc:/Koru42/Main.qml")));
     if (engine->rootObjects().isEmpty()) {
         qCritical() << "KORU42: the interface could not be loaded";
@@ -83,9 +77,36 @@ QCoro::Task<void> appMain() {
 
 } // namespace
 
+void quitWithTheSystem() {
+    // Ended by the system (logout, kill, a service manager): the same quit as the power button, so the
+    // position of a playing film is saved. Before the services exist there is nothing to save.
+    quitOnSessionEnd([] {
+        if (AppServices* services = ServiceScope::of())
+            services->quit();
+        else
+            QCoreApplication::exit(0);
+    });
+}
+
+void closeOnQuit(AppServices* services, QObject* engine) {
+    // Torn down while the event loops still run: the store finishes its queued writes on its own
+    // thread, which no longer gets events once the application object is being destroyed.
+    auto* application = QCoreApplication::instance();
+    // Once: at the end of a Windows session Qt may emit aboutToQuit a second time.
+    QObject::connect(
+        application, &QCoreApplication::aboutToQuit, application,
+        [engine, services] {
+            delete engine;
+            ServiceScope::setInstance(nullptr);
+            delete services;
+        },
+        Qt::SingleShotConnection);
+}
+
 void startApplication(const QStringList& arguments) {
     Q_UNUSED(arguments);
     loadBundledFonts();
+    quitWithTheSystem();
     appMain();
 }
 

@@ -90,8 +90,11 @@ QCoro::Task<VodInfo> fetchVodInfo(AppDatabase& database, MediaItem item) {
     if (!item.externalId)
         co_return VodInfo();
     const QString key = cacheKey(item);
-    if (auto cached = detailsCache().constFind(key); cached != detailsCache().constEnd())
-        co_return *cached;
+    if (auto cached = detailsCache().constFind(key); cached != detailsCache().constEnd()) {
+        // A copy: co_return of a non-const lvalue would move the cached details out.
+        const VodInfo kept = *cached;
+        co_return kept;
+    }
     auto calling = _xtreamCall(database, item,
                                {{QStringLiteral("action"), QStringLiteral("get_vod_info")},
                                 {QStringLiteral("vod_id"), *item.externalId}});
