@@ -1,11 +1,12 @@
 #include "Entry.h"
 
-#include "AppServices.h"
 #include "AppDatabase.h"
-#include "Localization.h"
+#include "AppServices.h"
 #include "Fonts.h"
 #include "ImageCache.h"
+#include "Localization.h"
 #include "QmlModules.h"
+#include "SessionEnd.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -46,7 +47,7 @@ void showStartupError(const QString& message) {
     });
 }
 
-QCoro::Task<void> appMain() {
+QCoro::Task<void> appMain(ServicesSlot running) {
     // The media library and the window manager need nothing before the store on this platform.
     AppServices* services = nullptr;
     try {
@@ -62,16 +63,10 @@ QCoro::Task<void> appMain() {
         co_return;
     }
     ServiceScope::setInstance(services);
+    *running = services;
 
     auto* engine = createEngine();
-    // Torn down while the event loops still run: the store finishes its queued writes on its own
-    // thread, which no longer gets events once the application object is being destroyed.
-    auto* application = QCoreApplication::instance();
-    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [engine, services] {
-        delete engine;
-        ServiceScope::setInstance(nullptr);
-        delete services;
-    });
+    closeOnQuit(services, engine);
     engine->load(QUrl(QStringLiteral("qrc:/Koru42/Shell/Main.qml")));
     if (engine->rootObjects().isEmpty()) {
         qCritical() << "KORU42: the interface could not be loaded";
@@ -81,11 +76,39 @@ QCoro::Task<void> appMain() {
 
 } // namespace
 
+ServicesSlot quitWithTheSystem() {
+    // Ended by the system (logout, kill, a service manager): the same quit as the power button, so the
+    // position of a playing film is saved. Before the services exist there is nothing to save.
+    auto running = std::make_shared<QPointer<AppServices>>();
+    quitOnSessionEnd([running] {
+        if (AppServices* services = running->data())
+            services->quit();
+        else
+            QCoreApplication::exit(0);
+    });
+    return running;
+}
+
+void closeOnQuit(AppServices* services, QObject* engine) {
+    // Torn down while the event loops still run: the store finishes its queued writes on its own
+    // thread, which no longer gets events once the application object is being destroyed.
+    auto* application = QCoreApplication::instance();
+    // Once: at the end of a Windows session Qt may emit aboutToQuit a second time.
+    QObject::connect(
+        application, &QCoreApplication::aboutToQuit, application,
+        [engine, services] {
+            delete engine;
+            ServiceScope::setInstance(nullptr);
+            delete services;
+        },
+        Qt::SingleShotConnection);
+}
+
 void startApplication(const QStringList& arguments) {
     Q_UNUSED(arguments);
     useQmlModules();
     loadBundledFonts();
-    appMain();
+    appMain(quitWithTheSystem());
 }
 
 } // namespace koru42

@@ -66,8 +66,11 @@ QCoro::Task<VodInfo> OnDemandClient::fetchVodInfo(MediaItem item) {
     if (!item.externalId)
         co_return VodInfo();
     const QString key = cacheKey(item);
-    if (auto cached = details_.constFind(key); cached != details_.constEnd())
-        co_return *cached;
+    if (auto cached = details_.constFind(key); cached != details_.constEnd()) {
+        // A copy: co_return of a non-const lvalue would move the cached details out.
+        const VodInfo kept = *cached;
+        co_return kept;
+    }
     auto calling = callPlayerApi(item,
                                {{QStringLiteral("action"), QStringLiteral("get_vod_info")},
                                 {QStringLiteral("vod_id"), *item.externalId}});

@@ -14,7 +14,8 @@ QByteArray digest(const char* prefix, const QString& raw) {
 } // namespace
 
 QCoro::Task<DeviceIdentity> DeviceIdentity::load() {
-    // Initialised once per process, even if two callers race here.
+    // Initialised once per process, even if two callers race here. It must stay const: QCoro moves
+    // from a non-const lvalue given to co_return, which would empty it for the next caller.
     static const DeviceIdentity identity = derive(readMachineIdentifier());
     co_return identity;
 }

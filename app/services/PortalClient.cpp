@@ -84,7 +84,10 @@ QCoro::Task<DeviceIdentity> PortalClient::identity() {
         identity_ = co_await loading;
         Q_EMIT identityChanged();
     }
-    co_return *identity_;
+    // Returned as a copy: QCoro's return_value(U&&) moves from a non-const lvalue, and
+    // `co_return *identity_;` would leave the kept identity empty for every later request.
+    const DeviceIdentity kept = *identity_;
+    co_return kept;
 }
 
 void PortalClient::loadIdentity() {
@@ -122,7 +125,11 @@ QCoro::Task<std::optional<QJsonObject>> PortalClient::callPortal(QString action,
                            [&field](const auto& c) { return c.first == field.first; });
     });
     fields += common;
-    auto posting = portalPost(action, jsonObjectText(fields), QByteArrayLiteral("application/json"));
+    // Qt may send a request again when the connection closes before the answer; a save or a delete
+    // repeated that way would be applied twice, so those are sent once and fail instead.
+    const bool changesPortal = action == u"playlist_save" || action == u"playlist_delete";
+    auto posting = portalPost(action, jsonObjectText(fields), QByteArrayLiteral("application/json"),
+                              changesPortal ? PortalSend::once : PortalSend::resendable);
     const std::optional<PortalAnswer> answer = co_await posting;
     if (!answer || answer->status != 200) {
         // Action and status only: the body and the request carry the device secret and passwords.

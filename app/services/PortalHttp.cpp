@@ -3,13 +3,16 @@
 #include "ProviderHttp.h"
 
 #include <QHostAddress>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace koru42 {
 
@@ -93,7 +96,39 @@ std::optional<QJsonObject> decodeStrictJsonObject(const QByteArray& body) {
     return document.object();
 }
 
-QCoro::Task<std::optional<PortalAnswer>> portalPost(QString action, QByteArray body, QByteArray contentType) {
+namespace {
+
+// A request body that Qt can read through once. Qt resends a request by rewinding its body with reset();
+// this refuses once any byte was read, which turns the repeat into ContentReSendError. (A QBuffer would
+// not do: Qt reads buffers directly and rewinds them itself.)
+class OneShotBody final : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject* parent) : QIODevice(parent), data_(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return data_.size(); }
+    bool reset() override { return !started_ && QIODevice::reset(); }
+
+protected:
+    qint64 readData(char* out, qint64 maxSize) override {
+        const qint64 n = std::min(maxSize, qint64(data_.size()) - pos());
+        if (n <= 0)
+            return 0;
+        std::memcpy(out, data_.constData() + pos(), size_t(n));
+        started_ = true;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    bool started_ = false;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<PortalAnswer>> portalPost(QString action, QByteArray body, QByteArray contentType,
+                                                    PortalSend send) {
     const QUrl base = portalBaseUrl();
     if (!isAcceptablePortalUrl(base))
         co_return std::nullopt;
@@ -103,7 +138,16 @@ QCoro::Task<std::optional<PortalAnswer>> portalPost(QString action, QByteArray b
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     const int timeoutMs = portalTimeoutMs();
     request.setTransferTimeout(timeoutMs);
-    auto waiting = awaitAnswer(sharedNetworkManager()->post(request, body), timeoutMs);
+    QNetworkReply* reply = nullptr;
+    if (send == PortalSend::once) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        auto* device = new OneShotBody(body, nullptr);
+        reply = sharedNetworkManager()->post(request, device);
+        device->setParent(reply); // read until the reply is done
+    } else {
+        reply = sharedNetworkManager()->post(request, body);
+    }
+    auto waiting = awaitAnswer(reply, timeoutMs);
     const ProviderAnswer answer = co_await waiting;
     if (answer.refused || answer.timedOut || !answer.status)
         co_return std::nullopt;

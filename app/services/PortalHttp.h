@@ -41,8 +41,16 @@ struct PortalAnswer {
     QByteArray body;
 };
 
+// Whether Qt may send a request a second time. Qt's HTTP/1 client resends a request, POST included, when
+// the connection closes after it was sent and before an answer came (up to three times). Harmless for
+// questions; a call that changes the portal's state must go `once`, and such a repeat then fails the
+// call (QNetworkReply::ContentReSendError) instead of applying the change again.
+enum class PortalSend { resendable, once };
+
 // POSTs `body` to the base address + "api.php?action=" + `action` with the given content type, within
-// portalTimeoutMs(). Nothing when no answer arrived (refused address, network failure, time-out).
-QCoro::Task<std::optional<PortalAnswer>> portalPost(QString action, QByteArray body, QByteArray contentType);
+// portalTimeoutMs(). Nothing when no answer arrived (refused address, network failure, time-out, a
+// repeat refused by `once`).
+QCoro::Task<std::optional<PortalAnswer>> portalPost(QString action, QByteArray body, QByteArray contentType,
+                                                    PortalSend send = PortalSend::resendable);
 
 } // namespace koru42

@@ -139,7 +139,9 @@ struct ScreenLog {
         s.askStartPosition = [this](std::chrono::milliseconds position,
                                     QString title) -> QCoro::Task<std::optional<std::chrono::milliseconds>> {
             questions.append({position.count(), title});
-            co_return answer;
+            // A copy: co_return of the member itself would move from it.
+            const std::optional<std::chrono::milliseconds> given = answer;
+            co_return given;
         };
         s.showHint = [this](const QString& text) { hints.append(text); };
         s.openFullscreenPlayer = [this] { ++fullscreen; };

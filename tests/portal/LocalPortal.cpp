@@ -8,7 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace koru42::test {
 
@@ -26,6 +32,24 @@ QStringList topLevelKeys(const QByteArray& body) {
     while (it.hasNext())
         keys << it.next().captured(1);
     return keys;
+}
+
+// Closes the server's side of the connection a request came in on, before any answer: the client sees the
+// connection end while it waits, as when a portal or a proxy on the way drops it.
+void dropConnection(const httplib::Request& request) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
+            local.sin_family != AF_INET)
+            continue;
+        if (ntohs(local.sin_port) == request.local_port && ntohs(peer.sin_port) == request.remote_port) {
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -126,6 +150,26 @@ QList<LocalPortal::Request> LocalPortal::requests(const QString& action) const {
     return matching;
 }
 
+QString LocalPortal::refusal(const QString& action, const QJsonObject& body) {
+    // Called with the lock held. The update question carries no device fields.
+    if (action == u"update")
+        return {};
+    const QString mac = body.value("mac").toString();
+    const QString secret = body.value("secret").toString();
+    if (mac.isEmpty() || secret.isEmpty())
+        return QStringLiteral("missing mac or secret");
+    const auto known = secrets_.constFind(mac);
+    if (known != secrets_.constEnd() && *known != secret)
+        return QStringLiteral("wrong secret");
+    if (action == u"hello") {
+        secrets_.insert(mac, secret);
+        return {};
+    }
+    if (known == secrets_.constEnd())
+        return QStringLiteral("unknown device");
+    return {};
+}
+
 QByteArray LocalPortal::answer(const QString& action, const QJsonObject& body) {
     // Called with the lock held.
     if (action == u"hello")
@@ -179,13 +223,20 @@ void LocalPortal::handlePost(const httplib::Request& request, httplib::Response&
     QByteArray body;
     {
         std::lock_guard lock(mutex_);
+        seen.refusal = refusal(seen.action, seen.json);
         requests_.append(seen);
+        if (!seen.refusal.isEmpty()) {
+            response.status = seen.refusal.startsWith(u"missing") ? 400 : 403;
+            response.set_content(json({{"error", seen.refusal}}).toStdString(), "application/json");
+            return;
+        }
         if (misbehaviours_.contains(seen.action))
             how = misbehaviours_.value(seen.action);
         else if (misbehaviours_.contains(QString()))
             how = misbehaviours_.value(QString());
         // A misbehaving portal changes nothing: it stores only what it answers normally.
-        if (how.first == Misbehaviour::none || how.first == Misbehaviour::slow) {
+        if (how.first == Misbehaviour::none || how.first == Misbehaviour::slow ||
+            how.first == Misbehaviour::drop) {
             body = answer(seen.action, seen.json);
         } else if (how.first == Misbehaviour::status) {
             // The body a working portal would send, with the error status, and the state left as it was.
@@ -220,6 +271,9 @@ void LocalPortal::handlePost(const httplib::Request& request, httplib::Response&
     case Misbehaviour::wrongTypes:
         body = wrongTypes(seen.action);
         break;
+    case Misbehaviour::drop:
+        dropConnection(request);
+        return;
     }
     response.set_content(body.toStdString(), "application/json");
 }

@@ -26,6 +26,9 @@ namespace koru42::test {
 // a device record, a list of playlists and an update offer, answers the actions hello, playlists,
 // playlist_save, playlist_delete and update from that state unless told to misbehave, serves files for
 // installer downloads, and records every request it receives.
+// Like the real portal it checks the device on every action but update: mac and secret must be present
+// (else 400), hello registers them, and any other action from a mac that never said hello, or with
+// another secret than its hello, is refused (403). A refused request changes nothing.
 class LocalPortal {
 public:
     struct Request {
@@ -34,6 +37,7 @@ public:
         QByteArray body;
         QJsonObject json;       // the body as an object (empty when it was none)
         QStringList fieldOrder; // the body's top-level keys in the order they were sent
+        QString refusal;        // why the portal refused it; empty when it was accepted
     };
 
     // How the answers of one action (or of all) go wrong.
@@ -45,6 +49,7 @@ public:
         invalidJson, // a body cut off in the middle
         notAnObject, // valid JSON that is an array
         wrongTypes,  // an object whose members have the wrong types
+        drop,        // the action is carried out, then the connection closed without an answer
     };
 
     LocalPortal();
@@ -80,6 +85,7 @@ private:
     void handlePost(const httplib::Request& request, httplib::Response& response);
     void handleGet(const httplib::Request& request, httplib::Response& response);
     QByteArray answer(const QString& action, const QJsonObject& body);
+    QString refusal(const QString& action, const QJsonObject& body);
     static QByteArray wrongTypes(const QString& action);
 
     std::unique_ptr<httplib::Server> server_;
@@ -90,6 +96,7 @@ private:
     mutable std::mutex mutex_;
     QList<Request> requests_;
     std::optional<QJsonObject> device_;
+    QMap<QString, QString> secrets_; // of every mac that said hello
     QMap<qint64, QJsonObject> playlists_;
     qint64 nextId_ = 100;
     QJsonValue update_ = QJsonValue::Null;

@@ -16,6 +16,7 @@ using Misbehaviour = LocalPortal::Misbehaviour;
 TEST(PortalClient, PostsJsonWithTheActionsFieldsFollowedByTheDeviceFields) {
     PortalFixture f;
     const DeviceIdentity identity = await(DeviceIdentity::load());
+    ASSERT_TRUE(await(f.client.refresh())); // the portal knows only devices that said hello
     const auto answer =
         await(f.client.callPortal(QStringLiteral("playlist_delete"),
                              {{QStringLiteral("id"), 7}, {QStringLiteral("mac"), QStringLiteral("given")}}));
@@ -85,6 +86,7 @@ TEST(PortalClient, RefreshKeepsTheDeviceRecordOfTheLastGoodHello) {
 
 TEST(PortalClient, DeleteRemoteAsksThePortalOnlyForPlaylistsThatReachedIt) {
     PortalFixture f;
+    ASSERT_TRUE(await(f.client.refresh()));
     const qint64 remote = f.portal.addPlaylist(f.m3u(QStringLiteral("B")));
     Playlist playlist;
     playlist.name = QStringLiteral("B");
@@ -98,6 +100,7 @@ TEST(PortalClient, DeleteRemoteAsksThePortalOnlyForPlaylistsThatReachedIt) {
 
 TEST(PortalClient, PushKeepsTheRemoteIdWhenTheSaveFailsOrAnswersNoNumber) {
     PortalFixture f;
+    ASSERT_TRUE(await(f.client.refresh()));
     const qint64 id = f.importLocally(QStringLiteral("Vom Gerät"));
     for (Misbehaviour how : {Misbehaviour::status, Misbehaviour::wrongTypes}) {
         f.portal.misbehave(how, QStringLiteral("playlist_save"));
@@ -112,6 +115,74 @@ TEST(PortalClient, PushKeepsTheRemoteIdWhenTheSaveFailsOrAnswersNoNumber) {
     await(f.client.pushPlaylist(id));
     EXPECT_EQ(f.portal.requests(QStringLiteral("playlist_save")).last().json.value("id").toInteger(), remote);
     EXPECT_EQ(f.portal.playlists().size(), 1);
+}
+
+TEST(PortalClient, PortalRefusesRequestsWithoutTheIdentityOfTheHello) {
+    // The test portal itself: what a real portal checks, so that a client sending the wrong identity
+    // fails here as it would there.
+    PortalFixture f;
+    const DeviceIdentity identity = await(DeviceIdentity::load());
+    const auto post = [](const char* action, const QByteArray& body) -> std::optional<int> {
+        const auto answer =
+            await(portalPost(QString::fromLatin1(action), body, QByteArrayLiteral("application/json")));
+        return answer ? answer->status : std::nullopt;
+    };
+    const QByteArray device = QStringLiteral(R"({"mac":"%1","secret":"%2","platform":"linux")")
+                                  .arg(identity.mac, identity.secret)
+                                  .toUtf8();
+    const QByteArray otherSecret =
+        QStringLiteral(R"({"mac":"%1","secret":"x","platform":"linux"})").arg(identity.mac).toUtf8();
+    EXPECT_EQ(post("playlists", device + "}"), 403); // no hello yet: unknown device
+    EXPECT_EQ(post("hello", R"({"mac":"","secret":"","platform":""})"), 400);
+    EXPECT_EQ(post("hello", device + "}"), 200);
+    EXPECT_EQ(post("playlists", device + "}"), 200);
+    EXPECT_EQ(post("playlists", otherSecret), 403);
+    EXPECT_EQ(post("playlist_save", R"({"name":"X","mac":"","secret":""})"), 400);
+    EXPECT_TRUE(f.portal.playlists().isEmpty());
+    QStringList refusals;
+    for (const LocalPortal::Request& r : f.portal.requests())
+        refusals << r.refusal;
+    EXPECT_EQ(refusals, (QStringList{"unknown device", "missing mac or secret", "", "", "wrong secret",
+                                     "missing mac or secret"}));
+}
+
+// Qt sends a request again when its connection closes before the answer. A question may go again; a
+// save or a delete must not, or the portal would apply it twice.
+TEST(PortalClient, CallsThatChangeThePortalAreNotRepeatedWhenTheConnectionDrops) {
+    PortalFixture f;
+    ASSERT_TRUE(await(f.client.refresh()));
+    const qint64 local = f.importLocally(QStringLiteral("Vom Gerät"));
+    const qint64 remote = f.portal.addPlaylist(f.m3u(QStringLiteral("Vom Portal")));
+    // Each case on new connections: Qt's budget of repeats belongs to a connection and is spent by the
+    // case before.
+    const auto dropNext = [&f](const char* action) {
+        f.portal.behave();
+        sharedNetworkManager()->clearConnectionCache();
+        f.portal.misbehave(Misbehaviour::drop, QString::fromLatin1(action));
+    };
+
+    dropNext("hello");
+    EXPECT_FALSE(await(f.client.refresh()));
+    EXPECT_GT(f.portal.requests(QStringLiteral("hello")).size(), 2); // the first hello, then Qt's repeats
+
+    dropNext("playlist_save");
+    await(f.client.pushPlaylist(local));
+    EXPECT_EQ(f.portal.requests(QStringLiteral("playlist_save")).size(), 1);
+    EXPECT_EQ(f.portal.playlists().size(), 2);               // stored once
+    EXPECT_EQ(f.playlistRows(), QStringList{"Vom Gerät|-"}); // and not taken for a success here
+
+    dropNext("playlist_delete");
+    EXPECT_EQ(await(f.client.callPortal(QStringLiteral("playlist_delete"), {{QStringLiteral("id"), remote}})),
+              std::nullopt);
+    EXPECT_EQ(f.portal.requests(QStringLiteral("playlist_delete")).size(), 1);
+    EXPECT_FALSE(f.portal.playlists().contains(remote));
+
+    // Once the connection holds, the same calls go through.
+    f.portal.behave();
+    await(f.client.pushPlaylist(local));
+    EXPECT_EQ(f.portal.requests(QStringLiteral("playlist_save")).size(), 2);
+    const QList<qint64> ids = f.portal.playlists().keys();
+    EXPECT_EQ(f.playlistRows(), QStringList{QStringLiteral("Vom Gerät|%1").arg(ids.last())});
 }
 
 TEST(PortalClient, PortalAddressMustBeHttpsUnlessItIsThisMachine) {

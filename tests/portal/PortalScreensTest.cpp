@@ -147,6 +147,21 @@ TEST(DeviceCard, ShowsTheAddressFirstAndTheKeyPortalAndQrCodeOnceThePortalAnswer
     screen.snapshot(QStringLiteral("device-card-after"));
 }
 
+TEST(DeviceCard, OpenedAfterTheStartSyncShowsTheDeviceAddress) {
+    LocalPortal portal;
+    setPortalBaseUrl(QUrl(portal.base()));
+    Screen screen;
+    // The start's requests come first, as when the settings are opened later in the run.
+    await(screen.services->portal()->start([] {}));
+    ASSERT_EQ(portal.requests().size(), 2); // hello, playlists
+    screen.show("DeviceCard { objectName: 'card'; x: 30; y: 20; width: 380 }");
+    const DeviceIdentity identity = await(DeviceIdentity::load());
+    EXPECT_TRUE(waitUntil([&] {
+        return screen.value("macValue") == QStringLiteral("MAC-Adresse: ") + identity.mac;
+    })) << screen.value("macValue").toStdString();
+    EXPECT_EQ(screen.value("keyValue"), QStringLiteral("Geräteschlüssel: K7-2Q9X"));
+}
+
 TEST(UpdateContent, MandatoryOfferHasNoLaterButtonAndShowsAFailedInstallUnderTheButton) {
     LocalPortal portal;
     setPortalBaseUrl(QUrl(portal.base()));
