@@ -18,8 +18,12 @@ struct StartPlatform final : UpdatePlatform {
     bool installsUpdates() const override { return installs; }
     QString tempFolder() const override { return QDir::tempPath(); }
     bool openInBrowser(const QUrl&) override { return false; }
-    std::optional<QString> signatureProblem(const QString&) override { return QStringLiteral("-"); }
-    std::optional<QString> startDetached(const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<PlatformProblem> signatureProblem(const QString&) override {
+        return PlatformProblem{QStringLiteral("-"), {}};
+    }
+    std::optional<PlatformProblem> startDetached(const QString&, const QStringList&) override {
+        return std::nullopt;
+    }
     void quitApplication() override {}
     bool installs;
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "StoreWatch.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace koru42 {
+
+class AppDatabase;
+
+// The favourites as every screen needs them at once: the set of their item keys, kept equal to the
+// store, the star's toggle, and whether the favourites list is being reordered.
+class Favorites : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by AppServices")
+    Q_PROPERTY(int count READ count NOTIFY keysChanged)
+    Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY editingChanged)
+public:
+    explicit Favorites(AppDatabase* database, QObject* parent = nullptr);
+    ~Favorites() override;
+
+    const QSet<QString>& keys() const { return keys_; }
+    int count() const { return int(keys_.size()); }
+    Q_INVOKABLE bool contains(const QString& itemKey) const { return keys_.contains(itemKey); }
+
+    bool editing() const { return editing_; }
+    void setEditing(bool editing);
+
+    // Keeps `keys` equal to the favourites table; a second call does nothing.
+    void watch();
+
+    // Adds the entry (a map as item sources give it) to the favourites, or removes it. Failures are
+    // not reported; the star follows `keys`.
+    Q_INVOKABLE void toggle(const QVariantMap& item);
+    QCoro::Task<void> toggleByKey(QString itemKey);
+
+Q_SIGNALS:
+    void keysChanged();
+    void editingChanged();
+
+private:
+    AppDatabase* database_;
+    QSet<QString> keys_;
+    StoreWatch watch_;
+    bool editing_ = false;
+};
+
+} // namespace koru42

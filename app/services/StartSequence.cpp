@@ -1,0 +1,44 @@
+#include "StartSequence.h"
+
+#include "LogRedaction.h"
+#include "Playback.h"
+#include "PortalClient.h"
+#include "UpdateService.h"
+
+#include <QDebug>
+
+namespace koru42 {
+
+StartSequence::StartSequence(Playback* playback, PortalClient* portal, UpdateService* updates,
+                             std::function<void()> catalogChanged, QObject* parent)
+    : QObject(parent), playback_(playback), portal_(portal), updates_(updates),
+      catalogChanged_(std::move(catalogChanged)) {}
+
+void StartSequence::startAfterFirstFrame() {
+    if (started_)
+        return;
+    started_ = true;
+    run();
+}
+
+QCoro::Task<void> StartSequence::run() {
+    // Each task is bound before it is awaited: awaiting a temporary miscompiles with GCC 12.
+    try {
+        auto preferences = playback_->loadPreferences();
+        co_await preferences;
+        auto resume = playback_->resumeLast();
+        co_await resume;
+        auto portalStart = portal_->start(catalogChanged_);
+        co_await portalStart;
+        auto check = updates_->check();
+        co_await check;
+    } catch (const std::exception& error) {
+        // The texts may carry a provider's address; its account never reaches the log.
+        qDebug().noquote() << "start sequence ended early:" << redactAddresses(QString::fromUtf8(error.what()));
+    } catch (...) {
+        qDebug() << "start sequence ended early";
+    }
+    ran_ = true;
+}
+
+} // namespace koru42
