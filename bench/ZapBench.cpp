@@ -99,7 +99,8 @@ int runZap(const QStringList& args) {
     view.rootContext()->setContextProperty(QStringLiteral("benchPlayback"), &playback);
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     auto* component = new QQmlComponent(view.engine(), &view);
-    component->setData("import QtQuick\nimport Koru42.Player\nVideoSurface { playback: benchPlayback }\n", QUrl());
+    component->setData("import QtQuick\nimport Koru42.Player\nVideoSurface { playback: benchPlayback }\n",
+                       QUrl());
     view.setContent(QUrl(), component, component->create(view.rootContext()));
     auto* surface = qobject_cast<VideoSurface*>(view.rootObject());
     if (!surface) {

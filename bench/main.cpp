@@ -1,6 +1,6 @@
+#include "MemoryAdvice.h"
 #include "QmlModules.h"
 #include "Subcommands.h"
-#include "MemoryAdvice.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>

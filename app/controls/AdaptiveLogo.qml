@@ -2,6 +2,7 @@ import QtQuick
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // A logo on a plate whose colour contrasts with it: light logos on a dark plate, dark ones on a
 // light plate. The plate is measured once per address and run.

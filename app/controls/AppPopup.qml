@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // A modal route over the interface (dialogs and sheets): dims what is behind, takes the focus, and
 // closes through the back intent like every route.

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // The tooltip of the program's controls: on the surface colour, shown after a short hover.
 ToolTip {

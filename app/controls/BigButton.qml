@@ -2,6 +2,7 @@ import QtQuick
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // The large button of the start-position question: an icon and a label in a 56 px box; the
 // `primary` one is light and takes the focus.

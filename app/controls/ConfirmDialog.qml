@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // A question with a cancel and a confirm button. `answered(true)` for the confirm button; every
 // other way of closing (cancel, back, a click outside) answers false.

@@ -2,6 +2,7 @@ import QtQuick
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // Marks and unmarks a favourite with the pointer. It flips at once and pops, then follows the
 // store again: callers pass `isFavorite` from the favourite keys, and the local override ends when

@@ -2,6 +2,7 @@ import QtQuick
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // The short message strip at the bottom of a screen: show() replaces the strip on screen and keeps
 // the new text for `duration` ms. Used for hints (1600 ms), toasts (1200 ms) and status messages

@@ -3,6 +3,7 @@ import QtQuick.Shapes
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // The program's line icons, drawn as vector paths on a 24 × 24 grid and scaled to `size`.
 Item {

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // The round icon button of the header: an icon (or a short text instead), a tooltip that is also
 // the focus label, and a selected look.

@@ -2,6 +2,7 @@ import QtQuick
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // A channel logo or a poster from the provider's address, with the name tile while it loads or
 // when it cannot be shown. Pictures are decoded at the shown width, so that grids of hundreds of

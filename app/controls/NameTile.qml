@@ -2,6 +2,7 @@ import QtQuick
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // The text stand-in for a missing picture: the name, or its initials in small tiles.
 Rectangle {

@@ -2,6 +2,7 @@ import QtQuick
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // The rounded button used for tabs, chips, dialog buttons and most actions.
 // `selected` is the primary (or chosen) look, `filled` the secondary look with a dark fill;

@@ -3,6 +3,7 @@ import QtQuick.Shapes
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.L10n
+import Koru42.Controls
 
 // One star: gold with a gloss on its upper half when `filled`, else hollow with a white outline
 // (and a dark fill when `dark`, so it stays visible on light pictures).

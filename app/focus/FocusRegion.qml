@@ -1,5 +1,6 @@
 import QtQuick
 import Koru42.Theme
+import Koru42.Focus
 
 // Groups an area of the screen ("header", "content", "player"): its controls form one traversal
 // group (they sit together in the item tree), and when an arrow key brings the focus into the

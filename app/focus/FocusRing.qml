@@ -1,5 +1,6 @@
 import QtQuick
 import Koru42.Theme
+import Koru42.Focus
 
 // Where the focus is: a border drawn just outside the content's edge, over the content, so the
 // content keeps its size.

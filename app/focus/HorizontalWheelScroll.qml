@@ -1,5 +1,6 @@
 import QtQuick
 import Koru42.Theme
+import Koru42.Focus
 
 // Lets the ordinary vertical mouse wheel scroll a horizontal list sideways. Placed over the list;
 // clicks pass through. At the list's ends the wheel is left to the page around it.

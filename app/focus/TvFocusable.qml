@@ -1,5 +1,6 @@
 import QtQuick
 import Koru42.Theme
+import Koru42.Focus
 
 // The one focusable control under every button, tile, row and chip. Its content reads
 // `highlighted` (focused while the keyboard highlight mode is on) to draw the focused look.

@@ -1,15 +1,15 @@
 #include "CatalogImporter.h"
 
-#include "CatalogSave.h"
-#include "M3uParser.h"
-#include "ProviderHttp.h"
-#include "XtreamClient.h"
 #include "AppDatabase.h"
+#include "CatalogSave.h"
 #include "Curation.h"
+#include "Localization.h"
+#include "M3uParser.h"
+#include "MemoryAdvice.h"
+#include "ProviderHttp.h"
 #include "StoreOps.h"
 #include "UserLists.h"
-#include "Localization.h"
-#include "MemoryAdvice.h"
+#include "XtreamClient.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -118,8 +118,8 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadM3u(SourceConfig config, Progres
     report(onProgress, tr(QStringLiteral("Lade Liste …")));
     auto loading = parseM3uInBackground(address);
     ParsedCatalog catalog = co_await loading;
-    report(onProgress,
-           tr(QStringLiteral("{n} Einträge gefunden"), {{QStringLiteral("n"), groupThousands(catalog.items.size())}}));
+    report(onProgress, tr(QStringLiteral("{n} Einträge gefunden"),
+                          {{QStringLiteral("n"), groupThousands(catalog.items.size())}}));
     if (catalog.refusedAddresses > 0)
         report(onProgress, tr(QStringLiteral("{n} Einträge ohne Netzwerkadresse übersprungen"),
                               {{QStringLiteral("n"), groupThousands(catalog.refusedAddresses)}}));
@@ -169,8 +169,9 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Prog
             download = xtreamPartDownload(base, config.username, config.password, kXtreamKinds[k + 1]);
         auto [categories, items] = co_await parsing;
         catalog.categories += categories;
-        report(onProgress, tr(QStringLiteral("{what}: {n} gefunden"),
-                              {{QStringLiteral("what"), label}, {QStringLiteral("n"), groupThousands(items.size())}}));
+        report(onProgress,
+               tr(QStringLiteral("{what}: {n} gefunden"),
+                  {{QStringLiteral("what"), label}, {QStringLiteral("n"), groupThousands(items.size())}}));
         catalog.items.append(std::move(items));
         if (k + 1 < std::size(kXtreamKinds)) {
             const QString next = tr(QString::fromUtf8(kXtreamKinds[k + 1].label));
@@ -195,7 +196,7 @@ QCoro::Task<ImportSummary> CatalogImporter::importParsed(SourceConfig config, Pa
 }
 
 QCoro::Task<qint64> CatalogImporter::saveCatalog(SourceConfig config, ParsedCatalog catalog,
-                                           std::optional<qint64> playlistId) {
+                                                 std::optional<qint64> playlistId) {
     const QString label =
         tr(config.kind == SourceKind::xtream ? QStringLiteral("Xtream Codes") : QStringLiteral("M3U-Link"));
     struct Saved {

@@ -75,7 +75,8 @@ public:
     // All store writes of an import, in one transaction: the playlist, its categories and entries,
     // the demo catalog removed, item keys filled, new entries marked (and the portal id recorded).
     // A failure or a crash anywhere in it leaves the previous state whole. Returns the playlist id.
-    QCoro::Task<qint64> saveCatalog(SourceConfig config, ParsedCatalog catalog, std::optional<qint64> playlistId);
+    QCoro::Task<qint64> saveCatalog(SourceConfig config, ParsedCatalog catalog,
+                                    std::optional<qint64> playlistId);
 
     // Entries per kind as stored: separator entries do not count.
     static ImportSummary summarize(qint64 playlistId, const ParsedCatalog& catalog);

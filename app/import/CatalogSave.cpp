@@ -1,7 +1,7 @@
 #include "CatalogSave.h"
 
-#include "M3uParser.h"
 #include "ItemKey.h"
+#include "M3uParser.h"
 #include "Schema.h"
 #include "SqlConnection.h"
 #include "StoreError.h"

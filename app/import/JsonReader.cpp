@@ -109,8 +109,8 @@ std::optional<JsonDocument> JsonDocument::parse(const QByteArray& utf8) {
     // The parser reads in blocks past the end of the text. A download read with room to spare there
     // is parsed where it lies; anything else is first copied into a padded buffer.
     // (data_ptr() only reads here; Qt offers no const form of it.)
-    const bool padded = const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >=
-                        qsizetype(simdjson::SIMDJSON_PADDING);
+    const bool padded =
+        const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >= qsizetype(simdjson::SIMDJSON_PADDING);
     // The parser checks the encoding itself; only malformed text pays for the repair.
     auto error = doc.parser_->parse(reinterpret_cast<const uint8_t*>(utf8.constData()), length, !padded)
                      .get(doc.root_);

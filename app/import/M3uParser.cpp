@@ -1,7 +1,7 @@
 #include "M3uParser.h"
 
-#include "StreamAddress.h"
 #include "MemoryAdvice.h"
+#include "StreamAddress.h"
 
 #include <QHash>
 #include <QVarLengthArray>

@@ -1,10 +1,9 @@
 #include "OnDemand.h"
 
-#include "ProviderHttp.h"
-#include "XtreamClient.h"
 #include "AppDatabase.h"
+#include "ProviderHttp.h"
 #include "SeriesInfoParsing.h"
-
+#include "XtreamClient.h"
 
 namespace koru42 {
 
@@ -32,7 +31,7 @@ OnDemandClient::callPlayerApi(MediaItem item, QList<std::pair<QString, QString>>
     if (!parameters.isEmpty() && parameters.first().first == u"action")
         action = parameters.takeFirst().second;
     const QUrl address = playerApiAddress(base, playlist->username.value_or(QString()),
-                                    playlist->password.value_or(QString()), action, parameters);
+                                          playlist->password.value_or(QString()), action, parameters);
     auto requesting = providerRequest(address, timeouts_.callMs);
     const ProviderAnswer answer = co_await requesting;
     if (!answer.ok())
@@ -51,10 +50,9 @@ QCoro::Task<QList<EpgEntry>> OnDemandClient::fetchShortEpg(MediaItem item) {
         current.removeIf([&now](const EpgEntry& e) { return !(e.end > now); });
         co_return current;
     }
-    auto calling = callPlayerApi(item,
-                               {{QStringLiteral("action"), QStringLiteral("get_short_epg")},
-                                {QStringLiteral("stream_id"), *item.externalId},
-                                {QStringLiteral("limit"), QStringLiteral("8")}});
+    auto calling = callPlayerApi(item, {{QStringLiteral("action"), QStringLiteral("get_short_epg")},
+                                        {QStringLiteral("stream_id"), *item.externalId},
+                                        {QStringLiteral("limit"), QStringLiteral("8")}});
     const std::optional<JsonDocument> json = co_await calling;
     QList<EpgEntry> entries = json ? parseShortEpg(json->root()) : QList<EpgEntry>();
     // An empty answer is kept too, so a channel without guide is not asked again for ten minutes.
@@ -71,9 +69,8 @@ QCoro::Task<VodInfo> OnDemandClient::fetchVodInfo(MediaItem item) {
         const VodInfo kept = *cached;
         co_return kept;
     }
-    auto calling = callPlayerApi(item,
-                               {{QStringLiteral("action"), QStringLiteral("get_vod_info")},
-                                {QStringLiteral("vod_id"), *item.externalId}});
+    auto calling = callPlayerApi(item, {{QStringLiteral("action"), QStringLiteral("get_vod_info")},
+                                        {QStringLiteral("vod_id"), *item.externalId}});
     const std::optional<JsonDocument> json = co_await calling;
     VodInfo info = json ? parseVodInfo(json->root()) : VodInfo();
     if (!info.isEmpty())
@@ -90,7 +87,7 @@ QCoro::Task<SeriesInfo> OnDemandClient::fetchSeriesInfo(MediaItem item) {
     const QString username = playlist->username.value_or(QString());
     const QString password = playlist->password.value_or(QString());
     const QUrl address = playerApiAddress(base, username, password, QStringLiteral("get_series_info"),
-                                    {{QStringLiteral("series_id"), *item.externalId}});
+                                          {{QStringLiteral("series_id"), *item.externalId}});
     auto requesting = providerRequest(address, timeouts_.seriesMs);
     const ProviderAnswer answer = co_await requesting;
     if (answer.refused || answer.timedOut || !answer.status)

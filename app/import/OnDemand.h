@@ -1,9 +1,9 @@
 #pragma once
 
+#include "EpisodeSource.h"
 #include "JsonReader.h"
 #include "ProgramGuide.h"
 #include "Records.h"
-#include "EpisodeSource.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Utf8Text.h"
 #include "MediaKind.h"
+#include "Utf8Text.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "ProviderHttp.h"
 
-#include "SourceConfig.h"
-#include "LogRedaction.h"
 #include "Localization.h"
+#include "LogRedaction.h"
 #include "MemoryAdvice.h"
+#include "SourceConfig.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>

@@ -1,9 +1,9 @@
 #include "XtreamClient.h"
 
-#include "ProviderHttp.h"
-#include "XtreamParsing.h"
 #include "Localization.h"
+#include "ProviderHttp.h"
 #include "Translations.h"
+#include "XtreamParsing.h"
 
 #include <QCoroFuture>
 #include <QStringList>
@@ -70,7 +70,7 @@ QString xtreamBaseForImport(const QString& server) {
 }
 
 QUrl playerApiAddress(const QString& base, const QString& username, const QString& password,
-                const std::optional<QString>& action, const QList<std::pair<QString, QString>>& more) {
+                      const std::optional<QString>& action, const QList<std::pair<QString, QString>>& more) {
     QString query = QStringLiteral("username=") + formEncode(username) + QStringLiteral("&password=") +
                     formEncode(password);
     if (action)
@@ -146,7 +146,8 @@ QCoro::Task<XtreamPartBodies> xtreamPartDownload(QString base, QString username,
                                                  XtreamKind kind) {
     const QUrl categoriesAddress =
         playerApiAddress(base, username, password, QString::fromLatin1(kind.categoriesAction));
-    const QUrl streamsAddress = playerApiAddress(base, username, password, QString::fromLatin1(kind.streamsAction));
+    const QUrl streamsAddress =
+        playerApiAddress(base, username, password, QString::fromLatin1(kind.streamsAction));
     XtreamPartBodies bodies;
     auto categoriesDownload = providerGet(categoriesAddress);
     bodies.categories = co_await categoriesDownload;

@@ -39,8 +39,8 @@ QString xtreamBaseForImport(const QString& server);
 // The player-API address: base + "/player_api.php" with username, password and, if given, action, each
 // form-encoded (a blank becomes "+", a "+" becomes "%2B").
 QUrl playerApiAddress(const QString& base, const QString& username, const QString& password,
-                const std::optional<QString>& action = std::nullopt,
-                const QList<std::pair<QString, QString>>& more = {});
+                      const std::optional<QString>& action = std::nullopt,
+                      const QList<std::pair<QString, QString>>& more = {});
 
 // Strict decoding raises the not-an-Xtream-server ImportException; lenient decoding yields nothing.
 JsonDocument parseProviderJson(const QByteArray& body);

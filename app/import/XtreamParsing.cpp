@@ -1,7 +1,7 @@
 #include "XtreamParsing.h"
 
-#include "StreamAddress.h"
 #include "MemoryAdvice.h"
+#include "StreamAddress.h"
 
 #include <QUrl>
 

@@ -21,7 +21,8 @@ public:
     std::optional<PlatformProblem> signatureProblem(const QString&) override {
         return PlatformProblem{QStringLiteral("Signaturprüfung ist auf diesem System nicht möglich."), {}};
     }
-    std::optional<PlatformProblem> startDetached(const QString& program, const QStringList& arguments) override {
+    std::optional<PlatformProblem> startDetached(const QString& program,
+                                                 const QStringList& arguments) override {
         QProcess process;
         process.setProgram(program);
         process.setArguments(arguments);

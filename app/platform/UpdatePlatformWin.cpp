@@ -86,7 +86,8 @@ public:
                                systemMessage(DWORD(status))};
     }
 
-    std::optional<PlatformProblem> startDetached(const QString& program, const QStringList& arguments) override {
+    std::optional<PlatformProblem> startDetached(const QString& program,
+                                                 const QStringList& arguments) override {
         QString commandLine = quoted(QDir::toNativeSeparators(program));
         for (const QString& argument : arguments)
             commandLine += QLatin1Char(' ') + quoted(argument);

@@ -1,8 +1,8 @@
 #include "MpvPlayer.h"
 
 #include "DemuxerOptions.h"
-#include "StreamAddress.h"
 #include "Localization.h"
+#include "StreamAddress.h"
 
 #include <QBuffer>
 #include <QDir>

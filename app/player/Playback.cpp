@@ -1,14 +1,14 @@
 #include "Playback.h"
 
-#include "Languages.h"
-#include "MpvPlayer.h"
-#include "PlayActions.h"
-#include "LogRedaction.h"
-#include "StreamAddress.h"
 #include "AppDatabase.h"
 #include "ItemKey.h"
-#include "Localization.h"
 #include "KeepAwake.h"
+#include "Languages.h"
+#include "Localization.h"
+#include "LogRedaction.h"
+#include "MpvPlayer.h"
+#include "PlayActions.h"
+#include "StreamAddress.h"
 
 #include <QCoroFuture>
 #include <QDebug>

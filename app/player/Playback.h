@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MediaTrack.h"
-#include "ViewSettings.h"
-#include "Records.h"
 #include "EpisodeSource.h"
+#include "MediaTrack.h"
+#include "Records.h"
+#include "ViewSettings.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,12 +1,15 @@
 #include "AppServices.h"
 
-#include "AppSettings.h"
-#include "PortalClient.h"
-#include "UpdateService.h"
 #include "AppDatabase.h"
+#include "AppSettings.h"
+#include "BackHandlers.h"
 #include "DeviceKind.h"
+#include "Favorites.h"
 #include "OnDemand.h"
 #include "Playback.h"
+#include "PortalClient.h"
+#include "StartSequence.h"
+#include "UpdateService.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,7 +44,7 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath) {
     const DeviceKind kind = co_await deviceKind;
     auto* services = new AppServices(database.release(), kind, settings.release());
     services->storeReadOnly_ = !writable;
-    services->watchFavoriteKeys();
+    services->favorites()->watch();
     co_return services;
 }
 
@@ -53,11 +56,17 @@ AppServices::AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettin
     playback_ = new Playback(database_, onDemand_.get(), this);
     portal_ = new PortalClient(database_, deviceKind_, this);
     updates_ = new UpdateService(database_, this);
+    favorites_ = new Favorites(database_, this);
+    back_ = new BackHandlers(this);
+    startSequence_ = new StartSequence(
+        playback_, portal_, updates_, [this] { catalogChanged(); }, this);
 }
 
 AppServices::~AppServices() {
-    favoriteKeysWatch_.cancel();
     // The store goes last: the other services may still issue work while they are destroyed.
+    delete startSequence_;
+    delete back_;
+    delete favorites_;
     delete updates_;
     delete portal_;
     delete playback_;
@@ -66,102 +75,10 @@ AppServices::~AppServices() {
     delete database_;
 }
 
-void AppServices::setEditingFavorites(bool editing) {
-    if (editing == editingFavorites_)
-        return;
-    editingFavorites_ = editing;
-    Q_EMIT editingFavoritesChanged();
-}
-
 int AppServices::catalogChanged() {
     const int before = catalogRevision_++;
     Q_EMIT catalogRevisionChanged();
     return before;
-}
-
-void AppServices::addBackHandler(const QObject* owner, BackHandler handler) {
-    for (const Handler& h : std::as_const(backHandlers_)) {
-        if (h.owner == owner)
-            return;
-    }
-    backHandlers_.append({owner, std::move(handler)});
-}
-
-void AppServices::removeBackHandler(const QObject* owner) {
-    backHandlers_.removeIf([owner](const Handler& h) { return h.owner == owner; });
-}
-
-void AppServices::addBackHandler(QObject* owner, const QJSValue& handler) {
-    if (!handler.isCallable())
-        return;
-    addBackHandler(owner, [handler]() mutable { return handler.call().toBool(); });
-    // A screen that is destroyed without unregistering must not leave a dangling handler.
-    connect(
-        owner, &QObject::destroyed, this, [this, owner] { removeBackHandler(owner); }, Qt::UniqueConnection);
-}
-
-bool AppServices::handleBack() {
-    // A copy, so handlers may unregister themselves (or others) while the walk goes on.
-    const QList<Handler> handlers = backHandlers_;
-    for (auto it = handlers.crbegin(); it != handlers.crend(); ++it) {
-        if (it->handler())
-            return true;
-    }
-    return false;
-}
-
-void AppServices::watchFavoriteKeys() {
-    if (favoriteKeysWatch_.isActive())
-        return;
-    favoriteKeysWatch_ = database_->watchFavoriteKeys(this, [this](QSet<QString> keys) {
-        favoriteKeys_ = std::move(keys);
-        Q_EMIT favoriteKeysChanged();
-    });
-}
-
-void AppServices::startAfterFirstFrame() {
-    if (startSequenceStarted_)
-        return;
-    startSequenceStarted_ = true;
-    runStartSequence();
-}
-
-QCoro::Task<void> AppServices::runStartSequence() {
-    // Each task is bound before it is awaited: awaiting a temporary miscompiles with GCC 12.
-    try {
-        auto preferences = playback_->loadPreferences();
-        co_await preferences;
-        auto resume = playback_->resumeLast();
-        co_await resume;
-        auto portalStart = portal_->start([this] { catalogChanged(); });
-        co_await portalStart;
-        auto check = updates_->check();
-        co_await check;
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "start sequence ended early:" << error.what();
-    } catch (...) {
-        qDebug() << "start sequence ended early";
-    }
-    startSequenceRan_ = true;
-}
-
-void AppServices::toggleFavorite(const QVariantMap& item) {
-    const QString key = item.value(QStringLiteral("itemKey")).toString();
-    if (!key.isEmpty())
-        toggleFavoriteByKey(key);
-}
-
-QCoro::Task<void> AppServices::toggleFavoriteByKey(QString itemKey) {
-    try {
-        auto lookup = database_->itemByKey(itemKey);
-        const std::optional<MediaItem> item = co_await lookup;
-        if (!item)
-            co_return;
-        auto toggle = database_->toggleFavorite(*item);
-        co_await toggle;
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "favourite not changed:" << error.what();
-    }
 }
 
 void AppServices::quit() {

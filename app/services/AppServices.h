@@ -1,6 +1,9 @@
 #pragma once
 
+#include "BackHandlers.h"
 #include "DeviceKind.h"
+#include "Favorites.h"
+#include "StartSequence.h"
 #include "StoreWatch.h"
 
 #include <QCoroTask>
@@ -27,8 +30,8 @@ class PortalClient;
 class UpdateService;
 class OnDemandClient;
 
-// The service container: created once at start-up, alive until the process ends. Every screen
-// reaches it through ServiceScope.
+// The service container: created once at start-up, alive until the process ends. It creates and owns
+// the services and hands each what it needs; screens reach it through ServiceScope.
 class AppServices : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("AppSettings.h")
@@ -41,15 +44,13 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::Playback* playback READ playback CONSTANT)
     Q_PROPERTY(koru42::PortalClient* portal READ portal CONSTANT)
     Q_PROPERTY(koru42::UpdateService* updates READ updates CONSTANT)
+    Q_PROPERTY(koru42::Favorites* favorites READ favorites CONSTANT)
+    Q_PROPERTY(koru42::BackHandlers* back READ back CONSTANT)
+    Q_PROPERTY(koru42::StartSequence* startSequence READ startSequence CONSTANT)
     Q_PROPERTY(koru42::DeviceKind deviceKind READ deviceKind CONSTANT)
-    Q_PROPERTY(
-        bool editingFavorites READ editingFavorites WRITE setEditingFavorites NOTIFY editingFavoritesChanged)
     Q_PROPERTY(int catalogRevision READ catalogRevision NOTIFY catalogRevisionChanged)
-    Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY favoriteKeysChanged)
     Q_PROPERTY(bool storeReadOnly READ storeReadOnly CONSTANT)
 public:
-    using BackHandler = std::function<bool()>;
-
     // Opens the store at `databasePath` and builds the container. Fails with the store's error.
     static QCoro::Task<AppServices*> start(const QString& databasePath);
 
@@ -67,73 +68,34 @@ public:
     PortalClient* portal() const { return portal_; }
     UpdateService* updates() const { return updates_; }
     OnDemandClient* onDemand() const { return onDemand_.get(); }
-
-    bool editingFavorites() const { return editingFavorites_; }
-    void setEditingFavorites(bool editing);
-
-    const QSet<QString>& favoriteKeys() const { return favoriteKeys_; }
-    int favoriteCount() const { return int(favoriteKeys_.size()); }
-    Q_INVOKABLE bool isFavoriteKey(const QString& key) const { return favoriteKeys_.contains(key); }
+    Favorites* favorites() const { return favorites_; }
+    BackHandlers* back() const { return back_; }
+    StartSequence* startSequence() const { return startSequence_; }
 
     int catalogRevision() const { return catalogRevision_; }
     // Bumps the revision (catalog screens rebuild) and returns the value before.
     Q_INVOKABLE int catalogChanged();
-
-    // Back-key handlers of open screens, oldest first; `owner` identifies a handler, so adding it
-    // twice keeps one entry.
-    void addBackHandler(const QObject* owner, BackHandler handler);
-    void removeBackHandler(const QObject* owner);
-    Q_INVOKABLE void addBackHandler(QObject* owner, const QJSValue& handler);
-    Q_INVOKABLE void removeBackHandlerOf(QObject* owner) { removeBackHandler(owner); }
-    int backHandlerCount() const { return int(backHandlers_.size()); }
-    // Offers a back press to the handlers, newest first; true when one took it.
-    Q_INVOKABLE bool handleBack();
-
-    // Keeps favoriteKeys equal to the favourites table; a second call does nothing.
-    void watchFavoriteKeys();
-
-    // The background work that waits for the first frame: player preferences, resuming the last
-    // title, the portal start and the update check, one after the other. Runs once; a failing step
-    // ends the sequence silently.
-    Q_INVOKABLE void startAfterFirstFrame();
-    QCoro::Task<void> runStartSequence();
-    bool startSequenceRan() const { return startSequenceRan_; }
-
-    // Adds the entry (a map as item sources give it) to the favourites, or removes it. Failures are
-    // not reported; the star follows favoriteKeys.
-    Q_INVOKABLE void toggleFavorite(const QVariantMap& item);
-    QCoro::Task<void> toggleFavoriteByKey(QString itemKey);
 
     // Ends the process with exit code 0 (the power button), after playback has stopped.
     Q_INVOKABLE void quit();
     QCoro::Task<void> stopAndQuit();
 
 Q_SIGNALS:
-    void editingFavoritesChanged();
     void catalogRevisionChanged();
-    void favoriteKeysChanged();
 
 private:
-
     AppDatabase* database_;
     DeviceKind deviceKind_;
     AppSettings* settings_;
+    std::unique_ptr<OnDemandClient> onDemand_;
     Playback* playback_;
     PortalClient* portal_;
     UpdateService* updates_;
-    std::unique_ptr<OnDemandClient> onDemand_;
-    struct Handler {
-        const QObject* owner;
-        BackHandler handler;
-    };
-    QList<Handler> backHandlers_;
-    bool editingFavorites_ = false;
-    QSet<QString> favoriteKeys_;
-    StoreWatch favoriteKeysWatch_;
+    Favorites* favorites_;
+    BackHandlers* back_;
+    StartSequence* startSequence_;
     int catalogRevision_ = 0;
     bool storeReadOnly_ = false;
-    bool startSequenceStarted_ = false;
-    bool startSequenceRan_ = false;
 };
 
 // Where the interface finds the container: a QML singleton carrying the one instance.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ViewSettings.h"
 #include "MediaKind.h"
+#include "ViewSettings.h"
 
 #include <QCoroTask>
 #include <QHash>

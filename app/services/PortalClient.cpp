@@ -1,9 +1,9 @@
 #include "PortalClient.h"
 
 #include "AppDatabase.h"
+#include "AppVersion.h"
 #include "CatalogImporter.h"
 #include "Localization.h"
-#include "AppVersion.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -257,7 +257,8 @@ QCoro::Task<void> PortalClient::pushPlaylist(qint64 playlistId) {
 QCoro::Task<void> PortalClient::deleteRemote(Playlist playlist) {
     if (!playlist.remoteId)
         co_return;
-    auto calling = callPortal(QStringLiteral("playlist_delete"), {{QStringLiteral("id"), *playlist.remoteId}});
+    auto calling =
+        callPortal(QStringLiteral("playlist_delete"), {{QStringLiteral("id"), *playlist.remoteId}});
     co_await calling;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PortalHttp.h"
-#include "DeviceKind.h"
-#include "Records.h"
 #include "DeviceIdentity.h"
+#include "DeviceKind.h"
+#include "PortalHttp.h"
+#include "Records.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

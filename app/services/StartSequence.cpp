@@ -34,7 +34,8 @@ QCoro::Task<void> StartSequence::run() {
         co_await check;
     } catch (const std::exception& error) {
         // The texts may carry a provider's address; its account never reaches the log.
-        qDebug().noquote() << "start sequence ended early:" << redactAddresses(QString::fromUtf8(error.what()));
+        qDebug().noquote() << "start sequence ended early:"
+                           << redactAddresses(QString::fromUtf8(error.what()));
     } catch (...) {
         qDebug() << "start sequence ended early";
     }

@@ -1,10 +1,10 @@
 #include "UpdateService.h"
 
-#include "PortalHttp.h"
 #include "AppDatabase.h"
-#include "ProviderHttp.h"
-#include "Localization.h"
 #include "AppVersion.h"
+#include "Localization.h"
+#include "PortalHttp.h"
+#include "ProviderHttp.h"
 #include "UpdatePlatform.h"
 
 #include <QCoroNetworkReply>

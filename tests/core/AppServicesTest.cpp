@@ -42,22 +42,22 @@ TEST(AppServices, StartOpensTheStoreSeedsTheDemoAndBuildsTheContainer) {
                   return stmt.int64(0);
               })),
               5000);
-    EXPECT_FALSE(app.editingFavorites());
+    EXPECT_FALSE(app.favorites()->editing());
     EXPECT_EQ(app.catalogRevision(), 0);
 }
 
 TEST(AppServices, FavoriteKeysFollowTheStoreWithOneSubscription) {
     Started s;
     AppServices& app = *s.services;
-    QSignalSpy changed(&app, &AppServices::favoriteKeysChanged);
-    app.watchFavoriteKeys(); // a second call must not add a second subscription
+    QSignalSpy changed(app.favorites(), &Favorites::keysChanged);
+    app.favorites()->watch(); // a second call must not add a second subscription
     await(app.database()->run([](SqlConnection& c) {
         c.run("INSERT INTO favorites (item_key, added_at) VALUES ('live|name:Nord Kino 1 HD', 0)");
     }));
     s.settle();
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(app.isFavoriteKey(QStringLiteral("live|name:Nord Kino 1 HD")));
-    EXPECT_EQ(app.favoriteCount(), 1);
+    EXPECT_TRUE(app.favorites()->contains(QStringLiteral("live|name:Nord Kino 1 HD")));
+    EXPECT_EQ(app.favorites()->count(), 1);
 }
 
 TEST(AppServices, CatalogChangedCountsUpAndReturnsThePreviousValue) {
@@ -75,38 +75,38 @@ TEST(AppServices, BackIsOfferedToTheNewestHandlerFirst) {
     QObject a, b, c;
     QStringList calls;
     bool bTakes = true;
-    app.addBackHandler(&a, [&] {
+    app.back()->add(&a, [&] {
         calls << "a";
         return true;
     });
-    app.addBackHandler(&b, [&] {
+    app.back()->add(&b, [&] {
         calls << "b";
         return bTakes;
     });
-    app.addBackHandler(&b, [&] { // the same screen again: ignored
+    app.back()->add(&b, [&] { // the same screen again: ignored
         calls << "b2";
         return true;
     });
     // A handler that unregisters itself while it runs does not disturb the walk.
-    app.addBackHandler(&c, [&] {
+    app.back()->add(&c, [&] {
         calls << "c";
-        app.removeBackHandler(&c);
+        app.back()->remove(&c);
         return false;
     });
-    EXPECT_EQ(app.backHandlerCount(), 3);
+    EXPECT_EQ(app.back()->count(), 3);
 
-    EXPECT_TRUE(app.handleBack());
+    EXPECT_TRUE(app.back()->handle());
     EXPECT_EQ(calls, (QStringList{"c", "b"}));
-    EXPECT_EQ(app.backHandlerCount(), 2);
+    EXPECT_EQ(app.back()->count(), 2);
 
     calls.clear();
     bTakes = false;
-    EXPECT_TRUE(app.handleBack());
+    EXPECT_TRUE(app.back()->handle());
     EXPECT_EQ(calls, (QStringList{"b", "a"}));
 
-    app.removeBackHandler(&a);
-    app.removeBackHandler(&b);
-    EXPECT_FALSE(app.handleBack());
+    app.back()->remove(&a);
+    app.back()->remove(&b);
+    EXPECT_FALSE(app.back()->handle());
 }
 
 TEST(AppServices, StartFailsWithTheStoreErrorForADamagedFile) {

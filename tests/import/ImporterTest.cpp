@@ -1,8 +1,8 @@
 #include "../store/StoreFixture.h"
 
 #include "CatalogImporter.h"
-#include "M3uParser.h"
 #include "Localization.h"
+#include "M3uParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "../store/StoreFixture.h"
 #include "LocalProvider.h"
 
-#include "StoreOps.h"
 #include "CatalogImporter.h"
 #include "OnDemand.h"
 #include "ProviderHttp.h"
+#include "StoreOps.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -144,8 +144,7 @@ TEST(OnDemand, SeriesEpisodesAndEveryFailure) {
         Fixture f;
         c.setUp(f.provider);
         try {
-            await(
-                f.client.fetchSeriesInfo(f.item(c.fromM3u ? f.m3u : f.xtream, "77", MediaKind::series)));
+            await(f.client.fetchSeriesInfo(f.item(c.fromM3u ? f.m3u : f.xtream, "77", MediaKind::series)));
             ADD_FAILURE() << "should fail";
         } catch (const SeriesInfoException& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));

@@ -1,6 +1,6 @@
 #include "XtreamClient.h"
-#include "ProviderHttp.h"
 #include "Localization.h"
+#include "ProviderHttp.h"
 #include "Translations.h"
 
 #include "LocalProvider.h"
@@ -104,7 +104,7 @@ TEST_F(ProviderGet, FailureTable) {
         LocalProvider provider;
         c.arrange(provider);
         const QUrl address = playerApiAddress(provider.base(), QStringLiteral("user"), QStringLiteral("pass"),
-                                        QStringLiteral("get_live_categories"));
+                                              QStringLiteral("get_live_categories"));
         if (!c.message) {
             const QByteArray body = koru42::test::await(providerGet(address));
             EXPECT_EQ(body, LocalProvider::liveCategories());
@@ -171,7 +171,8 @@ TEST_F(ProviderGet, LargeBodyArrivesWhole) {
     big += "{}]";
     provider.setBody(QStringLiteral("big"), big);
     const QByteArray body = koru42::test::await(providerGet(
-        playerApiAddress(provider.base(), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("big")), 30000));
+        playerApiAddress(provider.base(), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("big")),
+        30000));
     EXPECT_EQ(body.size(), big.size());
     EXPECT_EQ(body, big);
 }
@@ -229,11 +230,12 @@ TEST(XtreamBase, InvalidServers) {
 }
 
 TEST(XtreamUri, FormEncodedQueryInOrder) {
-    EXPECT_EQ(playerApiAddress(QStringLiteral("http://h:1"), QStringLiteral("u"), QStringLiteral("p")).toString(),
-              QStringLiteral("http://h:1/player_api.php?username=u&password=p"));
+    EXPECT_EQ(
+        playerApiAddress(QStringLiteral("http://h:1"), QStringLiteral("u"), QStringLiteral("p")).toString(),
+        QStringLiteral("http://h:1/player_api.php?username=u&password=p"));
     EXPECT_EQ(
         QString::fromLatin1(playerApiAddress(QStringLiteral("http://h:1"), QStringLiteral("max mustermann/x"),
-                                       QStringLiteral("a+b c&d=é"), QStringLiteral("get_series"))
+                                             QStringLiteral("a+b c&d=é"), QStringLiteral("get_series"))
                                 .toEncoded()),
         QStringLiteral("http://h:1/player_api.php?username=max+mustermann%2Fx&password=a%2Bb+c%26d%3D%C3%A9"
                        "&action=get_series"));
@@ -499,7 +501,7 @@ TEST_F(ProviderGet, OtherClientFailuresKeepQtsWordsButNotTheAccount) {
         }
     });
     const QUrl address = playerApiAddress(QStringLiteral("http://127.0.0.1:%1").arg(garbage.serverPort()),
-                                    QStringLiteral("user"), QStringLiteral("geheim123"));
+                                          QStringLiteral("user"), QStringLiteral("geheim123"));
     const std::optional<QString> message = failureOf(providerGet(address));
     ASSERT_TRUE(message.has_value());
     EXPECT_TRUE(message->startsWith(QStringLiteral("Verbindung fehlgeschlagen: "))) << message->toStdString();

@@ -1,6 +1,6 @@
 #include "Languages.h"
-#include "TestSupport.h"
 #include "PlayTime.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "LocalProvider.h"
-#include "PlayerFixture.h"
 #include "ItemKey.h"
-#include "StoreOps.h"
+#include "LocalProvider.h"
 #include "MpvPlayer.h"
 #include "PlayActions.h"
+#include "PlayerFixture.h"
+#include "StoreOps.h"
 
 #include <QElapsedTimer>
 #include <QImage>

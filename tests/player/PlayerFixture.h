@@ -1,10 +1,10 @@
 #pragma once
 
 #include "MediaServer.h"
-#include "StoreFixture.h"
 #include "MpvPlayer.h"
 #include "OnDemand.h"
 #include "Playback.h"
+#include "StoreFixture.h"
 
 #include <memory>
 

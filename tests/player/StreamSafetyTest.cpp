@@ -1,7 +1,7 @@
-#include "PlayerFixture.h"
-#include "StreamAddress.h"
 #include "DemuxerOptions.h"
 #include "MpvPlayer.h"
+#include "PlayerFixture.h"
+#include "StreamAddress.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "VideoSurface.h"
-#include "PlayerFixture.h"
 #include "MpvPlayer.h"
+#include "PlayerFixture.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -17,9 +17,9 @@ TEST(PortalClient, PostsJsonWithTheActionsFieldsFollowedByTheDeviceFields) {
     PortalFixture f;
     const DeviceIdentity identity = await(DeviceIdentity::load());
     ASSERT_TRUE(await(f.client.refresh())); // the portal knows only devices that said hello
-    const auto answer =
-        await(f.client.callPortal(QStringLiteral("playlist_delete"),
-                             {{QStringLiteral("id"), 7}, {QStringLiteral("mac"), QStringLiteral("given")}}));
+    const auto answer = await(
+        f.client.callPortal(QStringLiteral("playlist_delete"),
+                            {{QStringLiteral("id"), 7}, {QStringLiteral("mac"), QStringLiteral("given")}}));
     ASSERT_TRUE(answer.has_value());
 
     const auto requests = f.portal.requests(QStringLiteral("playlist_delete"));

@@ -4,9 +4,9 @@
 #include "../store/StoreFixture.h"
 #include "LocalPortal.h"
 
+#include "CatalogImporter.h"
 #include "PortalClient.h"
 #include "PortalHttp.h"
-#include "CatalogImporter.h"
 #include "ProviderHttp.h"
 
 #include <QJsonObject>

@@ -1,15 +1,15 @@
 #include "LocalPortal.h"
 #include "TestSupport.h"
 
+#include "AppDatabase.h"
 #include "AppServices.h"
+#include "DeviceCardSupport.h"
+#include "Localization.h"
 #include "PortalClient.h"
 #include "PortalHttp.h"
-#include "UpdateService.h"
-#include "AppDatabase.h"
-#include "Localization.h"
-#include "UpdatePlatform.h"
-#include "DeviceCardSupport.h"
 #include "QrCodeImage.h"
+#include "UpdatePlatform.h"
+#include "UpdateService.h"
 
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -42,9 +42,12 @@ struct Screen {
     }
 
     void show(const QByteArray& content) {
-        engine.loadData("import QtQuick\nimport Koru42.Theme\nimport Koru42.Focus\nimport Koru42.Controls\nimport Koru42.L10n\nimport Koru42.Services\nimport Koru42.Player\nimport Koru42.Update\nimport Koru42.Settings\nimport Koru42.Shell\nWindow { width: 440; height: 560; visible: true; "
-                        "color: Theme.background\n" +
-                        content + "\n}");
+        engine.loadData(
+            "import QtQuick\nimport Koru42.Theme\nimport Koru42.Focus\nimport Koru42.Controls\nimport "
+            "Koru42.L10n\nimport Koru42.Services\nimport Koru42.Player\nimport Koru42.Update\nimport "
+            "Koru42.Settings\nimport Koru42.Shell\nWindow { width: 440; height: 560; visible: true; "
+            "color: Theme.background\n" +
+            content + "\n}");
         ASSERT_FALSE(engine.rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

@@ -1,9 +1,9 @@
 #include "PortalFixture.h"
 
-#include "AppServices.h"
-#include "UpdateService.h"
 #include "AppDatabase.h"
+#include "AppServices.h"
 #include "UpdatePlatform.h"
+#include "UpdateService.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST(PortalStart, EveryRequestOfTwoStartsCarriesTheDeviceIdentity) {
             await(importer.run(config, {}, std::nullopt));
         }
 
-        await(services->runStartSequence());
+        await(services->startSequence()->run());
         EXPECT_EQ(actionsOf(f.portal.requests()), c.firstStart);
         // The settings screen deletes the pushed playlist, then the program starts again.
         const QList<Playlist> stored = await(services->database()->userPlaylists());
@@ -78,7 +78,7 @@ TEST(PortalStart, EveryRequestOfTwoStartsCarriesTheDeviceIdentity) {
         ASSERT_TRUE(pushed->remoteId.has_value());
         await(services->portal()->deleteRemote(*pushed));
         await(services->database()->deletePlaylist(pushed->id));
-        await(services->runStartSequence());
+        await(services->startSequence()->run());
 
         const QList<LocalPortal::Request> requests = f.portal.requests();
         QStringList expected = c.firstStart;

@@ -1,10 +1,10 @@
 #include "../store/StoreFixture.h"
 #include "LocalPortal.h"
 
-#include "PortalHttp.h"
-#include "UpdateService.h"
 #include "AppVersion.h"
+#include "PortalHttp.h"
 #include "UpdatePlatform.h"
+#include "UpdateService.h"
 
 #include <QFile>
 #include <QJsonObject>

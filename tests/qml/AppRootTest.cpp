@@ -56,7 +56,7 @@ TEST(AppRoot, EscapeAndBrowserBackAreTheBackIntent) {
 
     QObject screen;
     int backs = 0;
-    app.services->addBackHandler(&screen, [&] {
+    app.services->back()->add(&screen, [&] {
         ++backs;
         return true;
     });
@@ -66,5 +66,5 @@ TEST(AppRoot, EscapeAndBrowserBackAreTheBackIntent) {
     EXPECT_EQ(backs, 2);
     QTest::keyClick(app.window, Qt::Key_A); // other keys are not back
     EXPECT_EQ(backs, 2);
-    app.services->removeBackHandler(&screen);
+    app.services->back()->remove(&screen);
 }

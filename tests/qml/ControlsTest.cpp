@@ -25,9 +25,9 @@ QVariantMap firstLiveItem(AppServices& services) {
 // A star whose caller follows the favourite keys, as tiles do.
 const QByteArray kStar = R"(FavoriteToggleStar {
     objectName: "star"; x: 20; y: 20; size: 20
-    isFavorite: item !== null && ServiceScope.services.favoriteCount >= 0
-                && ServiceScope.services.isFavoriteKey(item.itemKey)
-    onToggled: (entry) => ServiceScope.services.toggleFavorite(entry)
+    isFavorite: item !== null && ServiceScope.services.favorites.count >= 0
+                && ServiceScope.services.favorites.contains(item.itemKey)
+    onToggled: (entry) => ServiceScope.services.favorites.toggle(entry)
 })";
 
 } // namespace
@@ -43,7 +43,7 @@ TEST(FavoriteStar, FlipsAtOnceAndFollowsTheStore) {
 
     ui.click(star);
     EXPECT_TRUE(star->property("shown").toBool()) << "flips before the store answers";
-    EXPECT_TRUE(waitUntil([&] { return ui.services->isFavoriteKey(key); }));
+    EXPECT_TRUE(waitUntil([&] { return ui.services->favorites()->contains(key); }));
     EXPECT_TRUE(waitUntil([&] { return star->property("override").isNull(); })) << "store caught up";
     EXPECT_TRUE(star->property("shown").toBool());
 
@@ -54,7 +54,7 @@ TEST(FavoriteStar, FlipsAtOnceAndFollowsTheStore) {
     EXPECT_TRUE(star->property("shown").toBool());
     ui.settle(300);
     EXPECT_TRUE(waitUntil([&] { return star->property("override").isNull(); }));
-    EXPECT_TRUE(ui.services->isFavoriteKey(key));
+    EXPECT_TRUE(ui.services->favorites()->contains(key));
     EXPECT_TRUE(star->property("shown").toBool());
 
     // A star given another entry while an override is pending shows that entry's state.
@@ -66,7 +66,7 @@ TEST(FavoriteStar, FlipsAtOnceAndFollowsTheStore) {
     star->setProperty("item", other);
     EXPECT_TRUE(star->property("override").isNull());
     EXPECT_FALSE(star->property("shown").toBool());
-    EXPECT_TRUE(waitUntil([&] { return !ui.services->isFavoriteKey(key); }));
+    EXPECT_TRUE(waitUntil([&] { return !ui.services->favorites()->contains(key); }));
 }
 
 TEST(FavoriteStar, TakesNoKeyboardFocus) {

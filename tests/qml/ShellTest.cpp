@@ -62,11 +62,11 @@ TEST(Shell, BackGoesToTheTabBarThenToLiveThenLeaves) {
     // A screen's back handler goes first.
     QObject screen;
     int offered = 0;
-    ui.services->addBackHandler(&screen, [&] { return ++offered > 0; });
+    ui.services->back()->add(&screen, [&] { return ++offered > 0; });
     ui.key(Qt::Key_Escape);
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(leaving.count(), 1);
-    ui.services->removeBackHandler(&screen);
+    ui.services->back()->remove(&screen);
 }
 
 TEST(Shell, BackWithoutKeyboardHighlightSkipsTheTabBarStep) {
@@ -100,10 +100,10 @@ TEST(Shell, ActionButtonsFollowTheTab) {
     // Edit order switches the favourites editor and is reset when the tab is left.
     ui.click(ui.item("nav-favorites"));
     ui.click(ui.item("editOrderButton"));
-    EXPECT_TRUE(ui.services->editingFavorites());
+    EXPECT_TRUE(ui.services->favorites()->editing());
     EXPECT_TRUE(ui.item("editOrderButton")->property("selected").toBool());
     ui.click(ui.item("nav-live"));
-    EXPECT_FALSE(ui.services->editingFavorites());
+    EXPECT_FALSE(ui.services->favorites()->editing());
 }
 
 TEST(Shell, SortButtonCyclesWithAToastAndNeverRatesLiveChannels) {
@@ -148,7 +148,7 @@ TEST(Shell, NewCatalogRevisionRebuildsTheCatalogScreen) {
 TEST(Shell, StartsTheBackgroundWorkAfterTheFirstFrame) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return ui.services->startSequenceRan(); }));
+    EXPECT_TRUE(waitUntil([&] { return ui.services->startSequence()->ran(); }));
 }
 
 TEST(Shell, LayoutPutsThePlayerBesideOrAboveTheLists) {

@@ -2,11 +2,11 @@
 
 #include "TestSupport.h"
 
-#include "AppServices.h"
 #include "AppDatabase.h"
-#include "TvFocus.h"
-#include "Localization.h"
+#include "AppServices.h"
 #include "ImageCache.h"
+#include "Localization.h"
+#include "TvFocus.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -102,8 +102,12 @@ struct Ui {
     // Builds a QML snippet (which imports every module of ours) into the item named `parentName`.
     QQuickItem* add(const QByteArray& qml, const char* parentName = "tabContent") {
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Koru42.Theme\nimport Koru42.Focus\nimport Koru42.Controls\nimport Koru42.L10n\nimport Koru42.Services\nimport Koru42.Player\nimport Koru42.Update\nimport Koru42.Settings\nimport Koru42.Shell\n" + qml,
-                          QUrl(QStringLiteral("qrc:/test/Added.qml")));
+        component.setData(
+            "import QtQuick\nimport Koru42.Theme\nimport Koru42.Focus\nimport Koru42.Controls\nimport "
+            "Koru42.L10n\nimport Koru42.Services\nimport Koru42.Player\nimport Koru42.Update\nimport "
+            "Koru42.Settings\nimport Koru42.Shell\n" +
+                qml,
+            QUrl(QStringLiteral("qrc:/test/Added.qml")));
         auto* made = qobject_cast<QQuickItem*>(component.create());
         if (!made) {
             ADD_FAILURE() << component.errorString().toStdString();

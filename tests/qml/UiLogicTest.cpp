@@ -1,9 +1,9 @@
 // The pure rules behind the controls: name initials, logo plates, playing positions, and the
 // geometry of directional focus moves.
-#include "TvFocus.h"
-#include "PlayTime.h"
 #include "LogoPlate.h"
 #include "NameInitials.h"
+#include "PlayTime.h"
+#include "TvFocus.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TestSupport.h"
 #include "AppDatabase.h"
 #include "SqlConnection.h"
 #include "StoreError.h"
+#include "TestSupport.h"
 
 #include <QStringList>
 

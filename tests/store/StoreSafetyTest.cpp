@@ -3,11 +3,11 @@
 
 #include "StoreFixture.h"
 
+#include "CatalogImporter.h"
+#include "M3uParser.h"
 #include "Schema.h"
 #include "StoreError.h"
 #include "StoreOps.h"
-#include "CatalogImporter.h"
-#include "M3uParser.h"
 
 #include <QDir>
 #include <QFile>

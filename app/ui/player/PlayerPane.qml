@@ -4,6 +4,7 @@ import Koru42.Focus
 import Koru42.Controls
 import Koru42.L10n
 import Koru42.Services
+import Koru42.Player
 
 // The right-hand pane of the landscape layout: the player at 16:9, as large as the pane allows,
 // centred, and the information area below it.

@@ -4,6 +4,7 @@ import Koru42.Focus
 import Koru42.Controls
 import Koru42.L10n
 import Koru42.Services
+import Koru42.Player
 
 // The embedded player: the video surface, and the placeholder while nothing plays. The surface is
 // a focus stop of its own so that arrows can reach the player region.

@@ -5,6 +5,7 @@ import Koru42.Focus
 import Koru42.Controls
 import Koru42.L10n
 import Koru42.Services
+import Koru42.Player
 
 // The question where a film or episode should start: continue from the stored position or from
 // the beginning. ask() resolves with the position in milliseconds, 0 for the start, or null when

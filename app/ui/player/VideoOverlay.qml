@@ -4,6 +4,7 @@ import Koru42.Focus
 import Koru42.Controls
 import Koru42.L10n
 import Koru42.Services
+import Koru42.Player
 
 // Drawn over the video: the subtitle text mpv reports, which the engine itself does not draw.
 Item {

@@ -4,6 +4,7 @@ import Koru42.Focus
 import Koru42.Controls
 import Koru42.L10n
 import Koru42.Services
+import Koru42.Settings
 
 // What the user needs to find this device on the portal: a QR code that opens the portal's login page on
 // a phone, the device address, the key the portal assigned, the portal address, and what was detected.

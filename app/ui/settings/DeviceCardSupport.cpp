@@ -25,6 +25,4 @@ QString DeviceCardSupport::appVersion() const {
     return version;
 }
 
-
-
 } // namespace koru42

@@ -30,7 +30,9 @@ public:
 
     QString appVersion() const;
     // The device kind as a German label; the card passes it through qsTr().
-    Q_INVOKABLE static QString deviceKindLabel(koru42::DeviceKind kind) { return koru42::deviceKindLabel(kind); }
+    Q_INVOKABLE static QString deviceKindLabel(koru42::DeviceKind kind) {
+        return koru42::deviceKindLabel(kind);
+    }
 };
 
 } // namespace koru42

@@ -7,6 +7,7 @@ import Koru42.Services
 import Koru42.Player
 import Koru42.Update
 import Koru42.Settings
+import Koru42.Shell
 
 // The round buttons at the right of the header: search, settings (with the update badge), and,
 // depending on the tab, sort, edit order and view.
@@ -93,11 +94,11 @@ Row {
     IconCircleButton {
         objectName: "editOrderButton"
         visible: actions.currentTab === AppTab.favorites
-        readonly property bool editing: actions.services.editingFavorites
+        readonly property bool editing: actions.services.favorites.editing
         icon: editing ? "check" : "pencil"
         tooltip: editing ? qsTr("Fertig") : qsTr("Reihenfolge bearbeiten")
         selected: editing
-        onClicked: actions.services.editingFavorites = !editing
+        onClicked: actions.services.favorites.editing = !editing
     }
 
     IconCircleButton {

@@ -8,6 +8,7 @@ import Koru42.Player
 import Koru42.Update
 import Koru42.Settings
 import QtQuick.Window
+import Koru42.Shell
 
 // The application frame: the dark window, the root key bindings, the picture-in-picture switch
 // above everything, and the shell as its home.

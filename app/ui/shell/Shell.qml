@@ -7,6 +7,7 @@ import Koru42.Services
 import Koru42.Player
 import Koru42.Update
 import Koru42.Settings
+import Koru42.Shell
 
 // The one main screen: the header with the tabs, the content of the current tab and the player,
 // beside the lists in a landscape window and above them in a portrait one. It also runs the
@@ -42,7 +43,7 @@ Item {
         if (tab === currentTab)
             return
         if (currentTab === AppTab.favorites)
-            services.editingFavorites = false
+            services.favorites.editing = false
         currentTab = tab
     }
 
@@ -64,7 +65,7 @@ Item {
     // Back at the top level: open screens first, then up to the tab bar, then to the live tab, then
     // out of the application.
     function handleBackKey() {
-        if (services.handleBack())
+        if (services.back.handle())
             return
         if (TvFocus.keyboardMode && !_tabHasFocus()) {
             focusTab(currentTab)
@@ -103,7 +104,7 @@ Item {
         target: shell.Window.window
         function onFrameSwapped() {
             firstFrame.enabled = false
-            shell.services.startAfterFirstFrame()
+            shell.services.startSequence.startAfterFirstFrame()
         }
     }
 

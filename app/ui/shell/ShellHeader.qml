@@ -7,6 +7,7 @@ import Koru42.Services
 import Koru42.Player
 import Koru42.Update
 import Koru42.Settings
+import Koru42.Shell
 
 // The top bar: power button, brand logo, tab buttons and action buttons. Its layout follows its
 // width: from 900 with the logo and wide gaps, from 700 with scrolling tabs, from 440 in one row

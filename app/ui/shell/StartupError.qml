@@ -8,6 +8,7 @@ import Koru42.Player
 import Koru42.Update
 import Koru42.Settings
 import QtQuick.Window
+import Koru42.Shell
 
 // Shown instead of the interface when the program cannot start, for example because the
 // database file is damaged. The file is left untouched so nothing is lost.

@@ -7,6 +7,7 @@ import Koru42.Services
 import Koru42.Player
 import Koru42.Update
 import Koru42.Settings
+import Koru42.Shell
 
 // The tab buttons of the header. Even: the four pills share the width in the compact style.
 // Scrolling: the pills at their natural width in a row that scrolls sideways.

@@ -4,6 +4,7 @@ import Koru42.Focus
 import Koru42.Controls
 import Koru42.L10n
 import Koru42.Services
+import Koru42.Update
 
 // The current update offer in a framed box, for the settings view; empty when there is no offer.
 Item {

@@ -4,6 +4,7 @@ import Koru42.Focus
 import Koru42.Controls
 import Koru42.L10n
 import Koru42.Services
+import Koru42.Update
 
 // The panel of one update offer: title, release notes, and either the install and later buttons or the
 // download's progress; the last failed install's text below. Used by the banner in the settings and by

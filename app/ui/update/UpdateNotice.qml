@@ -4,6 +4,7 @@ import Koru42.Focus
 import Koru42.Controls
 import Koru42.L10n
 import Koru42.Services
+import Koru42.Update
 
 // What stands in place of the whole shell while a mandatory update is offered: the update panel,
 // centred, at most 480 wide, without a "later" choice; scrollable when the window is too low.

@@ -1,5 +1,7 @@
 import QtQuick
 import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
 
 // Page arrows over a horizontal list for the mouse: a back arrow while the list can scroll back,
 // a forward arrow while it can scroll on. They page by 70 % of the visible width and never take

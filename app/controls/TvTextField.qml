@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
 
 // The labelled single-line field of the forms. Arrow Up and Down leave the field (so a remote can
 // walk through a form); Left and Right move the caret. Password fields get an eye to show the text.
