@@ -90,9 +90,8 @@ int runZap(const QStringList& args) {
             return usageError(parser, QStringLiteral("--mpv takes NAME=VALUE"));
         options.append({option.left(eq).toUtf8(), option.mid(eq + 1).toUtf8()});
     }
-    MpvPlayer::setExtraOptions(options);
     OnDemandClient onDemand(database);
-    Playback playback(&database, &onDemand);
+    Playback playback(&database, &onDemand, options);
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -55,28 +55,4 @@ void dropFreePages(SqlConnection& c) {
     }
 }
 
-qint64 insertRow(SqlConnection& c, const char* table, const SqlColumns& columns) {
-    QByteArray sql = QByteArray("INSERT INTO \"") + table + "\" ";
-    if (columns.isEmpty()) {
-        sql += "DEFAULT VALUES";
-    } else {
-        QByteArray names;
-        QByteArray params;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            if (i > 0) {
-                names += ", ";
-                params += ", ";
-            }
-            names += '"' + QByteArray(columns[i].first) + '"';
-            params += '?' + QByteArray::number(i + 1);
-        }
-        sql += '(' + names + ") VALUES (" + params + ')';
-    }
-    auto stmt = c.prepare(sql);
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        stmt.bind(int(i + 1), columns[i].second);
-    stmt.run();
-    return c.lastInsertRowId();
-}
-
 } // namespace koru42::ops

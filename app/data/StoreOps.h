@@ -43,8 +43,5 @@ private:
 // has committed.
 void dropFreePages(SqlConnection& c);
 
-// Inserts a row from a partial row's present columns; returns the new row id.
-qint64 insertRow(SqlConnection& c, const char* table, const SqlColumns& columns);
-
 } // namespace ops
 } // namespace koru42

@@ -181,12 +181,4 @@ QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, Q
     co_return std::move(*parsed);
 }
 
-QCoro::Task<XtreamPart> xtreamPart(QString base, QString username, QString password, XtreamKind kind) {
-    auto download = xtreamPartDownload(base, username, password, kind);
-    XtreamPartBodies bodies = co_await download;
-    auto parsing = xtreamPartParse(std::move(bodies), base, username, password, kind);
-    auto parsed = co_await parsing;
-    co_return parsed;
-}
-
 } // namespace koru42

@@ -88,7 +88,5 @@ QCoro::Task<XtreamPartBodies> xtreamPartDownload(QString base, QString username,
 // Parses both answers on a worker thread. An answer that is not JSON gives an empty list.
 QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, QString username,
                                         QString password, XtreamKind kind);
-// Both steps in a row.
-QCoro::Task<XtreamPart> xtreamPart(QString base, QString username, QString password, XtreamKind kind);
 
 } // namespace koru42

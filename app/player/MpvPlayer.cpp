@@ -25,9 +25,6 @@ const QByteArray MpvPlayer::kUserAgent = QByteArrayLiteral("Mozilla/5.0 (Linux; 
 
 namespace {
 
-std::mutex extraOptionsMutex;
-QList<std::pair<QByteArray, QByteArray>> extraOptions;
-
 constexpr quint64 kTimePos = 1, kDuration = 2, kPause = 3, kCaching = 4, kPlaylistPos = 5, kTrackList = 6,
                   kAid = 7, kSid = 8, kSubText = 9;
 
@@ -148,21 +145,13 @@ QList<MediaTrack> tracksOfType(const QList<MediaTrack>& tracks, const QString& t
     return out;
 }
 
-void MpvPlayer::setExtraOptions(QList<std::pair<QByteArray, QByteArray>> options) {
-    std::lock_guard lock(extraOptionsMutex);
-    extraOptions = std::move(options);
-}
-
-MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
+MpvPlayer::MpvPlayer(EngineOptions extraOptions, QObject* parent) : QObject(parent) {
     qRegisterMetaType<MediaTrack>();
     mpv_ = mpv_create();
     if (!mpv_)
         qFatal("mpv could not be created");
     auto options = standardOptions();
-    {
-        std::lock_guard lock(extraOptionsMutex);
-        options.append(extraOptions);
-    }
+    options.append(extraOptions);
     for (const auto& [name, value] : options)
         if (mpv_set_option_string(mpv_, name.constData(), value.constData()) < 0)
             qWarning() << "mpv rejected option" << name << value;

@@ -20,6 +20,9 @@ struct mpv_event;
 
 namespace koru42 {
 
+// mpv options by name and value, as given to its command line.
+using EngineOptions = QList<std::pair<QByteArray, QByteArray>>;
+
 // One entry of a playlist: the stream and, for the entry that starts, where it starts (seconds).
 struct PlaylistEntry {
     QString url;
@@ -44,12 +47,10 @@ public:
     // address never reaches mpv, so nothing a provider sends makes it read a local file.
     static constexpr int kAddressRefused = -1000;
 
-    explicit MpvPlayer(QObject* parent = nullptr);
-    ~MpvPlayer() override;
-
-    // Options applied after the standard ones at the next creation (tests and benchmarks: "ao" "null",
+    // `extraOptions` are applied after the standard ones (tests and benchmarks: "ao" "null",
     // "vo" "null").
-    static void setExtraOptions(QList<std::pair<QByteArray, QByteArray>> options);
+    explicit MpvPlayer(EngineOptions extraOptions = {}, QObject* parent = nullptr);
+    ~MpvPlayer() override;
 
     mpv_handle* handle() const { return mpv_; }
 

@@ -38,8 +38,9 @@ double toSeconds(std::chrono::milliseconds d) {
 
 } // namespace
 
-Playback::Playback(AppDatabase* database, EpisodeSource* episodes, QObject* parent)
-    : QObject(parent), database_(database), episodes_(episodes), keepAwake_(createKeepAwake()) {
+Playback::Playback(AppDatabase* database, EpisodeSource* episodes, EngineOptions engineOptions,
+                   QObject* parent)
+    : QObject(parent), database_(database), episodes_(episodes), engineOptions_(std::move(engineOptions)), keepAwake_(createKeepAwake()) {
     errorTimer_.setSingleShot(true);
     // A coarse timer may fire early; the grace is a promise to the user.
     errorTimer_.setTimerType(Qt::PreciseTimer);
@@ -73,7 +74,7 @@ void Playback::announceChange() {
 }
 
 void Playback::createPlayer() {
-    player_ = new MpvPlayer(this);
+    player_ = new MpvPlayer(engineOptions_, this);
     connect(player_, &MpvPlayer::playlistPositionChanged, this, &Playback::onPlaylistChanged);
     connect(player_, &MpvPlayer::positionChanged, this, &Playback::onPosition);
     connect(player_, &MpvPlayer::tracksChanged, this, &Playback::applyPreferredTracks);

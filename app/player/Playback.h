@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EpisodeSource.h"
+#include "MpvPlayer.h"
 #include "MediaTrack.h"
 #include "Records.h"
 #include "ViewSettings.h"
@@ -66,7 +67,9 @@ public:
     static constexpr std::chrono::milliseconds kBridgeLimit{8000};
 
     // `episodes` fetches a series' episodes when a series without a stream of its own is resumed.
-    Playback(AppDatabase* database, EpisodeSource* episodes, QObject* parent = nullptr);
+    // `engineOptions` go to the engine after its standard ones (tests: no audio or video output).
+    Playback(AppDatabase* database, EpisodeSource* episodes, EngineOptions engineOptions = {},
+             QObject* parent = nullptr);
     ~Playback() override;
 
     // The engine, created on first use.
@@ -140,6 +143,7 @@ private:
 
     AppDatabase* database_;
     EpisodeSource* episodes_;
+    EngineOptions engineOptions_;
     MpvPlayer* player_ = nullptr;
     std::optional<PlaybackKind> kind_;
     std::optional<PlaybackKind> announcedKind_;

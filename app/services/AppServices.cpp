@@ -18,7 +18,7 @@
 
 namespace koru42 {
 
-QCoro::Task<AppServices*> AppServices::start(const QString& databasePath) {
+QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, EngineOptions engineOptions) {
     auto database = std::make_unique<AppDatabase>(databasePath);
     auto settings = std::make_unique<AppSettings>(database.get());
     auto deviceKind = detectDeviceKind();
@@ -42,18 +42,19 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath) {
     auto checking = database->isWritable();
     const bool writable = co_await checking;
     const DeviceKind kind = co_await deviceKind;
-    auto* services = new AppServices(database.release(), kind, settings.release());
+    auto* services = new AppServices(database.release(), kind, settings.release(), std::move(engineOptions));
     services->storeReadOnly_ = !writable;
     services->favorites()->watch();
     co_return services;
 }
 
-AppServices::AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings, QObject* parent)
+AppServices::AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings,
+                         EngineOptions engineOptions, QObject* parent)
     : QObject(parent), database_(database), deviceKind_(deviceKind), settings_(settings) {
     database_->setParent(this);
     settings_->setParent(this);
     onDemand_ = std::make_unique<OnDemandClient>(*database_);
-    playback_ = new Playback(database_, onDemand_.get(), this);
+    playback_ = new Playback(database_, onDemand_.get(), std::move(engineOptions), this);
     portal_ = new PortalClient(database_, deviceKind_, this);
     updates_ = new UpdateService(database_, this);
     favorites_ = new Favorites(database_, this);

@@ -2,6 +2,7 @@
 
 #include "BackHandlers.h"
 #include "DeviceKind.h"
+#include "MpvPlayer.h"
 #include "Favorites.h"
 #include "StartSequence.h"
 #include "StoreWatch.h"
@@ -52,10 +53,11 @@ class AppServices : public QObject {
     Q_PROPERTY(bool storeReadOnly READ storeReadOnly CONSTANT)
 public:
     // Opens the store at `databasePath` and builds the container. Fails with the store's error.
-    static QCoro::Task<AppServices*> start(const QString& databasePath);
+    // `engineOptions` go to the media engine (tests: no audio or video output).
+    static QCoro::Task<AppServices*> start(const QString& databasePath, EngineOptions engineOptions = {});
 
     AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings,
-                QObject* parent = nullptr);
+                EngineOptions engineOptions = {}, QObject* parent = nullptr);
     ~AppServices() override;
 
     AppDatabase* database() const { return database_; }

@@ -28,11 +28,11 @@ constexpr quint64 mix64(quint64 z) {
 class Rng {
 public:
     Rng(quint32 seed, quint64 salt, quint64 index)
-        : m_state(mix64(quint64(seed) * 0xD1B54A32D192ED03ull + mix64(salt * kGolden + index))) {}
+        : state_(mix64(quint64(seed) * 0xD1B54A32D192ED03ull + mix64(salt * kGolden + index))) {}
 
     quint64 next() {
-        m_state += kGolden;
-        return mix64(m_state);
+        state_ += kGolden;
+        return mix64(state_);
     }
     // Uniform in [0, n) by multiply-shift; the tiny bias does not matter here.
     quint32 below(quint32 n) { return quint32(((next() >> 32) * n) >> 32); }
@@ -42,7 +42,7 @@ public:
     }
 
 private:
-    quint64 m_state;
+    quint64 state_;
 };
 
 constexpr quint64 kSaltLive = 1, kSaltMovie = 2, kSaltSeries = 3;
@@ -351,20 +351,20 @@ std::string percentEncoded(const QString& text) {
 
 class Out {
 public:
-    explicit Out(qsizetype reserve) { m_buf.reserve(reserve); }
+    explicit Out(qsizetype reserve) { buf_.reserve(reserve); }
 
     Out& raw(std::string_view s) {
-        m_buf.append(s.data(), qsizetype(s.size()));
+        buf_.append(s.data(), qsizetype(s.size()));
         return *this;
     }
     Out& ch(char c) {
-        m_buf.append(c);
+        buf_.append(c);
         return *this;
     }
     Out& num(qint64 v) {
         char b[24];
         const auto r = std::to_chars(b, b + sizeof b, v);
-        m_buf.append(b, qsizetype(r.ptr - b));
+        buf_.append(b, qsizetype(r.ptr - b));
         return *this;
     }
     // Tenths as a decimal: 75 -> 7.5, with a comma instead of the dot when asked.
@@ -413,14 +413,14 @@ public:
     }
     // Ends an M3U line; every 7th line with CR LF, as lists edited on Windows do.
     Out& eol() {
-        raw(++m_lines % 7 == 0 ? "\r\n"sv : "\n"sv);
+        raw(++lines_ % 7 == 0 ? "\r\n"sv : "\n"sv);
         return *this;
     }
-    QByteArray take() { return std::move(m_buf); }
+    QByteArray take() { return std::move(buf_); }
 
 private:
-    QByteArray m_buf;
-    qint64 m_lines = 0;
+    QByteArray buf_;
+    qint64 lines_ = 0;
 };
 
 void appendHex(std::string& out, quint64 v, int digits) {
@@ -609,23 +609,23 @@ void drawLogo(std::string& out, std::string_view base, Rng& rng) {
 
 // =========================================================================================================
 
-CatalogGenerator::CatalogGenerator(GeneratorOptions options) : m_options(std::move(options)) {
-    m_options.entries = std::max(0, m_options.entries);
-    QString base = m_options.baseUrl;
+CatalogGenerator::CatalogGenerator(GeneratorOptions options) : options_(std::move(options)) {
+    options_.entries = std::max(0, options_.entries);
+    QString base = options_.baseUrl;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    m_base = base.toStdString();
-    m_user = percentEncoded(m_options.user);
-    m_password = percentEncoded(m_options.password);
+    base_ = base.toStdString();
+    user_ = percentEncoded(options_.user);
+    password_ = percentEncoded(options_.password);
 
-    const int n = m_options.entries;
-    m_liveCount = int((qint64(n) * 35 + 50) / 100);
-    m_seriesCount = int((qint64(n) * 15 + 50) / 100);
-    m_movieCount = n - m_liveCount - m_seriesCount;
+    const int n = options_.entries;
+    liveCount_ = int((qint64(n) * 35 + 50) / 100);
+    seriesCount_ = int((qint64(n) * 15 + 50) / 100);
+    movieCount_ = n - liveCount_ - seriesCount_;
 
     layoutLive();
-    layoutVod(m_movies, m_movieCount, groupsFor(n, m_movieCount, 40), kSaltLayoutMovie, false);
-    layoutVod(m_series, m_seriesCount, groupsFor(n, m_seriesCount, 20), kSaltLayoutSeries, true);
+    layoutVod(movies_, movieCount_, groupsFor(n, movieCount_, 40), kSaltLayoutMovie, false);
+    layoutVod(series_, seriesCount_, groupsFor(n, seriesCount_, 20), kSaltLayoutSeries, true);
 }
 
 std::optional<int> CatalogGenerator::parseSize(const QString& text) {
@@ -643,7 +643,7 @@ std::optional<int> CatalogGenerator::parseSize(const QString& text) {
 }
 
 QString CatalogGenerator::epgUrl() const {
-    return QString::fromStdString(m_base + "/xmltv.php?username=" + m_user + "&password=" + m_password);
+    return QString::fromStdString(base_ + "/xmltv.php?username=" + user_ + "&password=" + password_);
 }
 
 // Category ids are one sequence over all kinds with small gaps, as a provider's database hands them out.
@@ -654,11 +654,11 @@ static int takeCategoryId(int& next, Rng& rng) {
 }
 
 void CatalogGenerator::layoutLive() {
-    const int groups = groupsFor(m_options.entries, m_liveCount, 40);
+    const int groups = groupsFor(options_.entries, liveCount_, 40);
     if (groups == 0)
         return;
-    Rng rng(m_options.seed, kSaltLayoutLive, 0);
-    Rng ids(m_options.seed, kSaltIds, 0);
+    Rng rng(options_.seed, kSaltLayoutLive, 0);
+    Rng ids(options_.seed, kSaltIds, 0);
 
     std::vector<quint32> countryWeights;
     for (const Country& c : kCountries)
@@ -671,7 +671,7 @@ void CatalogGenerator::layoutLive() {
         for (int j = 0; j < perCountry[c]; ++j) {
             Category cat;
             cat.block = int(c);
-            cat.id = takeCategoryId(m_nextCategoryId, ids);
+            cat.id = takeCategoryId(nextCategoryId_, ids);
             const int theme = j % int(themes.size());
             cat.name = std::string(country.prefix) + std::string(themes[size_t(theme)]) +
                        variantName(kLiveVariants, j / int(themes.size()));
@@ -683,14 +683,14 @@ void CatalogGenerator::layoutLive() {
                     ch = char(ch - 'a' + 'A');
                 cat.separator = "★★★ " + label + " SPORTS ★★★";
             }
-            m_live.push_back(std::move(cat));
+            live_.push_back(std::move(cat));
         }
     }
 
-    const std::vector<int> counts = distribute(m_liveCount, groupWeights(int(m_live.size()), rng));
+    const std::vector<int> counts = distribute(liveCount_, groupWeights(int(live_.size()), rng));
     int first = 0;
-    for (size_t i = 0; i < m_live.size(); ++i) {
-        Category& cat = m_live[i];
+    for (size_t i = 0; i < live_.size(); ++i) {
+        Category& cat = live_[i];
         cat.first = first;
         cat.count = counts[i];
         first += cat.count;
@@ -698,7 +698,7 @@ void CatalogGenerator::layoutLive() {
         if (cat.count < 2)
             cat.separator.clear();
         if (!cat.separator.empty())
-            ++m_separatorCount;
+            ++separatorCount_;
     }
 }
 
@@ -706,8 +706,8 @@ void CatalogGenerator::layoutVod(std::vector<Category>& out, int entries, int gr
                                  bool series) {
     if (groups == 0)
         return;
-    Rng rng(m_options.seed, salt, 0);
-    Rng ids(m_options.seed, kSaltIds, salt);
+    Rng rng(options_.seed, salt, 0);
+    Rng ids(options_.seed, kSaltIds, salt);
 
     std::vector<quint32> blockWeights;
     for (const VodBlock& b : kVodBlocks)
@@ -723,7 +723,7 @@ void CatalogGenerator::layoutVod(std::vector<Category>& out, int entries, int gr
         for (int j = 0; j < perBlock[b]; ++j) {
             Category cat;
             cat.block = int(b);
-            cat.id = takeCategoryId(m_nextCategoryId, ids);
+            cat.id = takeCategoryId(nextCategoryId_, ids);
             cat.name = std::string(block.groupPrefix) + std::string(themes[size_t(j) % themes.size()]) +
                        variantName(variants, j / int(themes.size()));
             out.push_back(std::move(cat));
@@ -956,7 +956,7 @@ void writeCategoriesJson(Out& out, const std::vector<CatalogGenerator::Category>
 } // namespace
 
 QByteArray CatalogGenerator::m3u() const {
-    const Context ctx{m_options.seed, m_liveCount};
+    const Context ctx{options_.seed, liveCount_};
     Out out(qsizetype(entryCount()) * 300 + 4096);
     out.raw("\xEF\xBB\xBF#EXTM3U url-tvg=\"").raw(epgUrl().toStdString()).raw("\" refresh=\"3600\"").eol();
 
@@ -989,7 +989,7 @@ QByteArray CatalogGenerator::m3u() const {
             out.raw("#EXTGRP:").raw(cat.name).eol();
         if (e.userAgent >= 0)
             out.raw("#EXTVLCOPT:http-user-agent=").raw(kUserAgents[size_t(e.userAgent)]).eol();
-        out.raw(m_base).ch('/').raw(path).ch('/').raw(m_user).ch('/').raw(m_password).ch('/').num(e.id);
+        out.raw(base_).ch('/').raw(path).ch('/').raw(user_).ch('/').raw(password_).ch('/').num(e.id);
         if (path == "live"sv)
             out.raw(".ts");
         else if (path == "movie"sv)
@@ -999,37 +999,37 @@ QByteArray CatalogGenerator::m3u() const {
         out.eol();
     };
 
-    forEachEntry(m_live, ctx, drawLive, [&](const Entry& e, const Category& c) { write("live", e, c); });
-    forEachEntry(m_movies, ctx, drawMovie, [&](const Entry& e, const Category& c) { write("movie", e, c); });
-    forEachEntry(m_series, ctx, drawSeries,
+    forEachEntry(live_, ctx, drawLive, [&](const Entry& e, const Category& c) { write("live", e, c); });
+    forEachEntry(movies_, ctx, drawMovie, [&](const Entry& e, const Category& c) { write("movie", e, c); });
+    forEachEntry(series_, ctx, drawSeries,
                  [&](const Entry& e, const Category& c) { write("series", e, c); });
     return out.take();
 }
 
 QByteArray CatalogGenerator::liveCategoriesJson() const {
-    Out out(qsizetype(m_live.size()) * 80 + 16);
-    writeCategoriesJson(out, m_live);
+    Out out(qsizetype(live_.size()) * 80 + 16);
+    writeCategoriesJson(out, live_);
     return out.take();
 }
 
 QByteArray CatalogGenerator::vodCategoriesJson() const {
-    Out out(qsizetype(m_movies.size()) * 80 + 16);
-    writeCategoriesJson(out, m_movies);
+    Out out(qsizetype(movies_.size()) * 80 + 16);
+    writeCategoriesJson(out, movies_);
     return out.take();
 }
 
 QByteArray CatalogGenerator::seriesCategoriesJson() const {
-    Out out(qsizetype(m_series.size()) * 80 + 16);
-    writeCategoriesJson(out, m_series);
+    Out out(qsizetype(series_.size()) * 80 + 16);
+    writeCategoriesJson(out, series_);
     return out.take();
 }
 
 QByteArray CatalogGenerator::liveStreamsJson() const {
-    const Context ctx{m_options.seed, m_liveCount};
-    Out out(qsizetype(m_liveCount) * 400 + 16);
+    const Context ctx{options_.seed, liveCount_};
+    Out out(qsizetype(liveCount_) * 400 + 16);
     out.ch('[');
     bool first = true;
-    forEachEntry(m_live, ctx, drawLive, [&](const Entry& e, const Category& cat) {
+    forEachEntry(live_, ctx, drawLive, [&](const Entry& e, const Category& cat) {
         if (!first)
             out.ch(',');
         first = false;
@@ -1067,11 +1067,11 @@ QByteArray CatalogGenerator::liveStreamsJson() const {
 }
 
 QByteArray CatalogGenerator::vodStreamsJson() const {
-    const Context ctx{m_options.seed, m_liveCount};
-    Out out(qsizetype(m_movieCount) * 420 + 16);
+    const Context ctx{options_.seed, liveCount_};
+    Out out(qsizetype(movieCount_) * 420 + 16);
     out.ch('[');
     bool first = true;
-    forEachEntry(m_movies, ctx, drawMovie, [&](const Entry& e, const Category& cat) {
+    forEachEntry(movies_, ctx, drawMovie, [&](const Entry& e, const Category& cat) {
         if (!first)
             out.ch(',');
         first = false;
@@ -1109,11 +1109,11 @@ QByteArray CatalogGenerator::vodStreamsJson() const {
 }
 
 QByteArray CatalogGenerator::seriesJson() const {
-    const Context ctx{m_options.seed, m_liveCount};
-    Out out(qsizetype(m_seriesCount) * 900 + 16);
+    const Context ctx{options_.seed, liveCount_};
+    Out out(qsizetype(seriesCount_) * 900 + 16);
     out.ch('[');
     bool first = true;
-    forEachEntry(m_series, ctx, drawSeries, [&](const Entry& e, const Category& cat) {
+    forEachEntry(series_, ctx, drawSeries, [&](const Entry& e, const Category& cat) {
         if (!first)
             out.ch(',');
         first = false;
@@ -1148,12 +1148,12 @@ QByteArray CatalogGenerator::seriesJson() const {
 }
 
 QByteArray CatalogGenerator::accountJson() const {
-    const QUrl url(QString::fromStdString(m_base));
+    const QUrl url(QString::fromStdString(base_));
     const std::string host = url.host().toStdString();
     const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
     Out out(1024);
-    out.raw("{\"user_info\":{").key("username").str(m_options.user.toStdString()).ch(',');
-    out.key("password").str(m_options.password.toStdString());
+    out.raw("{\"user_info\":{").key("username").str(options_.user.toStdString()).ch(',');
+    out.key("password").str(options_.password.toStdString());
     // Fixed times keep the answer identical between runs; the expiry lies far in the future.
     out.raw(
         ",\"message\":\"Willkommen\",\"auth\":1,\"status\":\"Active\",\"exp_date\":\"1924992000\","

@@ -33,16 +33,16 @@ public:
     // "10k", "100k", "300k" or a plain positive count; absent for anything else.
     static std::optional<int> parseSize(const QString& text);
 
-    const GeneratorOptions& options() const { return m_options; }
+    const GeneratorOptions& options() const { return options_; }
 
-    int entryCount() const { return m_liveCount + m_movieCount + m_seriesCount; }
-    int liveCount() const { return m_liveCount; } // separators included
-    int movieCount() const { return m_movieCount; }
-    int seriesCount() const { return m_seriesCount; }
-    int separatorCount() const { return m_separatorCount; }
-    int liveCategoryCount() const { return int(m_live.size()); }
-    int movieCategoryCount() const { return int(m_movies.size()); }
-    int seriesCategoryCount() const { return int(m_series.size()); }
+    int entryCount() const { return liveCount_ + movieCount_ + seriesCount_; }
+    int liveCount() const { return liveCount_; } // separators included
+    int movieCount() const { return movieCount_; }
+    int seriesCount() const { return seriesCount_; }
+    int separatorCount() const { return separatorCount_; }
+    int liveCategoryCount() const { return int(live_.size()); }
+    int movieCategoryCount() const { return int(movies_.size()); }
+    int seriesCategoryCount() const { return int(series_.size()); }
     int categoryCount() const { return liveCategoryCount() + movieCategoryCount() + seriesCategoryCount(); }
 
     // Guide address announced in the M3U header.
@@ -71,18 +71,18 @@ private:
     void layoutLive();
     void layoutVod(std::vector<Category>& out, int entries, int categories, quint64 salt, bool series);
 
-    GeneratorOptions m_options;
-    std::string m_base;     // base address without trailing slash
-    std::string m_user;     // percent-encoded for addresses
-    std::string m_password; // percent-encoded for addresses
-    int m_liveCount = 0;
-    int m_movieCount = 0;
-    int m_seriesCount = 0;
-    int m_separatorCount = 0;
-    int m_nextCategoryId = 1;
-    std::vector<Category> m_live;
-    std::vector<Category> m_movies;
-    std::vector<Category> m_series;
+    GeneratorOptions options_;
+    std::string base_;     // base address without trailing slash
+    std::string user_;     // percent-encoded for addresses
+    std::string password_; // percent-encoded for addresses
+    int liveCount_ = 0;
+    int movieCount_ = 0;
+    int seriesCount_ = 0;
+    int separatorCount_ = 0;
+    int nextCategoryId_ = 1;
+    std::vector<Category> live_;
+    std::vector<Category> movies_;
+    std::vector<Category> series_;
 };
 
 } // namespace koru42::bench

@@ -5,6 +5,7 @@
 #include "OnDemand.h"
 #include "ProviderHttp.h"
 #include "StoreOps.h"
+#include "TestRows.h"
 
 #include <QThread>
 #include <gtest/gtest.h>

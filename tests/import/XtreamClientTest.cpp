@@ -23,6 +23,15 @@ using Misbehaviour = koru42::test::LocalProvider::Misbehaviour;
 
 namespace {
 
+// Downloads and parses one kind, as the importer does in two steps.
+QCoro::Task<XtreamPart> xtreamPart(QString base, QString username, QString password, XtreamKind kind) {
+    auto download = xtreamPartDownload(base, username, password, kind);
+    XtreamPartBodies bodies = co_await download;
+    auto parsing = xtreamPartParse(std::move(bodies), base, username, password, kind);
+    auto parsed = co_await parsing;
+    co_return parsed;
+}
+
 const QString kUserAgent = QStringLiteral("Mozilla/5.0 (Linux; Android 12) KoruApp/1.0");
 const QString kNotXtream = QStringLiteral("Keine gültige Antwort – ist das wirklich ein Xtream-Server?");
 const QString kUnreachable = QStringLiteral("Server nicht erreichbar – Internet und Host prüfen.");

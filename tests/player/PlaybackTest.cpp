@@ -4,6 +4,7 @@
 #include "PlayActions.h"
 #include "PlayerFixture.h"
 #include "StoreOps.h"
+#include "TestRows.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -20,7 +21,6 @@ namespace {
 // No picture and no sound are needed here; everything else is the real engine.
 class PlaybackTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { MpvPlayer::setExtraOptions({{"vo", "null"}, {"ao", "null"}}); }
 
     void TearDown() override { await(f.playback().stop()); }
 
@@ -332,12 +332,7 @@ TEST_F(PlaybackTest, UnreachableStreamShowsTheMessageOnlyAfterTheGracePeriod) {
 // An engine whose audio output cannot open reports errors while the picture goes on.
 class RecoveringPlaybackTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        MpvPlayer::setExtraOptions(
-            {{"vo", "null"}, {"ao", "pcm"}, {"ao-pcm-file", "/nonexistent/dir/out.wav"}});
-    }
-    static void TearDownTestSuite() { MpvPlayer::setExtraOptions({{"vo", "null"}, {"ao", "null"}}); }
-    PlayerFixture f;
+    PlayerFixture f{{{"vo", "null"}, {"ao", "pcm"}, {"ao-pcm-file", "/nonexistent/dir/out.wav"}}};
 };
 
 TEST_F(RecoveringPlaybackTest, ErrorFollowedByPlaybackShowsNoMessage) {
@@ -356,7 +351,6 @@ namespace {
 // A series of an Xtream playlist: its episodes are asked of the provider when it resumes.
 class SeriesResumeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { MpvPlayer::setExtraOptions({{"vo", "null"}, {"ao", "null"}}); }
 
     void SetUp() override {
         const QString base = provider.base();

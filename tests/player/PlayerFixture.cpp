@@ -4,7 +4,7 @@
 
 namespace koru42::test {
 
-PlayerFixture::PlayerFixture() {
+PlayerFixture::PlayerFixture(EngineOptions engineOptions) : engineOptions_(std::move(engineOptions)) {
     const TestMedia& media = testMedia();
     for (int n = 0; n < 10; ++n)
         server.serve(livePath(n), media.live);
@@ -47,7 +47,7 @@ INSERT INTO categories (id, playlist_id, kind, external_id, name, sort_index) VA
 void PlayerFixture::restart() {
     playback_.reset();
     onDemand_ = std::make_unique<OnDemandClient>(store.db());
-    playback_ = std::make_unique<Playback>(&store.db(), onDemand_.get());
+    playback_ = std::make_unique<Playback>(&store.db(), onDemand_.get(), engineOptions_);
 }
 
 MediaItem PlayerFixture::item(const QString& key) {

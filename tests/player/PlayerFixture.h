@@ -15,7 +15,8 @@ namespace koru42::test {
 // languages, one subtitle) and the series "Show" without a stream of its own.
 class PlayerFixture {
 public:
-    PlayerFixture();
+    // The engine draws and plays nothing unless a test asks for other options.
+    explicit PlayerFixture(EngineOptions engineOptions = {{"vo", "null"}, {"ao", "null"}});
 
     AppDatabase& db() { return store.db(); }
     Playback& playback() { return *playback_; }
@@ -32,6 +33,7 @@ public:
     MediaServer server;
 
 private:
+    EngineOptions engineOptions_;
     std::unique_ptr<OnDemandClient> onDemand_;
     std::unique_ptr<Playback> playback_;
 };

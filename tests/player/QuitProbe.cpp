@@ -25,7 +25,7 @@ QCoro::Task<void> playFilm(QString databasePath, QString itemKey, ServicesSlot r
     AppServices* services = nullptr;
     std::optional<MediaItem> item;
     try {
-        auto starting = AppServices::start(databasePath);
+        auto starting = AppServices::start(databasePath, {{"vo", "null"}, {"ao", "null"}});
         services = co_await starting;
         *running = services;
         closeOnQuit(services, nullptr);
@@ -58,7 +58,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quit-probe <database> <item key>\n");
         return 2;
     }
-    MpvPlayer::setExtraOptions({{"vo", "null"}, {"ao", "null"}});
     playFilm(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), quitWithTheSystem());
     return app.exec();
 }

@@ -75,7 +75,6 @@ private:
 
 class StreamSafety : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { MpvPlayer::setExtraOptions({{"vo", "null"}, {"ao", "null"}}); }
     void TearDown() override { await(f.playback().stop()); }
 
     static MediaItem itemAt(const QString& address, MediaKind kind = MediaKind::live) {

@@ -21,8 +21,6 @@ namespace {
 // The surface in a real window: mpv renders through OpenGL into the scene.
 class VideoSurfaceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { MpvPlayer::setExtraOptions({{"ao", "null"}}); }
-
     void SetUp() override {
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.rootContext()->setContextProperty(QStringLiteral("testPlayback"), &f.playback());
@@ -75,7 +73,7 @@ Rectangle {
 
     static bool isBlack(QRgb pixel) { return qRed(pixel) < 16 && qGreen(pixel) < 16 && qBlue(pixel) < 16; }
 
-    PlayerFixture f;
+    PlayerFixture f{{{"ao", "null"}}}; // real video output: the surface draws it
     QQuickView view;
     VideoSurface* surface = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "ItemKey.h"
 #include "StoreOps.h"
+#include "TestRows.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "ItemSource.h"
 #include "StoreOps.h"
+#include "TestRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

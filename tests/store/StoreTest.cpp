@@ -3,6 +3,7 @@
 #include "ItemKey.h"
 #include "StoreError.h"
 #include "StoreOps.h"
+#include "TestRows.h"
 
 #include <QElapsedTimer>
 #include <QFile>
