@@ -180,7 +180,7 @@ double timeWatch(AppDatabase& db, MediaKind kind, int runs, int* rows) {
         QElapsedTimer clock;
         clock.start();
         double ms = 0;
-        auto watch = db.watchContinue(kind, &context, [&](QList<MediaItem> items) {
+        auto watch = db.userLists().watchContinue(kind, &context, [&](QList<MediaItem> items) {
             ms = elapsedMs(clock);
             *rows = int(items.size());
             done = true;
@@ -262,7 +262,7 @@ int runQueries(const QStringList& args) {
                  {std::optional<qint64>(), std::optional<qint64>(category)}) {
                 QList<MediaItem> rows;
                 const double ms = timeTask<QList<MediaItem>>(
-                    [&] { return db.itemsPage(kind, 0, 120, scope, sort); }, runs, &rows);
+                    [&] { return db.catalog().itemsPage(kind, 0, 120, scope, sort); }, runs, &rows);
                 line(
                     QStringLiteral("itemsPage"),
                     {{QStringLiteral("kind"), kindName},
@@ -276,7 +276,7 @@ int runQueries(const QStringList& args) {
         for (SortMode sort : {SortMode::Provider, SortMode::Az, SortMode::Newest, SortMode::Rating}) {
             QList<MediaItem> rows;
             const double ms = timeTask<QList<MediaItem>>(
-                [&] { return db.itemsPage(kind, 100000, 120, std::nullopt, sort); }, runs, &rows);
+                [&] { return db.catalog().itemsPage(kind, 100000, 120, std::nullopt, sort); }, runs, &rows);
             line(QStringLiteral("itemsPage"),
                  {{QStringLiteral("kind"), kindName},
                   {QStringLiteral("sort"), sortModeName(sort)},
@@ -287,7 +287,8 @@ int runQueries(const QStringList& args) {
         }
         for (const std::optional<qint64> scope : {std::optional<qint64>(), std::optional<qint64>(category)}) {
             int count = 0;
-            const double ms = timeTask<int>([&] { return db.countItems(kind, scope); }, runs, &count);
+            const double ms =
+                timeTask<int>([&] { return db.catalog().countItems(kind, scope); }, runs, &count);
             line(QStringLiteral("countItems"),
                  {{QStringLiteral("kind"), kindName},
                   {QStringLiteral("list"), scope ? QStringLiteral("category2000") : QStringLiteral("all")},
@@ -297,8 +298,8 @@ int runQueries(const QStringList& args) {
     }
     for (MediaKind kind : kAllMediaKinds) {
         QList<Category> categories;
-        const double ms =
-            timeTask<QList<Category>>([&] { return db.categoriesWithItems(kind); }, runs, &categories);
+        const double ms = timeTask<QList<Category>>([&] { return db.catalog().categoriesWithItems(kind); },
+                                                    runs, &categories);
         line(
             QStringLiteral("categoriesWithItems"),
             {{QStringLiteral("kind"), mediaKindName(kind)}, {QStringLiteral("rows"), int(categories.size())}},
@@ -307,7 +308,7 @@ int runQueries(const QStringList& args) {
     for (const QString& query :
          {QStringLiteral("muller kino"), QStringLiteral("sahin haber"), QStringLiteral("st")}) {
         QList<SearchHit> hits;
-        const double ms = timeTask<QList<SearchHit>>([&] { return db.search(query); }, runs, &hits);
+        const double ms = timeTask<QList<SearchHit>>([&] { return db.catalog().search(query); }, runs, &hits);
         line(QStringLiteral("search"),
              {{QStringLiteral("text"), query}, {QStringLiteral("hits"), int(hits.size())}}, ms);
     }
@@ -315,7 +316,7 @@ int runQueries(const QStringList& args) {
         const QString kindName = mediaKindName(kind);
         QList<MediaItem> favorites;
         const double favoritesMs =
-            timeTask<QList<MediaItem>>([&] { return db.favoriteItems(kind); }, runs, &favorites);
+            timeTask<QList<MediaItem>>([&] { return db.userLists().favoriteItems(kind); }, runs, &favorites);
         line(QStringLiteral("favoriteItems"),
              {{QStringLiteral("kind"), kindName}, {QStringLiteral("rows"), int(favorites.size())}},
              favoritesMs);
@@ -324,7 +325,7 @@ int runQueries(const QStringList& args) {
         line(QStringLiteral("watchContinue"),
              {{QStringLiteral("kind"), kindName}, {QStringLiteral("rows"), rows}}, continueMs);
         bool any = false;
-        const double hasMs = timeTask<bool>([&] { return db.hasContinue(kind); }, runs, &any);
+        const double hasMs = timeTask<bool>([&] { return db.userLists().hasContinue(kind); }, runs, &any);
         line(QStringLiteral("hasContinue"),
              {{QStringLiteral("kind"), kindName}, {QStringLiteral("result"), any}}, hasMs);
     }

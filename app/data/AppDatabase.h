@@ -1,10 +1,13 @@
 #pragma once
 
+#include "CatalogStore.h"
+#include "CurationStore.h"
 #include "Records.h"
 #include "Schema.h"
 #include "StoreCall.h"
 #include "StoreWatch.h"
 #include "StoreWorker.h"
+#include "UserListStore.h"
 #include "ViewSettings.h"
 
 #include <QCoroTask>
@@ -22,14 +25,6 @@
 #include <type_traits>
 
 namespace koru42 {
-
-// One search result: the entry, its kind, and whether it is hidden (by its category, or as a hidden
-// live channel). Search shows hidden entries marked instead of leaving them out.
-struct SearchHit {
-    MediaItem item;
-    MediaKind kind = MediaKind::live;
-    bool hidden = false;
-};
 
 // An entry counts as started from this position, and as finished from this share of a known duration.
 inline constexpr qint64 kContinueMinPositionMs = 120000;
@@ -109,57 +104,18 @@ public:
     // The set of all item keys in the favourites table, now and after every change to it.
     StoreWatch watchFavoriteKeys(QObject* context, std::function<void(QSet<QString>)> onKeys);
 
-    // ---- catalog queries (CatalogQueries.cpp) ----
-    QCoro::Task<QList<MediaItem>> itemsPage(MediaKind kind, int offset, int limit,
-                                            std::optional<qint64> categoryId,
-                                            SortMode sort = SortMode::Provider);
-    QCoro::Task<int> countItems(MediaKind kind, std::optional<qint64> categoryId);
-    QCoro::Task<int> providerIndexOf(const MediaItem& item);
-    static QString channelScope(const std::optional<QString>& categoryName);
-    QCoro::Task<QList<Category>> categoriesWithItems(MediaKind kind);
-    QCoro::Task<QStringList> allCategoryNames(MediaKind kind);
-    QCoro::Task<QStringList> categoryOrder(MediaKind kind);
-    QCoro::Task<std::optional<MediaItem>> itemByKey(const QString& key);
-    QCoro::Task<QList<SearchHit>> search(const QString& text);
-
-    // ---- favourites, history, playlists (UserLists.cpp) ----
-    QCoro::Task<bool> toggleFavorite(const MediaItem& item);
-    QCoro::Task<bool> isFavorite(const MediaItem& item);
-    QCoro::Task<QList<MediaItem>> favoriteItems(MediaKind kind);
-    // Nothing for `kind` lists every kind.
-    StoreWatch watchFavorites(std::optional<MediaKind> kind, QObject* context,
-                              std::function<void(QList<MediaItem>)> onItems);
-    QCoro::Task<void> moveFavorite(MediaKind kind, const MediaItem& item, int newIndex);
-    QCoro::Task<int> removeFavoriteKey(const QString& key);
-    QCoro::Task<void> saveProgress(const QString& itemKey, qint64 positionMs,
-                                   std::optional<qint64> durationMs, std::optional<qint64> episodeIndex);
-    QCoro::Task<std::optional<HistoryEntry>> historyFor(const QString& itemKey);
-    StoreWatch watchContinue(MediaKind kind, QObject* context, std::function<void(QList<MediaItem>)> onItems);
-    QCoro::Task<bool> hasContinue(MediaKind kind);
-    QCoro::Task<std::optional<Playlist>> playlistById(qint64 id);
-    StoreWatch watchPlaylists(QObject* context, std::function<void(QList<Playlist>)> onPlaylists);
-    QCoro::Task<int> deletePlaylist(qint64 id);
-    // The same list as watchPlaylists delivers, read once.
-    QCoro::Task<QList<Playlist>> userPlaylists();
-    QCoro::Task<int> setPlaylistRemoteId(qint64 id, qint64 remoteId);
-
-    // ---- hiding, order and new entries (Curation.cpp) ----
-    QCoro::Task<void> setCategoriesHidden(MediaKind kind, const QStringList& names, bool hidden);
-    QCoro::Task<void> setChannelsHidden(const QStringList& keys, bool hidden);
-    // Name → is-new flag.
-    StoreWatch watchHiddenCategories(MediaKind kind, QObject* context,
-                                     std::function<void(QHash<QString, bool>)> onHidden);
-    // Item key → is-new flag.
-    StoreWatch watchHiddenChannels(QObject* context, std::function<void(QHash<QString, bool>)> onHidden);
-    QCoro::Task<QList<MediaItem>> channelsForEditing(std::optional<qint64> categoryId);
-    QCoro::Task<void> setChannelOrder(std::optional<qint64> categoryId, const QStringList& keys);
-    QCoro::Task<void> setCategoryOrder(MediaKind kind, const QStringList& names);
-    QCoro::Task<void> hideNewFromProvider();
+    // The operations by area, all on this store's one worker.
+    CatalogStore& catalog() { return catalog_; }
+    UserListStore& userLists() { return userLists_; }
+    CurationStore& curation() { return curation_; }
 
 private:
     QString path_;
     QThread thread_;
     StoreWorker* worker_;
+    CatalogStore catalog_{*this};
+    UserListStore userLists_{*this};
+    CurationStore curation_{*this};
 };
 
 } // namespace koru42

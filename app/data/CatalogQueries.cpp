@@ -127,7 +127,7 @@ QList<MediaItem> itemsPage(SqlConnection& c, MediaKind kind, int offset, int lim
                            std::optional<qint64> categoryId, SortMode sort) {
     // Only the live provider order reads channel positions; the scope follows the category's name.
     const bool scoped = kind == MediaKind::live && sort == SortMode::Provider;
-    const QString scope = scoped ? AppDatabase::channelScope(categoryName(c, categoryId)) : QString();
+    const QString scope = scoped ? CatalogStore::channelScope(categoryName(c, categoryId)) : QString();
     const QByteArray sql =
         scoped ? scopedProviderPage(categoryId.has_value())
         : sort == SortMode::Rating && !categoryId
@@ -294,41 +294,42 @@ QList<SearchHit> search(SqlConnection& c, const QString& text) {
 
 } // namespace ops
 
-QCoro::Task<QList<MediaItem>> AppDatabase::itemsPage(MediaKind kind, int offset, int limit,
-                                                     std::optional<qint64> categoryId, SortMode sort) {
-    return run([=](SqlConnection& c) { return ops::itemsPage(c, kind, offset, limit, categoryId, sort); });
+QCoro::Task<QList<MediaItem>> CatalogStore::itemsPage(MediaKind kind, int offset, int limit,
+                                                      std::optional<qint64> categoryId, SortMode sort) {
+    return database_.run(
+        [=](SqlConnection& c) { return ops::itemsPage(c, kind, offset, limit, categoryId, sort); });
 }
 
-QCoro::Task<int> AppDatabase::countItems(MediaKind kind, std::optional<qint64> categoryId) {
-    return run([=](SqlConnection& c) { return ops::countItems(c, kind, categoryId); });
+QCoro::Task<int> CatalogStore::countItems(MediaKind kind, std::optional<qint64> categoryId) {
+    return database_.run([=](SqlConnection& c) { return ops::countItems(c, kind, categoryId); });
 }
 
-QCoro::Task<int> AppDatabase::providerIndexOf(const MediaItem& item) {
-    return run([item](SqlConnection& c) { return ops::providerIndexOf(c, item); });
+QCoro::Task<int> CatalogStore::providerIndexOf(const MediaItem& item) {
+    return database_.run([item](SqlConnection& c) { return ops::providerIndexOf(c, item); });
 }
 
-QString AppDatabase::channelScope(const std::optional<QString>& categoryName) {
+QString CatalogStore::channelScope(const std::optional<QString>& categoryName) {
     return categoryName ? QStringLiteral("cat:") + *categoryName : QStringLiteral("all");
 }
 
-QCoro::Task<QList<Category>> AppDatabase::categoriesWithItems(MediaKind kind) {
-    return run([=](SqlConnection& c) { return ops::categoriesWithItems(c, kind); });
+QCoro::Task<QList<Category>> CatalogStore::categoriesWithItems(MediaKind kind) {
+    return database_.run([=](SqlConnection& c) { return ops::categoriesWithItems(c, kind); });
 }
 
-QCoro::Task<QStringList> AppDatabase::allCategoryNames(MediaKind kind) {
-    return run([=](SqlConnection& c) { return ops::allCategoryNames(c, kind); });
+QCoro::Task<QStringList> CatalogStore::allCategoryNames(MediaKind kind) {
+    return database_.run([=](SqlConnection& c) { return ops::allCategoryNames(c, kind); });
 }
 
-QCoro::Task<QStringList> AppDatabase::categoryOrder(MediaKind kind) {
-    return run([=](SqlConnection& c) { return ops::categoryOrder(c, kind); });
+QCoro::Task<QStringList> CatalogStore::categoryOrder(MediaKind kind) {
+    return database_.run([=](SqlConnection& c) { return ops::categoryOrder(c, kind); });
 }
 
-QCoro::Task<std::optional<MediaItem>> AppDatabase::itemByKey(const QString& key) {
-    return run([key](SqlConnection& c) { return ops::itemByKey(c, key); });
+QCoro::Task<std::optional<MediaItem>> CatalogStore::itemByKey(const QString& key) {
+    return database_.run([key](SqlConnection& c) { return ops::itemByKey(c, key); });
 }
 
-QCoro::Task<QList<SearchHit>> AppDatabase::search(const QString& text) {
-    return run([text](SqlConnection& c) { return ops::search(c, text); });
+QCoro::Task<QList<SearchHit>> CatalogStore::search(const QString& text) {
+    return database_.run([text](SqlConnection& c) { return ops::search(c, text); });
 }
 
 } // namespace koru42

@@ -52,7 +52,7 @@ QHash<QString, bool> hiddenChannels(SqlConnection& c) {
 
 QList<MediaItem> channelsForEditing(SqlConnection& c, std::optional<qint64> categoryId) {
     // The provider order of the live lists, but with hidden channels, so they can be unhidden and placed.
-    const QString scope = AppDatabase::channelScope(categoryName(c, categoryId));
+    const QString scope = CatalogStore::channelScope(categoryName(c, categoryId));
     auto stmt = categoryId
                     ? c.prepare("SELECT * FROM media_items WHERE kind = ?1 AND category_id = ?2 ORDER BY "
                                 "(SELECT position FROM channel_order WHERE scope = ?3 AND "
@@ -72,7 +72,7 @@ QList<MediaItem> channelsForEditing(SqlConnection& c, std::optional<qint64> cate
 }
 
 void setChannelOrder(SqlConnection& c, std::optional<qint64> categoryId, const QStringList& keys) {
-    const QString scope = AppDatabase::channelScope(categoryName(c, categoryId));
+    const QString scope = CatalogStore::channelScope(categoryName(c, categoryId));
     c.run("DELETE FROM channel_order WHERE scope = ?1", scope);
     auto stmt = c.prepare("INSERT INTO channel_order (scope, item_key, position) VALUES (?1, ?2, ?3)");
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -100,40 +100,40 @@ void hideNewFromProvider(SqlConnection& c) {
 
 } // namespace ops
 
-QCoro::Task<void> AppDatabase::setCategoriesHidden(MediaKind kind, const QStringList& names, bool hidden) {
-    return transaction([=](SqlConnection& c) { ops::setCategoriesHidden(c, kind, names, hidden); });
+QCoro::Task<void> CurationStore::setCategoriesHidden(MediaKind kind, const QStringList& names, bool hidden) {
+    return database_.transaction([=](SqlConnection& c) { ops::setCategoriesHidden(c, kind, names, hidden); });
 }
 
-QCoro::Task<void> AppDatabase::setChannelsHidden(const QStringList& keys, bool hidden) {
-    return transaction([=](SqlConnection& c) { ops::setChannelsHidden(c, keys, hidden); });
+QCoro::Task<void> CurationStore::setChannelsHidden(const QStringList& keys, bool hidden) {
+    return database_.transaction([=](SqlConnection& c) { ops::setChannelsHidden(c, keys, hidden); });
 }
 
-StoreWatch AppDatabase::watchHiddenCategories(MediaKind kind, QObject* context,
-                                              std::function<void(QHash<QString, bool>)> onHidden) {
-    return watch(
+StoreWatch CurationStore::watchHiddenCategories(MediaKind kind, QObject* context,
+                                                std::function<void(QHash<QString, bool>)> onHidden) {
+    return database_.watch(
         context, [kind](SqlConnection& c) { return ops::hiddenCategories(c, kind); }, std::move(onHidden));
 }
 
-StoreWatch AppDatabase::watchHiddenChannels(QObject* context,
-                                            std::function<void(QHash<QString, bool>)> onHidden) {
-    return watch(
+StoreWatch CurationStore::watchHiddenChannels(QObject* context,
+                                              std::function<void(QHash<QString, bool>)> onHidden) {
+    return database_.watch(
         context, [](SqlConnection& c) { return ops::hiddenChannels(c); }, std::move(onHidden));
 }
 
-QCoro::Task<QList<MediaItem>> AppDatabase::channelsForEditing(std::optional<qint64> categoryId) {
-    return run([=](SqlConnection& c) { return ops::channelsForEditing(c, categoryId); });
+QCoro::Task<QList<MediaItem>> CurationStore::channelsForEditing(std::optional<qint64> categoryId) {
+    return database_.run([=](SqlConnection& c) { return ops::channelsForEditing(c, categoryId); });
 }
 
-QCoro::Task<void> AppDatabase::setChannelOrder(std::optional<qint64> categoryId, const QStringList& keys) {
-    return transaction([=](SqlConnection& c) { ops::setChannelOrder(c, categoryId, keys); });
+QCoro::Task<void> CurationStore::setChannelOrder(std::optional<qint64> categoryId, const QStringList& keys) {
+    return database_.transaction([=](SqlConnection& c) { ops::setChannelOrder(c, categoryId, keys); });
 }
 
-QCoro::Task<void> AppDatabase::setCategoryOrder(MediaKind kind, const QStringList& names) {
-    return run([=](SqlConnection& c) { ops::setCategoryOrder(c, kind, names); });
+QCoro::Task<void> CurationStore::setCategoryOrder(MediaKind kind, const QStringList& names) {
+    return database_.run([=](SqlConnection& c) { ops::setCategoryOrder(c, kind, names); });
 }
 
-QCoro::Task<void> AppDatabase::hideNewFromProvider() {
-    return transaction([](SqlConnection& c) { ops::hideNewFromProvider(c); });
+QCoro::Task<void> CurationStore::hideNewFromProvider() {
+    return database_.transaction([](SqlConnection& c) { ops::hideNewFromProvider(c); });
 }
 
 } // namespace koru42

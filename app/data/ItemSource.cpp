@@ -126,9 +126,10 @@ PageFetcher PageFetcher::fromDatabase(AppDatabase& database, MediaKind kind, std
                                       SortMode sort) {
     AppDatabase* db = &database;
     return PageFetcher{
-        .count = [db, kind, categoryId] { return db->countItems(kind, categoryId); },
-        .page = [db, kind, categoryId, sort](
-                    int offset, int limit) { return db->itemsPage(kind, offset, limit, categoryId, sort); },
+        .count = [db, kind, categoryId] { return db->catalog().countItems(kind, categoryId); },
+        .page = [db, kind, categoryId,
+                 sort](int offset,
+                       int limit) { return db->catalog().itemsPage(kind, offset, limit, categoryId, sort); },
     };
 }
 

@@ -22,7 +22,7 @@ OnDemandClient::OnDemandClient(AppDatabase& database, OnDemandTimeouts timeouts)
 
 QCoro::Task<std::optional<JsonDocument>>
 OnDemandClient::callPlayerApi(MediaItem item, QList<std::pair<QString, QString>> parameters) {
-    auto reading = database_.playlistById(item.playlistId);
+    auto reading = database_.userLists().playlistById(item.playlistId);
     const std::optional<Playlist> playlist = co_await reading;
     if (!playlist || playlist->kind != sourceKindName(SourceKind::xtream))
         co_return std::nullopt;
@@ -79,7 +79,7 @@ QCoro::Task<VodInfo> OnDemandClient::fetchVodInfo(MediaItem item) {
 }
 
 QCoro::Task<SeriesInfo> OnDemandClient::fetchSeriesInfo(MediaItem item) {
-    auto reading = database_.playlistById(item.playlistId);
+    auto reading = database_.userLists().playlistById(item.playlistId);
     const std::optional<Playlist> playlist = co_await reading;
     if (!playlist || playlist->kind != sourceKindName(SourceKind::xtream) || !item.externalId)
         throw SeriesInfoException(kNoEpisodesOffered);

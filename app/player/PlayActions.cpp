@@ -48,9 +48,9 @@ QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem 
         }
         if (item.kind == MediaKind::live) {
             if (!live) {
-                auto locating = database.providerIndexOf(item);
+                auto locating = database.catalog().providerIndexOf(item);
                 const int index = co_await locating;
-                auto counting = database.countItems(MediaKind::live, item.categoryId);
+                auto counting = database.catalog().countItems(MediaKind::live, item.categoryId);
                 const int count = co_await counting;
                 live = LiveContext{item.categoryId, SortMode::Provider, index, count, false};
             }
@@ -58,7 +58,7 @@ QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem 
             co_await playing;
             co_return;
         }
-        auto reading = database.historyFor(key);
+        auto reading = database.userLists().historyFor(key);
         const std::optional<HistoryEntry> history = co_await reading;
         if (!screen.alive())
             co_return;
@@ -80,7 +80,7 @@ QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem 
             screen.showHint(e.message());
         co_return;
     }
-    auto reading = database.historyFor(key);
+    auto reading = database.userLists().historyFor(key);
     const std::optional<HistoryEntry> history = co_await reading;
     const qint64 remembered = history && history->episodeIndex ? *history->episodeIndex : 0;
     const int index = int(std::clamp<qint64>(remembered, 0, info.episodes.size() - 1));

@@ -40,7 +40,8 @@ double toSeconds(std::chrono::milliseconds d) {
 
 Playback::Playback(AppDatabase* database, EpisodeSource* episodes, EngineOptions engineOptions,
                    QObject* parent)
-    : QObject(parent), database_(database), episodes_(episodes), engineOptions_(std::move(engineOptions)), keepAwake_(createKeepAwake()) {
+    : QObject(parent), database_(database), episodes_(episodes), engineOptions_(std::move(engineOptions)),
+      keepAwake_(createKeepAwake()) {
     errorTimer_.setSingleShot(true);
     // A coarse timer may fire early; the grace is a promise to the user.
     errorTimer_.setTimerType(Qt::PreciseTimer);
@@ -315,7 +316,7 @@ QCoro::Task<void> Playback::saveProgress() {
         duration < 1e-6 ? std::nullopt : std::optional<qint64>(qint64(duration * 1000.0));
     const std::optional<qint64> episode =
         kind_ == PlaybackKind::episode ? std::optional<qint64>(player_->playlistPosition()) : std::nullopt;
-    auto saving = database_->saveProgress(key, positionMs, durationMs, episode);
+    auto saving = database_->userLists().saveProgress(key, positionMs, durationMs, episode);
     co_await saving;
 }
 
@@ -390,7 +391,7 @@ QCoro::Task<void> Playback::switchChannel(int delta) {
         co_return;
     const LiveContext context = *live_;
     if (context.favorites) {
-        auto reading = database_->favoriteItems(MediaKind::live);
+        auto reading = database_->userLists().favoriteItems(MediaKind::live);
         const QList<MediaItem> favorites = co_await reading;
         if (favorites.size() <= 1)
             co_return;
@@ -405,7 +406,8 @@ QCoro::Task<void> Playback::switchChannel(int delta) {
         co_return;
     const int index = wrapIndex(context.index + delta, context.count);
     // One row at that place of the very list the user saw, not the whole list.
-    auto fetching = database_->itemsPage(MediaKind::live, index, 1, context.categoryId, context.sort);
+    auto fetching =
+        database_->catalog().itemsPage(MediaKind::live, index, 1, context.categoryId, context.sort);
     const QList<MediaItem> rows = co_await fetching;
     if (rows.isEmpty())
         co_return;
@@ -419,7 +421,7 @@ QCoro::Task<bool> Playback::playChannelNumber(int number) {
     const LiveContext context = *live_;
     int total = context.count;
     if (context.favorites) {
-        auto reading = database_->favoriteItems(MediaKind::live);
+        auto reading = database_->userLists().favoriteItems(MediaKind::live);
         const QList<MediaItem> favorites = co_await reading;
         total = int(favorites.size());
     }
@@ -507,11 +509,11 @@ QCoro::Task<void> Playback::resumeLast() {
     const QString key = last.value(QStringLiteral("key")).toString();
     const bool favorites = last.value(QStringLiteral("fav")).toBool(false);
 
-    auto finding = database_->itemByKey(key);
+    auto finding = database_->catalog().itemByKey(key);
     const std::optional<MediaItem> item = co_await finding;
     if (!item || (player_ && kind_))
         co_return;
-    auto readingHistory = database_->historyFor(key);
+    auto readingHistory = database_->userLists().historyFor(key);
     const std::optional<HistoryEntry> history = co_await readingHistory;
     const std::chrono::milliseconds start = resumablePosition(history).value_or(std::chrono::milliseconds(0));
 
@@ -519,7 +521,7 @@ QCoro::Task<void> Playback::resumeLast() {
     case MediaKind::live: {
         std::optional<LiveContext> context;
         if (favorites) {
-            auto readingFavorites = database_->favoriteItems(MediaKind::live);
+            auto readingFavorites = database_->userLists().favoriteItems(MediaKind::live);
             const QList<MediaItem> list = co_await readingFavorites;
             for (int p = 0; p < list.size(); ++p) {
                 if (favoriteKey(list[p]) == key) {
@@ -529,9 +531,9 @@ QCoro::Task<void> Playback::resumeLast() {
             }
         }
         if (!context) {
-            auto locating = database_->providerIndexOf(*item);
+            auto locating = database_->catalog().providerIndexOf(*item);
             const int index = co_await locating;
-            auto counting = database_->countItems(MediaKind::live, item->categoryId);
+            auto counting = database_->catalog().countItems(MediaKind::live, item->categoryId);
             const int count = co_await counting;
             context = LiveContext{item->categoryId, SortMode::Provider, index, count, false};
         }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "EpisodeSource.h"
-#include "MpvPlayer.h"
 #include "MediaTrack.h"
+#include "MpvPlayer.h"
 #include "Records.h"
 #include "ViewSettings.h"
 

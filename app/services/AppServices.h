@@ -2,8 +2,8 @@
 
 #include "BackHandlers.h"
 #include "DeviceKind.h"
-#include "MpvPlayer.h"
 #include "Favorites.h"
+#include "MpvPlayer.h"
 #include "StartSequence.h"
 #include "StoreWatch.h"
 

@@ -36,11 +36,11 @@ void Favorites::toggle(const QVariantMap& item) {
 
 QCoro::Task<void> Favorites::toggleByKey(QString itemKey) {
     try {
-        auto lookup = database_->itemByKey(itemKey);
+        auto lookup = database_->catalog().itemByKey(itemKey);
         const std::optional<MediaItem> item = co_await lookup;
         if (!item)
             co_return;
-        auto toggling = database_->toggleFavorite(*item);
+        auto toggling = database_->userLists().toggleFavorite(*item);
         co_await toggling;
     } catch (const std::exception& error) {
         qDebug().noquote() << "favourite not changed:" << error.what();

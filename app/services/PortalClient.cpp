@@ -176,7 +176,7 @@ QCoro::Task<void> PortalClient::syncPlaylists(std::function<void()> onCatalogCha
     if (!answer || !answer->value(QLatin1String("playlists")).isArray())
         co_return;
     const QJsonArray portalPlaylists = answer->value(QLatin1String("playlists")).toArray();
-    auto reading = database_->userPlaylists();
+    auto reading = database_->userLists().userPlaylists();
     const QList<Playlist> local = co_await reading;
     QSet<qint64> portalIds;
     bool changed = false;
@@ -216,7 +216,7 @@ QCoro::Task<void> PortalClient::syncPlaylists(std::function<void()> onCatalogCha
             auto pushing = pushPlaylist(playlist.id);
             co_await pushing;
         } else if (!portalIds.contains(*playlist.remoteId)) {
-            auto deleting = database_->deletePlaylist(playlist.id);
+            auto deleting = database_->userLists().deletePlaylist(playlist.id);
             co_await deleting;
             setMessage(koru42::tr(QStringLiteral("Playlist „{name}“ wurde im Portal gelöscht."),
                                   {{QStringLiteral("name"), playlist.name}}));
@@ -228,7 +228,7 @@ QCoro::Task<void> PortalClient::syncPlaylists(std::function<void()> onCatalogCha
 }
 
 QCoro::Task<void> PortalClient::pushPlaylist(qint64 playlistId) {
-    auto reading = database_->playlistById(playlistId);
+    auto reading = database_->userLists().playlistById(playlistId);
     const std::optional<Playlist> row = co_await reading;
     if (!row || row->kind == u"demo")
         co_return;
@@ -249,7 +249,7 @@ QCoro::Task<void> PortalClient::pushPlaylist(qint64 playlistId) {
         co_return;
     const std::optional<qint64> id = wholeNumber(answer->value(QLatin1String("id")));
     if (id && id != row->remoteId) {
-        auto recording = database_->setPlaylistRemoteId(row->id, *id);
+        auto recording = database_->userLists().setPlaylistRemoteId(row->id, *id);
         co_await recording;
     }
 }

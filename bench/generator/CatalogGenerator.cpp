@@ -1001,8 +1001,7 @@ QByteArray CatalogGenerator::m3u() const {
 
     forEachEntry(live_, ctx, drawLive, [&](const Entry& e, const Category& c) { write("live", e, c); });
     forEachEntry(movies_, ctx, drawMovie, [&](const Entry& e, const Category& c) { write("movie", e, c); });
-    forEachEntry(series_, ctx, drawSeries,
-                 [&](const Entry& e, const Category& c) { write("series", e, c); });
+    forEachEntry(series_, ctx, drawSeries, [&](const Entry& e, const Category& c) { write("series", e, c); });
     return out.take();
 }
 

@@ -122,7 +122,7 @@ void prepare(StoreFixture& f, const Scenario& scenario, qint64& playlistId) {
     auto catalog = parseM3u(QByteArrayView(list(false)));
     playlistId = await(importer.importParsed(source(), catalog, {}, std::nullopt)).playlistId;
     f.exec("UPDATE playlists SET remote_id = 77");
-    await(f.db().setChannelsHidden({QStringLiteral("live|s1")}, true));
+    await(f.db().curation().setChannelsHidden({QStringLiteral("live|s1")}, true));
 }
 
 } // namespace

@@ -101,15 +101,17 @@ TEST(Importer, ReImportKeepsTheRowAndTheUsersEntriesAndHidesOnlyWhatIsNew) {
            "('movie|http://x/movie/u/p/5.mkv', "
            "0, 300000)");
     f.exec("INSERT INTO channel_order (scope, item_key, position) VALUES ('all', 'live|s1', 0)");
-    await(f.db().setChannelsHidden({QStringLiteral("live|http://x/live/3.ts")}, true));
+    await(f.db().curation().setChannelsHidden({QStringLiteral("live|http://x/live/3.ts")}, true));
 
     // The same source again: nothing new, everything the user set still applies.
     EXPECT_EQ(import(f, m3uSource(), smallList(), id).playlistId, id);
     EXPECT_EQ(f.column("SELECT id || '|' || remote_id FROM playlists"),
               QStringList{QString::number(id) + "|77"});
-    EXPECT_EQ(await(f.db().favoriteItems(MediaKind::live)).size(), 1);
-    EXPECT_TRUE(await(f.db().hasContinue(MediaKind::movie)));
-    EXPECT_EQ(await(f.db().itemsPage(MediaKind::live, 0, 10, std::nullopt, SortMode::Provider)).first().name,
+    EXPECT_EQ(await(f.db().userLists().favoriteItems(MediaKind::live)).size(), 1);
+    EXPECT_TRUE(await(f.db().userLists().hasContinue(MediaKind::movie)));
+    EXPECT_EQ(await(f.db().catalog().itemsPage(MediaKind::live, 0, 10, std::nullopt, SortMode::Provider))
+                  .first()
+                  .name,
               QStringLiteral("Sport Eins"));
     EXPECT_EQ(f.column("SELECT item_key || '|' || is_new FROM hidden_channels"),
               QStringList{"live|http://x/live/3.ts|0"});
@@ -164,7 +166,7 @@ TEST(Importer, AFailureInTheMiddleOfTheEntriesLeavesThePreviousCatalog) {
     EXPECT_EQ(f.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), indexes);
     EXPECT_EQ(f.scalar("SELECT count(*) FROM categories"), 7);
     EXPECT_EQ(f.column("SELECT name FROM playlists"), QStringList{"M3U-Link"});
-    EXPECT_EQ(await(f.db().favoriteItems(MediaKind::live)).size(), 1);
+    EXPECT_EQ(await(f.db().userLists().favoriteItems(MediaKind::live)).size(), 1);
 }
 
 // A large catalog takes the bulk path (indexes dropped and rebuilt, the old rows deleted without

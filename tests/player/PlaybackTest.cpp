@@ -21,7 +21,6 @@ namespace {
 // No picture and no sound are needed here; everything else is the real engine.
 class PlaybackTest : public ::testing::Test {
 protected:
-
     void TearDown() override { await(f.playback().stop()); }
 
     LiveContext news(int index) { return LiveContext{1, SortMode::Provider, index, 10, false}; }
@@ -62,7 +61,7 @@ TEST_F(PlaybackTest, SingleChannelListDoesNotZap) {
 
 TEST_F(PlaybackTest, ZappingInFavouritesFollowsTheirOrderAndRemembersTheContext) {
     for (const char* key : {"live|c2", "live|c5", "live|c7"})
-        await(f.db().toggleFavorite(f.item(QString::fromLatin1(key))));
+        await(f.db().userLists().toggleFavorite(f.item(QString::fromLatin1(key))));
     await(f.playback().playLive(f.item(QStringLiteral("live|c2")),
                                 LiveContext{std::nullopt, SortMode::Provider, 0, 3, true}));
     await(f.playback().switchChannel(-1));
@@ -75,7 +74,7 @@ TEST_F(PlaybackTest, ZappingInFavouritesFollowsTheirOrderAndRemembersTheContext)
     }));
 
     // A favourite added meanwhile: the count is read anew at each zap.
-    await(f.db().toggleFavorite(f.item(QStringLiteral("live|c9"))));
+    await(f.db().userLists().toggleFavorite(f.item(QStringLiteral("live|c9"))));
     await(f.playback().switchChannel(+1));
     EXPECT_EQ(playingName(), QStringLiteral("Kanal 9"));
     EXPECT_EQ(f.playback().live()->count, 4);
@@ -113,7 +112,7 @@ TEST_F(PlaybackTest, ResumeStartsWhereTheFilmStoppedOnlyBetweenTwoMinutesAndNine
     const QString key = QStringLiteral("movie|m1");
     for (const ResumeCase& c : cases) {
         SCOPED_TRACE(c.label);
-        await(f.db().saveProgress(key, c.positionMs, c.durationMs, std::nullopt));
+        await(f.db().userLists().saveProgress(key, c.positionMs, c.durationMs, std::nullopt));
         await(f.db().writeSetting(QStringLiteral("last_play"),
                                   QStringLiteral(R"({"key":"movie|m1","fav":false})")));
         f.restart();
@@ -154,13 +153,13 @@ TEST_F(PlaybackTest, PlayItemAsksOnlyForResumablePositions) {
     const MediaItem film = f.item(key);
     ScreenLog log;
 
-    await(f.db().saveProgress(key, 119000, 180000, std::nullopt));
+    await(f.db().userLists().saveProgress(key, 119000, 180000, std::nullopt));
     await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
     EXPECT_TRUE(log.questions.isEmpty());
     EXPECT_EQ(f.playback().kind(), PlaybackKind::movie);
     await(f.playback().stop());
 
-    await(f.db().saveProgress(key, 120000, 180000, std::nullopt));
+    await(f.db().userLists().saveProgress(key, 120000, 180000, std::nullopt));
     await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
     EXPECT_EQ(log.questions, (QList<std::pair<qint64, QString>>{{120000, QStringLiteral("Film")}}));
     EXPECT_FALSE(f.playback().kind().has_value()) << "dismissed: nothing plays";
@@ -217,11 +216,11 @@ TEST_F(PlaybackTest, ProgressIsSavedWhileAFilmPlaysButNeverAtZeroOrForLive) {
     await(f.playback().playMovie(missing, 0ms));
     ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(QStringLiteral("/movie/missing.mkv")) > 0; }));
     await(f.playback().stop());
-    EXPECT_FALSE(await(f.db().historyFor(film)).has_value());
+    EXPECT_FALSE(await(f.db().userLists().historyFor(film)).has_value());
 
     await(f.playback().playMovie(f.item(film), 0ms));
-    ASSERT_TRUE(waitUntil([&] { return await(f.db().historyFor(film)).has_value(); }, 8000));
-    const HistoryEntry saved = *await(f.db().historyFor(film));
+    ASSERT_TRUE(waitUntil([&] { return await(f.db().userLists().historyFor(film)).has_value(); }, 8000));
+    const HistoryEntry saved = *await(f.db().userLists().historyFor(film));
     EXPECT_GT(saved.positionMs, 0);
     EXPECT_NEAR(double(saved.durationMs.value_or(0)), 180000.0, 1000.0);
     EXPECT_FALSE(saved.episodeIndex.has_value());
@@ -229,10 +228,10 @@ TEST_F(PlaybackTest, ProgressIsSavedWhileAFilmPlaysButNeverAtZeroOrForLive) {
     // Starting something else saves the film's position first.
     ASSERT_TRUE(waitForPosition(1.0));
     await(f.playback().playLive(f.item(QStringLiteral("live|c1")), news(1)));
-    EXPECT_GE(await(f.db().historyFor(film))->positionMs, 1000);
+    EXPECT_GE(await(f.db().userLists().historyFor(film))->positionMs, 1000);
     ASSERT_TRUE(waitForPosition(1.0));
     await(f.playback().stop());
-    EXPECT_FALSE(await(f.db().historyFor(QStringLiteral("live|c1"))).has_value());
+    EXPECT_FALSE(await(f.db().userLists().historyFor(QStringLiteral("live|c1"))).has_value());
 }
 
 TEST_F(PlaybackTest, NextEpisodeUpdatesTitleAndTheRememberedEpisode) {
@@ -245,7 +244,7 @@ TEST_F(PlaybackTest, NextEpisodeUpdatesTitleAndTheRememberedEpisode) {
     EXPECT_EQ(f.playback().episodeIndex(), 1);
     ASSERT_TRUE(waitUntil([&] { return f.position() > 0.2 && f.playback().episodeIndex() == 1; }));
     await(f.playback().stop());
-    EXPECT_EQ(await(f.db().historyFor(QStringLiteral("series|s1")))->episodeIndex, 1);
+    EXPECT_EQ(await(f.db().userLists().historyFor(QStringLiteral("series|s1")))->episodeIndex, 1);
 
     // Jumping back plays the chosen episode.
     await(f.playback().playEpisodes(show, f.showEpisodes(), 2, 0ms));
@@ -351,7 +350,6 @@ namespace {
 // A series of an Xtream playlist: its episodes are asked of the provider when it resumes.
 class SeriesResumeTest : public ::testing::Test {
 protected:
-
     void SetUp() override {
         const QString base = provider.base();
         const qint64 playlist = await(f.db().run([base](SqlConnection& c) {
@@ -384,7 +382,7 @@ TEST_F(SeriesResumeTest, ResumesTheRememberedEpisodeClampedToTheList) {
                                            {"id":"1","episode_num":2,"container_extension":"ts"},
                                            {"id":"2","episode_num":3,"container_extension":"ts"}]}})J");
     // Remembered beyond the list, which has shrunk since: the last episode plays.
-    await(f.db().saveProgress(QStringLiteral("series|x77"), 1000, 2000, 7));
+    await(f.db().userLists().saveProgress(QStringLiteral("series|x77"), 1000, 2000, 7));
     await(f.playback().resumeLast());
     EXPECT_EQ(f.playback().title(), QStringLiteral("Xshow · S1 E3"));
     ASSERT_TRUE(waitUntil([&] { return f.position() > 0.2; }));

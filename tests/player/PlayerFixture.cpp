@@ -51,7 +51,7 @@ void PlayerFixture::restart() {
 }
 
 MediaItem PlayerFixture::item(const QString& key) {
-    auto found = await(store.db().itemByKey(key));
+    auto found = await(store.db().catalog().itemByKey(key));
     if (!found)
         throw std::runtime_error("no catalog entry " + key.toStdString());
     return *found;

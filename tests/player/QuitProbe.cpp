@@ -29,7 +29,7 @@ QCoro::Task<void> playFilm(QString databasePath, QString itemKey, ServicesSlot r
         services = co_await starting;
         *running = services;
         closeOnQuit(services, nullptr);
-        auto finding = services->database()->itemByKey(itemKey);
+        auto finding = services->database()->catalog().itemByKey(itemKey);
         item = co_await finding;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quit probe: %s\n", error.what());

@@ -50,7 +50,8 @@ TEST(SessionEnd, SignalEndsAPlayingFilmTheNormalWayWithItsPositionSaved) {
         EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(probe.exitCode(), 0);
 
-        const std::optional<HistoryEntry> history = await(f.db().historyFor(QStringLiteral("movie|m1")));
+        const std::optional<HistoryEntry> history =
+            await(f.db().userLists().historyFor(QStringLiteral("movie|m1")));
         ASSERT_TRUE(history.has_value());
         EXPECT_GE(history->positionMs, qint64(reached * 1000));
         EXPECT_LT(history->positionMs, qint64(reached * 1000) + 5000);

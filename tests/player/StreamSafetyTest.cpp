@@ -261,7 +261,10 @@ TEST_F(StreamSafety, HlsFormsPlayAsOneStreamOfTheRightLength) {
             },
             15000))
             << player->position();
-        EXPECT_EQ(property("file-format"), QStringLiteral("hls"));
+        // Read while it plays; under load the engine may be between two reads of a live playlist, when
+        // the format reads empty for a moment.
+        EXPECT_TRUE(waitUntil([&] { return property("file-format") == QStringLiteral("hls"); }, 5000))
+            << property("file-format").toStdString();
         EXPECT_EQ(property("playlist-count"), QStringLiteral("1"));
         if (c.seconds > 0) {
             EXPECT_NEAR(duration(), c.seconds, 0.6);

@@ -70,14 +70,14 @@ TEST(PortalStart, EveryRequestOfTwoStartsCarriesTheDeviceIdentity) {
         await(services->startSequence()->run());
         EXPECT_EQ(actionsOf(f.portal.requests()), c.firstStart);
         // The settings screen deletes the pushed playlist, then the program starts again.
-        const QList<Playlist> stored = await(services->database()->userPlaylists());
+        const QList<Playlist> stored = await(services->database()->userLists().userPlaylists());
         ASSERT_EQ(stored.size(), 2);
         const auto pushed = std::find_if(stored.cbegin(), stored.cend(),
                                          [](const Playlist& p) { return p.name == u"Vom Gerät"; });
         ASSERT_NE(pushed, stored.cend());
         ASSERT_TRUE(pushed->remoteId.has_value());
         await(services->portal()->deleteRemote(*pushed));
-        await(services->database()->deletePlaylist(pushed->id));
+        await(services->database()->userLists().deletePlaylist(pushed->id));
         await(services->startSequence()->run());
 
         const QList<LocalPortal::Request> requests = f.portal.requests();
@@ -101,7 +101,7 @@ TEST(PortalStart, EveryRequestOfTwoStartsCarriesTheDeviceIdentity) {
             EXPECT_EQ(r.json.value("platform").toString(), identity.platform);
         }
         // The sync took effect: the portal's playlist here, the device's gone from the portal.
-        EXPECT_EQ(await(services->database()->userPlaylists()).size(), 1);
+        EXPECT_EQ(await(services->database()->userLists().userPlaylists()).size(), 1);
         EXPECT_EQ(f.portal.playlists().size(), 1);
         // What the device card reads is still the identity.
         EXPECT_EQ(services->portal()->property("identity").value<DeviceIdentity>(), identity);

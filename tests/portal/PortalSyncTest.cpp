@@ -49,9 +49,9 @@ TEST(PortalSync, ChangedPasswordIsImportedIntoTheSameRowAndFavouritesStay) {
     const qint64 a = f.portal.addPlaylist(f.xtream(QStringLiteral("Anbieter A")));
     f.start();
     const qint64 row = f.store.scalar("SELECT id FROM playlists");
-    const auto channels = await(f.store.db().itemsPage(MediaKind::live, 0, 10, std::nullopt));
+    const auto channels = await(f.store.db().catalog().itemsPage(MediaKind::live, 0, 10, std::nullopt));
     ASSERT_FALSE(channels.isEmpty());
-    ASSERT_TRUE(await(f.store.db().toggleFavorite(channels.first())));
+    ASSERT_TRUE(await(f.store.db().userLists().toggleFavorite(channels.first())));
     f.messages.clear();
 
     f.provider.setAccount(QStringLiteral("user"), QStringLiteral("neu"));
@@ -62,7 +62,7 @@ TEST(PortalSync, ChangedPasswordIsImportedIntoTheSameRowAndFavouritesStay) {
               QStringList{QStringLiteral("%1|neu|%2").arg(row).arg(a)});
     EXPECT_EQ(f.messages, (QStringList{"Aktualisiere „Anbieter A“ …",
                                        "„Anbieter A“ geladen: 2 Sender · 2 Filme · 1 Serien"}));
-    const auto favourites = await(f.store.db().favoriteItems(MediaKind::live));
+    const auto favourites = await(f.store.db().userLists().favoriteItems(MediaKind::live));
     ASSERT_EQ(favourites.size(), 1);
     EXPECT_EQ(favourites.first().itemKey, channels.first().itemKey);
     EXPECT_EQ(f.catalogChanges, 2);

@@ -18,7 +18,7 @@ using namespace koru42::test;
 namespace {
 
 QVariantMap firstLiveItem(AppServices& services) {
-    const auto page = await(services.database()->itemsPage(MediaKind::live, 0, 2, std::nullopt));
+    const auto page = await(services.database()->catalog().itemsPage(MediaKind::live, 0, 2, std::nullopt));
     return page.isEmpty() ? QVariantMap() : ItemSource::toVariantMap(page.first());
 }
 

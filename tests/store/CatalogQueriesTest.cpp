@@ -115,7 +115,7 @@ TEST(CatalogQueries, PagesFollowHidingAndTheChannelOrderOfTheirScope) {
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(namesOf(await(f.db().itemsPage(c.kind, c.offset, c.limit, c.categoryId, c.sort))),
+        EXPECT_EQ(namesOf(await(f.db().catalog().itemsPage(c.kind, c.offset, c.limit, c.categoryId, c.sort))),
                   c.expected);
     }
 }
@@ -140,7 +140,7 @@ TEST(CatalogQueries, CountsMatchThePages) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << mediaKindName(c.kind).toStdString() << " " << c.categoryId.value_or(-1));
-        EXPECT_EQ(await(f.db().countItems(c.kind, c.categoryId)), c.expected);
+        EXPECT_EQ(await(f.db().catalog().countItems(c.kind, c.categoryId)), c.expected);
     }
 }
 
@@ -149,12 +149,13 @@ TEST(CatalogQueries, EntriesWithoutCategoryStayWhenEveryCategoryIsHidden) {
     buildCatalog(f);
     f.exec("INSERT OR IGNORE INTO hidden_categories (kind, name) SELECT DISTINCT kind, name FROM categories");
 
-    EXPECT_EQ(namesOf(await(f.db().itemsPage(MediaKind::live, 0, 100, std::nullopt))),
+    EXPECT_EQ(namesOf(await(f.db().catalog().itemsPage(MediaKind::live, 0, 100, std::nullopt))),
               QStringList{"Loose One"});
-    EXPECT_EQ(namesOf(await(f.db().itemsPage(MediaKind::movie, 0, 100, std::nullopt, SortMode::Az))),
-              QStringList{"Orphan Film"});
-    EXPECT_EQ(await(f.db().countItems(MediaKind::movie, std::nullopt)), 1);
-    EXPECT_EQ(await(f.db().countItems(MediaKind::series, std::nullopt)), 0);
+    EXPECT_EQ(
+        namesOf(await(f.db().catalog().itemsPage(MediaKind::movie, 0, 100, std::nullopt, SortMode::Az))),
+        QStringList{"Orphan Film"});
+    EXPECT_EQ(await(f.db().catalog().countItems(MediaKind::movie, std::nullopt)), 1);
+    EXPECT_EQ(await(f.db().catalog().countItems(MediaKind::series, std::nullopt)), 0);
 }
 
 TEST(CatalogQueries, ProviderIndexOfPlacesAnEntryInItsList) {
@@ -181,7 +182,7 @@ TEST(CatalogQueries, ProviderIndexOfPlacesAnEntryInItsList) {
         item.id = c.id;
         item.categoryId = c.categoryId;
         item.kind = c.kind;
-        EXPECT_EQ(await(f.db().providerIndexOf(item)), c.expected);
+        EXPECT_EQ(await(f.db().catalog().providerIndexOf(item)), c.expected);
     }
 }
 
@@ -191,7 +192,7 @@ TEST(CatalogQueries, CategoryListsFollowTheStoredOrder) {
 
     auto categoryNames = [&](MediaKind kind) {
         QStringList out;
-        for (const Category& c : await(f.db().categoriesWithItems(kind)))
+        for (const Category& c : await(f.db().catalog().categoriesWithItems(kind)))
             out << QStringLiteral("%1#%2").arg(c.name).arg(c.id);
         return out;
     };
@@ -199,12 +200,15 @@ TEST(CatalogQueries, CategoryListsFollowTheStoredOrder) {
     EXPECT_EQ(categoryNames(MediaKind::live), (QStringList{"News#1", "Sport#2", "News#4"}));
     EXPECT_EQ(categoryNames(MediaKind::movie), (QStringList{"Action#5", "Drama#6"}));
     // Every name once, hidden and empty ones included.
-    EXPECT_EQ(await(f.db().allCategoryNames(MediaKind::live)), (QStringList{"News", "Sport", "Kids"}));
-    EXPECT_EQ(await(f.db().allCategoryNames(MediaKind::movie)), (QStringList{"Action", "Drama", "Empty"}));
+    EXPECT_EQ(await(f.db().catalog().allCategoryNames(MediaKind::live)),
+              (QStringList{"News", "Sport", "Kids"}));
+    EXPECT_EQ(await(f.db().catalog().allCategoryNames(MediaKind::movie)),
+              (QStringList{"Action", "Drama", "Empty"}));
 
-    await(f.db().setCategoryOrder(MediaKind::live, {"Sport", "Gone", "News"}));
+    await(f.db().curation().setCategoryOrder(MediaKind::live, {"Sport", "Gone", "News"}));
     EXPECT_EQ(categoryNames(MediaKind::live), (QStringList{"Sport#2", "News#1", "News#4"}));
-    EXPECT_EQ(await(f.db().allCategoryNames(MediaKind::live)), (QStringList{"Sport", "News", "Kids"}));
+    EXPECT_EQ(await(f.db().catalog().allCategoryNames(MediaKind::live)),
+              (QStringList{"Sport", "News", "Kids"}));
     EXPECT_EQ(categoryNames(MediaKind::movie), (QStringList{"Action#5", "Drama#6"})); // other kinds untouched
 }
 
@@ -227,8 +231,8 @@ TEST(CatalogQueries, CategoryOrderReadsOnlyAnArrayOfTexts) {
         f.exec("DELETE FROM settings");
         if (c.stored)
             await(f.db().writeSetting(QStringLiteral("category_order_movie"), *c.stored));
-        EXPECT_EQ(await(f.db().categoryOrder(MediaKind::movie)), c.expected);
-        EXPECT_EQ(await(f.db().categoryOrder(MediaKind::live)), QStringList{});
+        EXPECT_EQ(await(f.db().catalog().categoryOrder(MediaKind::movie)), c.expected);
+        EXPECT_EQ(await(f.db().catalog().categoryOrder(MediaKind::live)), QStringList{});
     }
 }
 
@@ -263,7 +267,7 @@ TEST(CatalogQueries, ItemByKeyReversesTheKeyRule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        const std::optional<MediaItem> found = await(f.db().itemByKey(QString::fromUtf8(c.key)));
+        const std::optional<MediaItem> found = await(f.db().catalog().itemByKey(QString::fromUtf8(c.key)));
         EXPECT_EQ(found ? std::optional<qint64>(found->id) : std::nullopt, c.expectedId);
         // Every found entry hands back its own key.
         if (found) {
@@ -279,7 +283,7 @@ TEST(CatalogQueries, SearchMarksHiddenEntriesAndRanksPrefixMatchesFirst) {
 
     auto hits = [&](const QString& text) {
         QStringList out;
-        for (const SearchHit& h : await(f.db().search(text)))
+        for (const SearchHit& h : await(f.db().catalog().search(text)))
             out << QStringLiteral("%1:%2%3").arg(mediaKindName(h.kind), h.item.name, h.hidden ? "*" : "");
         return out;
     };
@@ -312,7 +316,7 @@ TEST(CatalogQueries, SearchReturnsAtMostSixtyPerKind) {
            "SELECT 1, k.kind, 'Zed ' || i, 'zed ' || printf('%02d', i), '', i FROM n, "
            "(SELECT 'live' AS kind UNION ALL SELECT 'movie') k");
 
-    const QList<SearchHit> found = await(f.db().search(QStringLiteral("zed")));
+    const QList<SearchHit> found = await(f.db().catalog().search(QStringLiteral("zed")));
     ASSERT_EQ(found.size(), 120);
     EXPECT_EQ(found[0].kind, MediaKind::live);
     EXPECT_EQ(found[59].item.nameNormalized, QStringLiteral("zed 59"));
@@ -432,20 +436,21 @@ TEST(CatalogQueries, PagesAndCountsEqualThePlainFormOnTies) {
                 SCOPED_TRACE(testing::Message()
                              << mediaKindName(list.kind).toStdString() << " " << list.categoryId.value_or(-1)
                              << " " << sortModeName(sort).toStdString() << " " << offset);
-                EXPECT_EQ(idsOf(await(f.db().itemsPage(list.kind, offset, limit, list.categoryId, sort))),
-                          referencePage(f, list.kind, list.categoryId, sort, offset, limit));
+                EXPECT_EQ(
+                    idsOf(await(f.db().catalog().itemsPage(list.kind, offset, limit, list.categoryId, sort))),
+                    referencePage(f, list.kind, list.categoryId, sort, offset, limit));
             }
         }
         if (!list.categoryId) {
             // The count of the whole list equals the rows of the plain form.
-            EXPECT_EQ(await(f.db().countItems(list.kind, std::nullopt)),
+            EXPECT_EQ(await(f.db().catalog().countItems(list.kind, std::nullopt)),
                       referencePage(f, list.kind, std::nullopt, SortMode::Az, 0, 1000).size());
         }
     }
     // The placed arm, checked by hand once: ties at position 2 fall back to import order, the hidden
     // and hidden-category channels stay out, the keyless channel follows in import order.
-    EXPECT_EQ(idsOf(await(f.db().itemsPage(MediaKind::live, 0, 100, std::nullopt))),
+    EXPECT_EQ(idsOf(await(f.db().catalog().itemsPage(MediaKind::live, 0, 100, std::nullopt))),
               (QStringList{"1", "3", "4", "2", "8", "5"}));
-    EXPECT_EQ(idsOf(await(f.db().itemsPage(MediaKind::live, 0, 100, 1))),
+    EXPECT_EQ(idsOf(await(f.db().catalog().itemsPage(MediaKind::live, 0, 100, 1))),
               (QStringList{"3", "2", "1", "9", "5"}));
 }

@@ -43,27 +43,27 @@ TEST(Curation, HidingAgainKeepsACategorysNewFlagButClearsAChannels) {
     f.exec("INSERT INTO hidden_categories (kind, name, is_new) VALUES ('movie', 'Action', 1);"
            "INSERT INTO hidden_channels (item_key, is_new) VALUES ('live|n1', 1)");
 
-    await(f.db().setCategoriesHidden(MediaKind::movie, {"Action", "Drama"}, true));
+    await(f.db().curation().setCategoriesHidden(MediaKind::movie, {"Action", "Drama"}, true));
     EXPECT_EQ(hiddenCategories(f, "movie"), (QStringList{"Action:1", "Drama:0"}));
-    await(f.db().setChannelsHidden({"live|n1", "live|n2"}, true));
+    await(f.db().curation().setChannelsHidden({"live|n1", "live|n2"}, true));
     EXPECT_EQ(hiddenChannels(f), (QStringList{"live|n1:0", "live|n2:0", "live|n3:0"}));
 
-    await(f.db().setCategoriesHidden(MediaKind::movie, {"Action", "Never hidden"}, false));
+    await(f.db().curation().setCategoriesHidden(MediaKind::movie, {"Action", "Never hidden"}, false));
     EXPECT_EQ(hiddenCategories(f, "movie"), QStringList{"Drama:0"});
     EXPECT_EQ(hiddenCategories(f, "live"), QStringList{"Kids:0"}); // same table, other kind untouched
-    await(f.db().setChannelsHidden({"live|n3", "live|n2"}, false));
+    await(f.db().curation().setChannelsHidden({"live|n3", "live|n2"}, false));
     EXPECT_EQ(hiddenChannels(f), QStringList{"live|n1:0"});
 }
 
 TEST(Curation, HidingIsByNameAcrossPlaylists) {
     StoreFixture f;
     buildCatalog(f);
-    await(f.db().setCategoriesHidden(MediaKind::live, {"News"}, true));
+    await(f.db().curation().setCategoriesHidden(MediaKind::live, {"News"}, true));
 
     // Both playlists' News categories drop out of the all-list.
-    EXPECT_EQ(namesOf(await(f.db().itemsPage(MediaKind::live, 0, 100, std::nullopt))),
+    EXPECT_EQ(namesOf(await(f.db().catalog().itemsPage(MediaKind::live, 0, 100, std::nullopt))),
               (QStringList{"Sport A", "Sport B", "Loose One"}));
-    EXPECT_EQ(await(f.db().countItems(MediaKind::live, std::nullopt)), 3);
+    EXPECT_EQ(await(f.db().catalog().countItems(MediaKind::live, std::nullopt)), 3);
 }
 
 TEST(Curation, WatchersReEmitAfterChanges) {
@@ -72,10 +72,10 @@ TEST(Curation, WatchersReEmitAfterChanges) {
     QObject context;
     std::optional<QHash<QString, bool>> categories;
     std::optional<QHash<QString, bool>> channels;
-    StoreWatch categoryWatch = f.db().watchHiddenCategories(MediaKind::live, &context,
-                                                            [&](QHash<QString, bool> h) { categories = h; });
+    StoreWatch categoryWatch = f.db().curation().watchHiddenCategories(
+        MediaKind::live, &context, [&](QHash<QString, bool> h) { categories = h; });
     StoreWatch channelWatch =
-        f.db().watchHiddenChannels(&context, [&](QHash<QString, bool> h) { channels = h; });
+        f.db().curation().watchHiddenChannels(&context, [&](QHash<QString, bool> h) { channels = h; });
 
     using Map = QHash<QString, bool>;
     EXPECT_TRUE(waitUntil([&] { return categories == Map{{"Kids", false}}; }));
@@ -84,7 +84,7 @@ TEST(Curation, WatchersReEmitAfterChanges) {
     f.exec("INSERT INTO hidden_categories (kind, name, is_new) VALUES ('live', 'Sport', 1), ('movie', "
            "'Drama', 1)");
     EXPECT_TRUE(waitUntil([&] { return categories == Map{{"Kids", false}, {"Sport", true}}; }));
-    await(f.db().setChannelsHidden({"live|n7"}, true));
+    await(f.db().curation().setChannelsHidden({"live|n7"}, true));
     EXPECT_TRUE(waitUntil([&] { return channels == Map{{"live|n3", false}, {"live|n7", false}}; }));
 }
 
@@ -92,11 +92,11 @@ TEST(Curation, ChannelsForEditingIncludeHiddenChannelsInTheScopesOrder) {
     StoreFixture f;
     buildCatalog(f);
 
-    EXPECT_EQ(namesOf(await(f.db().channelsForEditing(1))),
+    EXPECT_EQ(namesOf(await(f.db().curation().channelsForEditing(1))),
               (QStringList{"News 5", "News 2", "News 0", "News 1", "News 3", "News 4", "News 6", "News 7",
                            "News 8", "News 9"}));
     // The all-list: hidden n3 included, hidden category Kids not.
-    EXPECT_EQ(namesOf(await(f.db().channelsForEditing(std::nullopt))),
+    EXPECT_EQ(namesOf(await(f.db().curation().channelsForEditing(std::nullopt))),
               (QStringList{"News 9", "Sport A", "News 0", "News 1", "News 2", "News 3", "News 4", "News 5",
                            "News 6", "News 7", "News 8", "Sport B", "Loose One", "News 0", "Extra News"}));
 }
@@ -105,25 +105,26 @@ TEST(Curation, SetChannelOrderReplacesOnlyItsScope) {
     StoreFixture f;
     buildCatalog(f);
 
-    await(f.db().setChannelOrder(1, {"live|n7", "live|n3"}));
+    await(f.db().curation().setChannelOrder(1, {"live|n7", "live|n3"}));
     EXPECT_EQ(
         f.column("SELECT scope || ':' || item_key || ':' || position FROM channel_order ORDER BY scope, "
                  "position"),
         (QStringList{"all:live|n9:0", "all:live|http://s/a:1", "cat:News:live|n7:0", "cat:News:live|n3:1"}));
-    EXPECT_EQ(namesOf(await(f.db().itemsPage(MediaKind::live, 0, 3, 1))),
+    EXPECT_EQ(namesOf(await(f.db().catalog().itemsPage(MediaKind::live, 0, 3, 1))),
               (QStringList{"News 7", "News 0", "News 1"})); // n3 placed but hidden
 
-    await(f.db().setChannelOrder(std::nullopt, {"live|x2"}));
-    EXPECT_EQ(namesOf(await(f.db().itemsPage(MediaKind::live, 0, 2, std::nullopt))),
+    await(f.db().curation().setChannelOrder(std::nullopt, {"live|x2"}));
+    EXPECT_EQ(namesOf(await(f.db().catalog().itemsPage(MediaKind::live, 0, 2, std::nullopt))),
               (QStringList{"Extra News", "News 0"}));
     EXPECT_EQ(f.scalar("SELECT count(*) FROM channel_order WHERE scope = 'cat:News'"), 2);
 }
 
 TEST(Curation, CategoryOrderIsStoredAsAJsonArray) {
     StoreFixture f;
-    await(f.db().setCategoryOrder(MediaKind::series, {"Drama \"Classics\"", "Ä"}));
+    await(f.db().curation().setCategoryOrder(MediaKind::series, {"Drama \"Classics\"", "Ä"}));
     EXPECT_EQ(await(f.db().readSetting("category_order_series")), QString(R"(["Drama \"Classics\"","Ä"])"));
-    EXPECT_EQ(await(f.db().categoryOrder(MediaKind::series)), (QStringList{"Drama \"Classics\"", "Ä"}));
+    EXPECT_EQ(await(f.db().catalog().categoryOrder(MediaKind::series)),
+              (QStringList{"Drama \"Classics\"", "Ä"}));
 }
 
 TEST(Curation, ReImportHidesOnlyWhatWasNeverSeen) {
@@ -133,8 +134,8 @@ TEST(Curation, ReImportHidesOnlyWhatWasNeverSeen) {
     const QStringList hiddenBefore = hiddenChannels(f);
 
     // Between imports: the user unhides n3, hides Sport; Extra News disappears.
-    await(f.db().setChannelsHidden({"live|n3"}, false));
-    await(f.db().setCategoriesHidden(MediaKind::live, {"Sport"}, true));
+    await(f.db().curation().setChannelsHidden({"live|n3"}, false));
+    await(f.db().curation().setCategoriesHidden(MediaKind::live, {"Sport"}, true));
     f.exec("DELETE FROM media_items WHERE id = 16");
 
     // The re-import brings Extra News back and adds a movie category, a channel and a live category with a
@@ -148,20 +149,21 @@ TEST(Curation, ReImportHidesOnlyWhatWasNeverSeen) {
            "(42, 2, 4, 'live', 'Extra News', 'extra news', 'http://p2/x', 'x2', 1),"
            "(43, 2, 10, 'live', 'Sport C', 'sport c', 'http://p2/c', 'sc', 2)");
     await(f.db().fillItemKeys());
-    await(f.db().hideNewFromProvider());
+    await(f.db().curation().hideNewFromProvider());
 
     EXPECT_EQ(hiddenCategories(f, "movie"), QStringList{"Horror:1"});
     EXPECT_EQ(hiddenCategories(f, "live"), (QStringList{"Kids:0", "Sport:0"})); // the user's row kept
     EXPECT_EQ(hiddenChannels(f), (QStringList{"live|bn:1", "live|sc:1"}));
     EXPECT_NE(hiddenChannels(f), hiddenBefore);
-    EXPECT_FALSE(namesOf(await(f.db().itemsPage(MediaKind::live, 0, 100, 1))).contains("Brand New"));
+    EXPECT_FALSE(
+        namesOf(await(f.db().catalog().itemsPage(MediaKind::live, 0, 100, 1))).contains("Brand New"));
 
     // Everything is seen now: running it again changes nothing; an unhidden new channel stays visible.
-    await(f.db().setChannelsHidden({"live|bn"}, false));
+    await(f.db().curation().setChannelsHidden({"live|bn"}, false));
     const QStringList settled = curationState(f);
-    await(f.db().hideNewFromProvider());
+    await(f.db().curation().hideNewFromProvider());
     EXPECT_EQ(curationState(f), settled);
-    EXPECT_TRUE(namesOf(await(f.db().itemsPage(MediaKind::live, 0, 100, 1))).contains("Brand New"));
+    EXPECT_TRUE(namesOf(await(f.db().catalog().itemsPage(MediaKind::live, 0, 100, 1))).contains("Brand New"));
 }
 
 TEST(Curation, AFailedChangeLeavesTheTablesAsTheyWere) {
@@ -173,23 +175,23 @@ TEST(Curation, AFailedChangeLeavesTheTablesAsTheyWere) {
     } cases[] = {
         {"duplicate key in a channel order", nullptr,
          [](AppDatabase& db) {
-             return db.setChannelOrder(1, {"live|n1", "live|n4", "live|n1"});
+             return db.curation().setChannelOrder(1, {"live|n1", "live|n4", "live|n1"});
          }},
         {"second channel to hide fails", "BEFORE INSERT ON hidden_channels WHEN NEW.item_key = 'boom'",
          [](AppDatabase& db) {
-             return db.setChannelsHidden({"live|n4", "boom"}, true);
+             return db.curation().setChannelsHidden({"live|n4", "boom"}, true);
          }},
         {"second channel to unhide fails", "BEFORE DELETE ON hidden_channels WHEN OLD.item_key = 'live|n3'",
          [](AppDatabase& db) {
-             return db.setChannelsHidden({"live|n1", "live|n3"}, false);
+             return db.curation().setChannelsHidden({"live|n1", "live|n3"}, false);
          }},
         {"second category to hide fails", "BEFORE INSERT ON hidden_categories WHEN NEW.name = 'boom'",
          [](AppDatabase& db) {
-             return db.setCategoriesHidden(MediaKind::live, {"Sport", "boom"}, true);
+             return db.curation().setCategoriesHidden(MediaKind::live, {"Sport", "boom"}, true);
          }},
         {"marking channels seen fails after hiding",
          "BEFORE INSERT ON seen_entries WHEN NEW.entry LIKE 'ch:%'",
-         [](AppDatabase& db) { return db.hideNewFromProvider(); }},
+         [](AppDatabase& db) { return db.curation().hideNewFromProvider(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

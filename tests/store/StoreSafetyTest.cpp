@@ -189,7 +189,7 @@ TEST(StoreReadOnly, ACurrentStoreOpensReadOnlyAndRefusesWritesCleanly) {
         EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items"), 5000);
         EXPECT_THROW(await(f.db().writeSetting(QStringLiteral("view_mode"), QStringLiteral("smallTiles"))),
                      StoreError);
-        EXPECT_THROW(await(f.db().deletePlaylist(1)), StoreError);
+        EXPECT_THROW(await(f.db().userLists().deletePlaylist(1)), StoreError);
         EXPECT_EQ(await(f.db().readSetting(QStringLiteral("view_mode"))), QStringLiteral("list"));
         f.close();
         EXPECT_EQ(bytesOf(f.path()), bytes);
@@ -293,7 +293,7 @@ TEST(StorePrivacy, ADeletedPlaylistsPasswordIsGoneFromTheFile) {
                list, gone);
     importInto(f, xtreamSource(QStringLiteral("Bleibt"), QStringLiteral("bert"), QString::fromUtf8(kept)),
                xtreamList("bert", kept, 500));
-    EXPECT_EQ(await(f.db().deletePlaylist(gone)), 1);
+    EXPECT_EQ(await(f.db().userLists().deletePlaylist(gone)), 1);
     EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items"), 500);
     f.close();
 

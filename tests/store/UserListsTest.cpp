@@ -59,24 +59,24 @@ QStringList favoritePositions(StoreFixture& f) {
 TEST(UserListsFavorites, ToggleAddsLastWithinItsKindAndRemovesOnTheSecondCall) {
     StoreFixture f;
     const MediaItem movie = entry(MediaKind::movie, QStringLiteral("m1"));
-    EXPECT_TRUE(await(f.db().toggleFavorite(movie)));
-    EXPECT_TRUE(await(f.db().isFavorite(movie)));
-    EXPECT_FALSE(await(f.db().toggleFavorite(movie)));
-    EXPECT_FALSE(await(f.db().isFavorite(movie)));
+    EXPECT_TRUE(await(f.db().userLists().toggleFavorite(movie)));
+    EXPECT_TRUE(await(f.db().userLists().isFavorite(movie)));
+    EXPECT_FALSE(await(f.db().userLists().toggleFavorite(movie)));
+    EXPECT_FALSE(await(f.db().userLists().isFavorite(movie)));
     EXPECT_EQ(f.scalar("SELECT count(*) FROM favorites"), 0);
 
     // Positions count per kind: movie favourites do not push the first live one back.
     for (const char* id : {"m1", "m2", "m3"})
-        await(f.db().toggleFavorite(entry(MediaKind::movie, QString::fromLatin1(id))));
-    await(f.db().toggleFavorite(entry(MediaKind::live, QStringLiteral("a"))));
-    await(f.db().toggleFavorite(entry(MediaKind::live, QStringLiteral("b"))));
+        await(f.db().userLists().toggleFavorite(entry(MediaKind::movie, QString::fromLatin1(id))));
+    await(f.db().userLists().toggleFavorite(entry(MediaKind::live, QStringLiteral("a"))));
+    await(f.db().userLists().toggleFavorite(entry(MediaKind::live, QStringLiteral("b"))));
     // A removed favourite leaves a gap; the next one still goes after the largest position.
-    await(f.db().toggleFavorite(entry(MediaKind::movie, QStringLiteral("m2"))));
-    await(f.db().toggleFavorite(entry(MediaKind::movie, QStringLiteral("m4"))));
+    await(f.db().userLists().toggleFavorite(entry(MediaKind::movie, QStringLiteral("m2"))));
+    await(f.db().userLists().toggleFavorite(entry(MediaKind::movie, QStringLiteral("m4"))));
     EXPECT_EQ(favoritePositions(f),
               (QStringList{"live|a=1", "live|b=2", "movie|m1=1", "movie|m3=3", "movie|m4=4"}));
-    EXPECT_EQ(await(f.db().removeFavoriteKey(QStringLiteral("movie|m3"))), 1);
-    EXPECT_EQ(await(f.db().removeFavoriteKey(QStringLiteral("movie|m3"))), 0);
+    EXPECT_EQ(await(f.db().userLists().removeFavoriteKey(QStringLiteral("movie|m3"))), 1);
+    EXPECT_EQ(await(f.db().userLists().removeFavoriteKey(QStringLiteral("movie|m3"))), 0);
 }
 
 TEST(UserListsFavorites, ListsJoinTheCatalogByItemKey) {
@@ -94,14 +94,14 @@ TEST(UserListsFavorites, ListsJoinTheCatalogByItemKey) {
 
     QObject context;
     QList<QStringList> all;
-    auto watch = f.db().watchFavorites(std::nullopt, &context,
-                                       [&](QList<MediaItem> items) { all.append(names(items)); });
+    auto watch = f.db().userLists().watchFavorites(std::nullopt, &context,
+                                                   [&](QList<MediaItem> items) { all.append(names(items)); });
     settle(f);
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all.last(), (QStringList{"OLD1", "OLD2", "M", "B", "A", "GONE"}));
-    EXPECT_EQ(names(await(f.db().favoriteItems(MediaKind::live))),
+    EXPECT_EQ(names(await(f.db().userLists().favoriteItems(MediaKind::live))),
               (QStringList{"OLD1", "OLD2", "B", "A", "GONE"}));
-    EXPECT_EQ(names(await(f.db().favoriteItems(MediaKind::series))), QStringList{});
+    EXPECT_EQ(names(await(f.db().userLists().favoriteItems(MediaKind::series))), QStringList{});
 
     // A re-import without the entry hides the favourite but keeps it; bringing it back lists it again.
     f.exec("DELETE FROM media_items WHERE external_id = 'gone'");
@@ -113,7 +113,7 @@ TEST(UserListsFavorites, ListsJoinTheCatalogByItemKey) {
     EXPECT_EQ(all.last(), (QStringList{"OLD1", "OLD2", "M", "B", "A", "GONE"}));
 
     const qsizetype before = all.size();
-    await(f.db().toggleFavorite(entry(MediaKind::movie, QStringLiteral("m"))));
+    await(f.db().userLists().toggleFavorite(entry(MediaKind::movie, QStringLiteral("m"))));
     settle(f);
     EXPECT_GT(all.size(), before);
     EXPECT_EQ(all.last(), (QStringList{"OLD1", "OLD2", "B", "A", "GONE"}));
@@ -141,10 +141,10 @@ TEST(UserListsFavorites, MoveRenumbersTheKindFromOne) {
         addEntries(f, 1, MediaKind::live, {"a", "b", "c", "d", "e", "x"});
         addEntries(f, 1, MediaKind::movie, {"m"});
         for (const char* id : {"a", "b", "c", "d", "e", "gone"})
-            await(f.db().toggleFavorite(entry(MediaKind::live, QString::fromLatin1(id))));
-        await(f.db().toggleFavorite(entry(MediaKind::movie, QStringLiteral("m"))));
+            await(f.db().userLists().toggleFavorite(entry(MediaKind::live, QString::fromLatin1(id))));
+        await(f.db().userLists().toggleFavorite(entry(MediaKind::movie, QStringLiteral("m"))));
 
-        await(f.db().moveFavorite(MediaKind::live, entry(MediaKind::live, c.moved), c.newIndex));
+        await(f.db().userLists().moveFavorite(MediaKind::live, entry(MediaKind::live, c.moved), c.newIndex));
         // The favourite missing from the catalog keeps its place (6); the movie list is untouched.
         QStringList expected = c.expected;
         expected.insert(5, QStringLiteral("live|gone=6"));
@@ -158,7 +158,7 @@ TEST(UserListsFavorites, AFailedMoveLeavesEveryPositionAsItWas) {
     addPlaylist(f, 1);
     addEntries(f, 1, MediaKind::movie, {"a", "b", "c", "d", "e"});
     for (const char* id : {"a", "b", "c", "d", "e"})
-        await(f.db().toggleFavorite(entry(MediaKind::movie, QString::fromLatin1(id))));
+        await(f.db().userLists().toggleFavorite(entry(MediaKind::movie, QString::fromLatin1(id))));
     const QStringList before = favoritePositions(f);
 
     // The third renumbering statement fails; the two before it must not survive.
@@ -166,15 +166,16 @@ TEST(UserListsFavorites, AFailedMoveLeavesEveryPositionAsItWas) {
            "CREATE TRIGGER fail_third BEFORE UPDATE ON favorites BEGIN "
            "UPDATE update_count SET n = n + 1; "
            "SELECT RAISE(ABORT, 'third update') WHERE (SELECT n FROM update_count) >= 3; END;");
-    EXPECT_THROW(
-        await(f.db().moveFavorite(MediaKind::movie, entry(MediaKind::movie, QStringLiteral("c")), 0)),
-        StoreError);
+    EXPECT_THROW(await(f.db().userLists().moveFavorite(MediaKind::movie,
+                                                       entry(MediaKind::movie, QStringLiteral("c")), 0)),
+                 StoreError);
     EXPECT_EQ(favoritePositions(f), before);
     EXPECT_EQ(f.scalar("SELECT n FROM update_count"), 0);
 
     f.exec("DROP TRIGGER fail_third");
-    await(f.db().moveFavorite(MediaKind::movie, entry(MediaKind::movie, QStringLiteral("c")), 0));
-    EXPECT_EQ(names(await(f.db().favoriteItems(MediaKind::movie))), (QStringList{"C", "A", "B", "D", "E"}));
+    await(f.db().userLists().moveFavorite(MediaKind::movie, entry(MediaKind::movie, QStringLiteral("c")), 0));
+    EXPECT_EQ(names(await(f.db().userLists().favoriteItems(MediaKind::movie))),
+              (QStringList{"C", "A", "B", "D", "E"}));
 }
 
 TEST(UserListsHistory, ContinueWatchingThresholds) {
@@ -195,15 +196,17 @@ TEST(UserListsHistory, ContinueWatchingThresholds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.positionMs << " of " << c.durationMs.value_or(-1));
         f.exec("DELETE FROM watch_history");
-        await(f.db().saveProgress(QStringLiteral("movie|m"), c.positionMs, c.durationMs, std::nullopt));
-        await(f.db().saveProgress(QStringLiteral("live|m"), c.positionMs, c.durationMs, std::nullopt));
-        EXPECT_EQ(await(f.db().hasContinue(MediaKind::movie)), c.listed);
-        EXPECT_FALSE(await(f.db().hasContinue(MediaKind::series)));
+        await(f.db().userLists().saveProgress(QStringLiteral("movie|m"), c.positionMs, c.durationMs,
+                                              std::nullopt));
+        await(f.db().userLists().saveProgress(QStringLiteral("live|m"), c.positionMs, c.durationMs,
+                                              std::nullopt));
+        EXPECT_EQ(await(f.db().userLists().hasContinue(MediaKind::movie)), c.listed);
+        EXPECT_FALSE(await(f.db().userLists().hasContinue(MediaKind::series)));
 
         QObject context;
         std::optional<QStringList> listed;
-        auto watch = f.db().watchContinue(MediaKind::movie, &context,
-                                          [&](QList<MediaItem> items) { listed = names(items); });
+        auto watch = f.db().userLists().watchContinue(MediaKind::movie, &context,
+                                                      [&](QList<MediaItem> items) { listed = names(items); });
         settle(f);
         ASSERT_TRUE(listed);
         EXPECT_EQ(*listed, c.listed ? QStringList{"M"} : QStringList{});
@@ -213,11 +216,11 @@ TEST(UserListsHistory, ContinueWatchingThresholds) {
 TEST(UserListsHistory, SaveProgressReplacesEveryColumn) {
     StoreFixture f;
     const QString key = QStringLiteral("series|s");
-    EXPECT_EQ(await(f.db().historyFor(key)), std::nullopt);
+    EXPECT_EQ(await(f.db().userLists().historyFor(key)), std::nullopt);
 
     const QDateTime start = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    await(f.db().saveProgress(key, 300000, 2400000, 4));
-    auto first = await(f.db().historyFor(key));
+    await(f.db().userLists().saveProgress(key, 300000, 2400000, 4));
+    auto first = await(f.db().userLists().historyFor(key));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->positionMs, 300000);
     EXPECT_EQ(first->durationMs, 2400000);
@@ -226,8 +229,8 @@ TEST(UserListsHistory, SaveProgressReplacesEveryColumn) {
     EXPECT_LE(first->lastWatched, QDateTime::currentDateTime());
 
     f.exec("UPDATE watch_history SET last_watched = 0");
-    await(f.db().saveProgress(key, 5000, std::nullopt, std::nullopt));
-    auto second = await(f.db().historyFor(key));
+    await(f.db().userLists().saveProgress(key, 5000, std::nullopt, std::nullopt));
+    auto second = await(f.db().userLists().historyFor(key));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->positionMs, 5000);
     EXPECT_EQ(second->durationMs, std::nullopt);
@@ -244,16 +247,16 @@ TEST(UserListsHistory, ContinueWatchingFollowsHistoryAndCatalog) {
     addEntries(f, 2, MediaKind::movie, {"a"}); // listed once although two rows match
     QObject context;
     QList<QStringList> seen;
-    auto watch = f.db().watchContinue(MediaKind::movie, &context,
-                                      [&](QList<MediaItem> items) { seen.append(names(items)); });
+    auto watch = f.db().userLists().watchContinue(MediaKind::movie, &context,
+                                                  [&](QList<MediaItem> items) { seen.append(names(items)); });
     settle(f);
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.last(), QStringList{});
 
-    await(f.db().saveProgress(QStringLiteral("movie|a"), 200000, std::nullopt, std::nullopt));
+    await(f.db().userLists().saveProgress(QStringLiteral("movie|a"), 200000, std::nullopt, std::nullopt));
     settle(f);
     EXPECT_EQ(seen.last(), QStringList{"A"});
-    await(f.db().saveProgress(QStringLiteral("movie|b"), 200000, 5000000, std::nullopt));
+    await(f.db().userLists().saveProgress(QStringLiteral("movie|b"), 200000, 5000000, std::nullopt));
     // Most recently watched first; seconds are the stored resolution, so set the times apart.
     f.exec("UPDATE watch_history SET last_watched = 1000 WHERE item_key = 'movie|a';"
            "UPDATE watch_history SET last_watched = 2000 WHERE item_key = 'movie|b'");
@@ -283,7 +286,7 @@ TEST(UserListsPlaylists, DemoIsNeverListedAndDeletingKeepsUserData) {
     addPlaylist(f, 2);
     QObject context;
     QList<QList<qint64>> seen;
-    auto watch = f.db().watchPlaylists(&context, [&](QList<Playlist> playlists) {
+    auto watch = f.db().userLists().watchPlaylists(&context, [&](QList<Playlist> playlists) {
         QList<qint64> ids;
         for (const Playlist& p : playlists)
             ids << p.id;
@@ -293,24 +296,24 @@ TEST(UserListsPlaylists, DemoIsNeverListedAndDeletingKeepsUserData) {
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.last(), (QList<qint64>{2, 3}));
 
-    const auto found = await(f.db().playlistById(3));
+    const auto found = await(f.db().userLists().playlistById(3));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name, QStringLiteral("P3"));
     EXPECT_EQ(found->kind, QStringLiteral("xtream"));
-    EXPECT_EQ(await(f.db().playlistById(1))->kind, QStringLiteral("demo")); // by id it is found
-    EXPECT_EQ(await(f.db().playlistById(42)), std::nullopt);
+    EXPECT_EQ(await(f.db().userLists().playlistById(1))->kind, QStringLiteral("demo")); // by id it is found
+    EXPECT_EQ(await(f.db().userLists().playlistById(42)), std::nullopt);
 
     f.exec(
         "INSERT INTO categories (id, playlist_id, kind, name, sort_index) VALUES (7, 2, 'live', 'News', 0)");
     addEntries(f, 2, MediaKind::live, {"a"});
     addEntries(f, 3, MediaKind::live, {"b"});
-    await(f.db().toggleFavorite(entry(MediaKind::live, QStringLiteral("a"))));
-    await(f.db().saveProgress(QStringLiteral("live|a"), 1, std::nullopt, std::nullopt));
+    await(f.db().userLists().toggleFavorite(entry(MediaKind::live, QStringLiteral("a"))));
+    await(f.db().userLists().saveProgress(QStringLiteral("live|a"), 1, std::nullopt, std::nullopt));
     f.exec("INSERT INTO hidden_channels (item_key) VALUES ('live|a');"
            "INSERT INTO channel_order (scope, item_key, position) VALUES ('all', 'live|a', 0)");
 
-    EXPECT_EQ(await(f.db().deletePlaylist(2)), 1);
-    EXPECT_EQ(await(f.db().deletePlaylist(2)), 0);
+    EXPECT_EQ(await(f.db().userLists().deletePlaylist(2)), 1);
+    EXPECT_EQ(await(f.db().userLists().deletePlaylist(2)), 0);
     settle(f);
     EXPECT_EQ(seen.last(), QList<qint64>{3});
     EXPECT_EQ(f.scalar("SELECT count(*) FROM categories"), 0);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Records.h"
+#include "StoreWatch.h"
+#include "ViewSettings.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace koru42 {
+
+class AppDatabase;
+
+// One search result: the entry, its kind, and whether it is hidden (by its category, or as a hidden
+// live channel). Search shows hidden entries marked instead of leaving them out.
+struct SearchHit {
+    MediaItem item;
+    MediaKind kind = MediaKind::live;
+    bool hidden = false;
+};
+
+// The catalog as the screens read it: pages, counts, categories, single entries and search, run on
+// the store's one worker (the statements are in CatalogQueries.cpp).
+class CatalogStore {
+public:
+    explicit CatalogStore(AppDatabase& database) : database_(database) {}
+
+    QCoro::Task<QList<MediaItem>> itemsPage(MediaKind kind, int offset, int limit,
+                                            std::optional<qint64> categoryId,
+                                            SortMode sort = SortMode::Provider);
+    QCoro::Task<int> countItems(MediaKind kind, std::optional<qint64> categoryId);
+    QCoro::Task<int> providerIndexOf(const MediaItem& item);
+    static QString channelScope(const std::optional<QString>& categoryName);
+    QCoro::Task<QList<Category>> categoriesWithItems(MediaKind kind);
+    QCoro::Task<QStringList> allCategoryNames(MediaKind kind);
+    QCoro::Task<QStringList> categoryOrder(MediaKind kind);
+    QCoro::Task<std::optional<MediaItem>> itemByKey(const QString& key);
+    QCoro::Task<QList<SearchHit>> search(const QString& text);
+
+private:
+    AppDatabase& database_;
+};
+
+} // namespace koru42
