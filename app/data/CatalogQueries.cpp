@@ -328,6 +328,16 @@ QCoro::Task<std::optional<MediaItem>> CatalogStore::itemByKey(const QString& key
     return database_.run([key](SqlConnection& c) { return ops::itemByKey(c, key); });
 }
 
+QCoro::Task<std::optional<MediaItem>> CatalogStore::itemById(qint64 id) {
+    return database_.run([id](SqlConnection& c) -> std::optional<MediaItem> {
+        auto stmt = c.prepare("SELECT * FROM media_items WHERE id = ?1");
+        stmt.bindAll(id);
+        if (!stmt.step())
+            return std::nullopt;
+        return readMediaItem(stmt);
+    });
+}
+
 QCoro::Task<QList<SearchHit>> CatalogStore::search(const QString& text) {
     return database_.run([text](SqlConnection& c) { return ops::search(c, text); });
 }

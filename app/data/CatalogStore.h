@@ -42,6 +42,7 @@ public:
     QCoro::Task<QStringList> allCategoryNames(MediaKind kind);
     QCoro::Task<QStringList> categoryOrder(MediaKind kind);
     QCoro::Task<std::optional<MediaItem>> itemByKey(const QString& key);
+    QCoro::Task<std::optional<MediaItem>> itemById(qint64 id);
     QCoro::Task<QList<SearchHit>> search(const QString& text);
 
 private:

@@ -1,6 +1,7 @@
 #include "ItemSource.h"
 
 #include "AppDatabase.h"
+#include "ItemKey.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -55,7 +56,8 @@ QVariantMap ItemSource::toVariantMap(const MediaItem& item) {
         {QStringLiteral("name"), item.name},
         {QStringLiteral("logoUrl"), optional(item.logoUrl)},
         {QStringLiteral("kind"), mediaKindName(item.kind)},
-        {QStringLiteral("itemKey"), optional(item.itemKey)},
+        // The key as the favourites store it, also for entries whose stored key is not filled yet.
+        {QStringLiteral("itemKey"), favoriteKey(item)},
         {QStringLiteral("channelNumber"), optional(item.channelNumber)},
         {QStringLiteral("year"), optional(item.year)},
         {QStringLiteral("rating"), optional(item.rating)},

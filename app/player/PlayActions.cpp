@@ -2,9 +2,9 @@
 
 #include "AppDatabase.h"
 #include "ItemKey.h"
+#include "LastPlay.h"
 #include "Localization.h"
-
-#include <algorithm>
+#include "WatchProgress.h"
 
 namespace koru42 {
 
@@ -23,15 +23,6 @@ startPosition(const PlayItemScreen& screen, std::optional<HistoryEntry> history,
 
 } // namespace
 
-std::optional<std::chrono::milliseconds> resumablePosition(const std::optional<HistoryEntry>& history) {
-    if (!history || history->positionMs < kContinueMinPositionMs)
-        return std::nullopt;
-    if (history->durationMs &&
-        double(history->positionMs) >= kContinueFinishedFraction * double(*history->durationMs))
-        return std::nullopt;
-    return std::chrono::milliseconds(history->positionMs);
-}
-
 QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem item,
                            std::optional<LiveContext> live, PlayItemScreen screen) {
     if (playback.hasPlayer() && playback.kind() && playback.item() && playback.item()->id == item.id) {
@@ -48,11 +39,8 @@ QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem 
         }
         if (item.kind == MediaKind::live) {
             if (!live) {
-                auto locating = database.catalog().providerIndexOf(item);
-                const int index = co_await locating;
-                auto counting = database.catalog().countItems(MediaKind::live, item.categoryId);
-                const int count = co_await counting;
-                live = LiveContext{item.categoryId, SortMode::Provider, index, count, false};
+                auto locating = providerContextOf(database, item);
+                live = co_await locating;
             }
             auto playing = playback.playLive(item, *live);
             co_await playing;
@@ -80,20 +68,42 @@ QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem 
             screen.showHint(e.message());
         co_return;
     }
+    if (info.episodes.isEmpty())
+        co_return;
     auto reading = database.userLists().historyFor(key);
     const std::optional<HistoryEntry> history = co_await reading;
-    const qint64 remembered = history && history->episodeIndex ? *history->episodeIndex : 0;
-    const int index = int(std::clamp<qint64>(remembered, 0, info.episodes.size() - 1));
+    const int index = rememberedEpisode(history, info);
     if (!screen.alive())
         co_return;
-    const Episode& episode = info.episodes[index];
-    const QString title =
-        QStringLiteral("%1 · S%2 E%3").arg(item.name).arg(episode.season).arg(episode.episode);
-    auto asking = startPosition(screen, history, title);
+    auto asking = startPosition(screen, history, episodeTitle(item.name, info.episodes[index]));
     const auto start = co_await asking;
     if (!start)
         co_return;
     auto playing = playback.playEpisodes(item, info, index, *start);
+    co_await playing;
+}
+
+QCoro::Task<void> resumeLast(Playback& playback, AppDatabase& database) {
+    auto reading = readLastPlay(database);
+    const std::optional<LastPlay> last = co_await reading;
+    if (!last)
+        co_return;
+    auto finding = database.catalog().itemByKey(last->key);
+    const std::optional<MediaItem> item = co_await finding;
+    if (!item || (playback.hasPlayer() && playback.kind()))
+        co_return;
+    std::optional<LiveContext> live;
+    if (item->kind == MediaKind::live && last->favorites) {
+        auto locating = favoritesContextOf(database, last->key);
+        live = co_await locating;
+    }
+    // The same start as from a list, with the stored position taken as the answer to the question.
+    PlayItemScreen unattended;
+    unattended.askStartPosition = [](std::chrono::milliseconds position,
+                                     QString) -> QCoro::Task<std::optional<std::chrono::milliseconds>> {
+        co_return position;
+    };
+    auto playing = playItem(playback, database, *item, live, std::move(unattended));
     co_await playing;
 }
 

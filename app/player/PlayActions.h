@@ -13,10 +13,6 @@ namespace koru42 {
 
 class AppDatabase;
 
-// A stored position worth offering: from two minutes on, and below 95 % of a known length. Anything
-// else starts from the beginning without a question.
-std::optional<std::chrono::milliseconds> resumablePosition(const std::optional<HistoryEntry>& history);
-
 // What playItem needs from the screen that started it. Each hook is asked only while `alive` says the
 // screen still exists.
 struct PlayItemScreen {
@@ -34,5 +30,9 @@ struct PlayItemScreen {
 // resumable position is stored; series without a stream of their own load their episodes first.
 QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem item,
                            std::optional<LiveContext> live, PlayItemScreen screen);
+
+// Starts the title played last, if it still exists and nothing plays yet: at its resumable position
+// without a question, a live channel within the favourites when it was zapped there.
+QCoro::Task<void> resumeLast(Playback& playback, AppDatabase& database);
 
 } // namespace koru42

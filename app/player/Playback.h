@@ -1,18 +1,20 @@
 #pragma once
 
+#include "BridgeFrame.h"
 #include "EpisodeSource.h"
+#include "ErrorGrace.h"
+#include "LiveList.h"
 #include "MediaTrack.h"
 #include "MpvPlayer.h"
 #include "Records.h"
-#include "ViewSettings.h"
+#include "SeriesPlayback.h"
+#include "TrackPreferences.h"
+#include "WatchProgress.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
 #include <QUrl>
-#include <QVariantList>
 
 #include <chrono>
 #include <memory>
@@ -26,29 +28,10 @@ class MpvPlayer;
 
 enum class PlaybackKind { live, movie, episode };
 
-// The live list a channel was started from, so that its neighbours can be found again.
-struct LiveContext {
-    std::optional<qint64> categoryId; // null for all channels and for favourites
-    SortMode sort = SortMode::Provider;
-    int index = 0; // 0-based place of the current channel
-    int count = 0; // entries of the list when it was captured
-    bool favorites = false;
-
-    LiveContext at(int newIndex) const {
-        LiveContext copy = *this;
-        copy.index = newIndex;
-        return copy;
-    }
-};
-
-struct SeriesPlayback {
-    MediaItem item;
-    SeriesInfo info;
-};
-
-// The playback controller: owns the one media engine for the whole run, knows what plays, zaps
-// between live channels, keeps the watch position of films and episodes, applies the preferred
-// languages and turns engine errors into a short message.
+// The playback controller: owns the one media engine for the whole run and knows what plays. Zapping
+// asks the live list for neighbours and bridges with the last frame; films and episodes keep their
+// position; each new media gets the preferred languages; engine errors become a short message after a
+// grace; the display stays awake while something plays.
 class Playback : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("MpvPlayer.h")
@@ -59,13 +42,6 @@ class Playback : public QObject {
     Q_PROPERTY(bool hasBridgeFrame READ hasBridgeFrame NOTIFY bridgeFrameChanged)
     Q_PROPERTY(QUrl bridgeFrameSource READ bridgeFrameSource NOTIFY bridgeFrameChanged)
 public:
-    using Clock = std::chrono::steady_clock;
-    // Wait after an engine error before it is shown, so that a stream that recovers shows nothing.
-    static constexpr std::chrono::milliseconds kErrorGrace{4000};
-    static constexpr std::chrono::milliseconds kSaveInterval{5000};
-    static constexpr std::chrono::milliseconds kScreenshotLimit{250};
-    static constexpr std::chrono::milliseconds kBridgeLimit{8000};
-
     // `episodes` fetches a series' episodes when a series without a stream of its own is resumed.
     // `engineOptions` go to the engine after its standard ones (tests: no audio or video output).
     Playback(AppDatabase* database, EpisodeSource* episodes, EngineOptions engineOptions = {},
@@ -92,9 +68,7 @@ public:
     QCoro::Task<void> stop();
 
     // Restores the preferred audio and subtitle languages.
-    QCoro::Task<void> loadPreferences();
-    // Starts the title played last, if any.
-    QCoro::Task<void> resumeLast();
+    QCoro::Task<void> loadPreferences() { return tracks_.load(); }
 
     std::optional<PlaybackKind> kind() const { return kind_; }
     QString kindName() const;
@@ -102,13 +76,13 @@ public:
     const std::optional<MediaItem>& item() const { return item_; }
     const std::optional<LiveContext>& live() const { return live_; }
     const std::optional<SeriesPlayback>& series() const { return series_; }
-    const std::optional<QByteArray>& bridgeFrame() const { return bridgeFrame_; }
-    bool hasBridgeFrame() const { return bridgeFrame_.has_value(); }
-    QUrl bridgeFrameSource() const;
+    const std::optional<QByteArray>& bridgeFrame() const { return bridge_.frame(); }
+    bool hasBridgeFrame() const { return bridge_.frame().has_value(); }
+    QUrl bridgeFrameSource() const { return bridge_.source(); }
     const std::optional<QString>& error() const { return error_; }
     QString errorText() const { return error_.value_or(QString()); }
     // Tests shorten the wait before an engine error is shown.
-    void setErrorGrace(std::chrono::milliseconds grace) { errorGrace_ = grace; }
+    void setErrorGrace(std::chrono::milliseconds grace) { errorGrace_.setGrace(grace); }
     // The engine's playlist position; -1 without an engine.
     Q_INVOKABLE int episodeIndex() const;
 
@@ -124,21 +98,16 @@ private:
     void createPlayer();
     // Tells the changes of a play operation: kindChanged and titleChanged where they changed, then changed.
     void announceChange();
-    void beginMedia();
-    void clearBridge();
+    // Sets what plays; `live` and `series` describe the list it plays in, if any.
+    void begin(PlaybackKind kind, const MediaItem& item, QString title, std::optional<LiveContext> live,
+               std::optional<SeriesPlayback> series);
+    void clearError();
     // An address that is not a network stream was not opened: stop and tell the user.
     void refuseAddress(const QString& address);
-    void setBridgeFrame(std::optional<QByteArray> frame);
     void setError(std::optional<QString> text);
-    QCoro::Task<void> holdLastFrame();
-    void releaseBridgeOnFirstFrame(int token, int fileSerial);
-    QString episodeTitle(int index) const;
     void onPlaylistChanged(int index);
     void onPosition(double seconds);
     QCoro::Task<void> saveProgress();
-    void onError(const QString& text);
-    void applyPreferredTracks(const QList<MediaTrack>& tracks);
-    void rememberLast(const MediaItem& item, bool favorites = false);
     void updateKeepAwake();
 
     AppDatabase* database_;
@@ -152,18 +121,11 @@ private:
     std::optional<MediaItem> item_;
     std::optional<LiveContext> live_;
     std::optional<SeriesPlayback> series_;
-    std::optional<QByteArray> bridgeFrame_;
     std::optional<QString> error_;
-    int bridgeGeneration_ = 0;
-    Clock::time_point lastSaveTime_{};
-    bool tracksApplied_ = false;
-    QTimer errorTimer_;
-    Clock::time_point errorTime_{};
-    std::chrono::milliseconds errorGrace_ = kErrorGrace;
-    double lastPosition_ = 0;
-    Clock::time_point lastPositionChange_{};
-    std::optional<QString> audioLang_;
-    std::optional<QString> subLang_;
+    BridgeFrame bridge_;
+    ErrorGrace errorGrace_;
+    WatchProgress progress_;
+    TrackPreferences tracks_;
     std::unique_ptr<KeepAwake> keepAwake_;
 };
 

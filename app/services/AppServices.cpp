@@ -58,15 +58,17 @@ AppServices::AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettin
     portal_ = new PortalClient(database_, deviceKind_, this);
     updates_ = new UpdateService(database_, this);
     favorites_ = new Favorites(database_, this);
+    plays_ = new PlayRequests(database_, playback_, this);
     back_ = new BackHandlers(this);
     startSequence_ = new StartSequence(
-        playback_, portal_, updates_, [this] { catalogChanged(); }, this);
+        database_, playback_, portal_, updates_, [this] { catalogChanged(); }, this);
 }
 
 AppServices::~AppServices() {
     // The store goes last: the other services may still issue work while they are destroyed.
     delete startSequence_;
     delete back_;
+    delete plays_;
     delete favorites_;
     delete updates_;
     delete portal_;

@@ -4,6 +4,7 @@
 #include "DeviceKind.h"
 #include "Favorites.h"
 #include "MpvPlayer.h"
+#include "PlayRequests.h"
 #include "StartSequence.h"
 #include "StoreWatch.h"
 
@@ -46,6 +47,7 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::PortalClient* portal READ portal CONSTANT)
     Q_PROPERTY(koru42::UpdateService* updates READ updates CONSTANT)
     Q_PROPERTY(koru42::Favorites* favorites READ favorites CONSTANT)
+    Q_PROPERTY(koru42::PlayRequests* plays READ plays CONSTANT)
     Q_PROPERTY(koru42::BackHandlers* back READ back CONSTANT)
     Q_PROPERTY(koru42::StartSequence* startSequence READ startSequence CONSTANT)
     Q_PROPERTY(koru42::DeviceKind deviceKind READ deviceKind CONSTANT)
@@ -71,6 +73,7 @@ public:
     UpdateService* updates() const { return updates_; }
     OnDemandClient* onDemand() const { return onDemand_.get(); }
     Favorites* favorites() const { return favorites_; }
+    PlayRequests* plays() const { return plays_; }
     BackHandlers* back() const { return back_; }
     StartSequence* startSequence() const { return startSequence_; }
 
@@ -94,6 +97,7 @@ private:
     PortalClient* portal_;
     UpdateService* updates_;
     Favorites* favorites_;
+    PlayRequests* plays_;
     BackHandlers* back_;
     StartSequence* startSequence_;
     int catalogRevision_ = 0;

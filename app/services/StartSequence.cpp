@@ -1,7 +1,7 @@
 #include "StartSequence.h"
 
 #include "LogRedaction.h"
-#include "Playback.h"
+#include "PlayActions.h"
 #include "PortalClient.h"
 #include "UpdateService.h"
 
@@ -9,9 +9,9 @@
 
 namespace koru42 {
 
-StartSequence::StartSequence(Playback* playback, PortalClient* portal, UpdateService* updates,
-                             std::function<void()> catalogChanged, QObject* parent)
-    : QObject(parent), playback_(playback), portal_(portal), updates_(updates),
+StartSequence::StartSequence(AppDatabase* database, Playback* playback, PortalClient* portal,
+                             UpdateService* updates, std::function<void()> catalogChanged, QObject* parent)
+    : QObject(parent), database_(database), playback_(playback), portal_(portal), updates_(updates),
       catalogChanged_(std::move(catalogChanged)) {}
 
 void StartSequence::startAfterFirstFrame() {
@@ -26,7 +26,7 @@ QCoro::Task<void> StartSequence::run() {
     try {
         auto preferences = playback_->loadPreferences();
         co_await preferences;
-        auto resume = playback_->resumeLast();
+        auto resume = resumeLast(*playback_, *database_);
         co_await resume;
         auto portalStart = portal_->start(catalogChanged_);
         co_await portalStart;

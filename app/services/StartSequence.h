@@ -8,6 +8,7 @@
 
 namespace koru42 {
 
+class AppDatabase;
 class Playback;
 class PortalClient;
 class UpdateService;
@@ -21,7 +22,7 @@ class StartSequence : public QObject {
     QML_UNCREATABLE("owned by AppServices")
 public:
     // `catalogChanged` is called when the portal start imported or removed a playlist.
-    StartSequence(Playback* playback, PortalClient* portal, UpdateService* updates,
+    StartSequence(AppDatabase* database, Playback* playback, PortalClient* portal, UpdateService* updates,
                   std::function<void()> catalogChanged, QObject* parent = nullptr);
 
     Q_INVOKABLE void startAfterFirstFrame();
@@ -29,6 +30,7 @@ public:
     bool ran() const { return ran_; }
 
 private:
+    AppDatabase* database_;
     Playback* playback_;
     PortalClient* portal_;
     UpdateService* updates_;

@@ -116,7 +116,7 @@ TEST_F(PlaybackTest, ResumeStartsWhereTheFilmStoppedOnlyBetweenTwoMinutesAndNine
         await(f.db().writeSetting(QStringLiteral("last_play"),
                                   QStringLiteral(R"({"key":"movie|m1","fav":false})")));
         f.restart();
-        await(f.playback().resumeLast());
+        await(resumeLast(f.playback(), f.db()));
         EXPECT_EQ(f.playback().title(), QStringLiteral("Film"));
         ASSERT_TRUE(waitForPosition(0.05));
         EXPECT_GE(f.position(), c.expectedSeconds - 0.5);
@@ -191,7 +191,7 @@ TEST_F(PlaybackTest, PlayItemAsksOnlyForResumablePositions) {
 TEST_F(PlaybackTest, BrokenLastPlayIsSkipped) {
     for (const char* value : {"not json", "[1]", R"({"fav":true})", R"({"key":"movie|gone","fav":false})"}) {
         await(f.db().writeSetting(QStringLiteral("last_play"), QString::fromLatin1(value)));
-        await(f.playback().resumeLast());
+        await(resumeLast(f.playback(), f.db()));
         EXPECT_FALSE(f.playback().kind().has_value()) << value;
     }
 }
@@ -199,7 +199,7 @@ TEST_F(PlaybackTest, BrokenLastPlayIsSkipped) {
 TEST_F(PlaybackTest, ResumedLiveChannelGetsItsListBack) {
     await(
         f.db().writeSetting(QStringLiteral("last_play"), QStringLiteral(R"({"key":"live|c4","fav":false})")));
-    await(f.playback().resumeLast());
+    await(resumeLast(f.playback(), f.db()));
     ASSERT_TRUE(f.playback().live().has_value());
     EXPECT_EQ(f.playback().live()->index, 4);
     EXPECT_EQ(f.playback().live()->count, 10);
@@ -383,7 +383,7 @@ TEST_F(SeriesResumeTest, ResumesTheRememberedEpisodeClampedToTheList) {
                                            {"id":"2","episode_num":3,"container_extension":"ts"}]}})J");
     // Remembered beyond the list, which has shrunk since: the last episode plays.
     await(f.db().userLists().saveProgress(QStringLiteral("series|x77"), 1000, 2000, 7));
-    await(f.playback().resumeLast());
+    await(resumeLast(f.playback(), f.db()));
     EXPECT_EQ(f.playback().title(), QStringLiteral("Xshow · S1 E3"));
     ASSERT_TRUE(waitUntil([&] { return f.position() > 0.2; }));
     EXPECT_EQ(f.playback().episodeIndex(), 2);
@@ -391,7 +391,7 @@ TEST_F(SeriesResumeTest, ResumesTheRememberedEpisodeClampedToTheList) {
 
 TEST_F(SeriesResumeTest, ProviderWithoutEpisodesSkipsTheResume) {
     provider.setBody(QStringLiteral("get_series_info"), R"J({"episodes":[]})J");
-    await(f.playback().resumeLast());
+    await(resumeLast(f.playback(), f.db()));
     EXPECT_FALSE(f.playback().kind().has_value());
 }
 

@@ -48,6 +48,19 @@ Window {
         id: startPositionSheet
     }
 
+    // The play decision's questions and hints, whichever screen started it.
+    Connections {
+        target: appWindow.services.plays
+        function onStartPositionAsked(request, positionMs, title) {
+            startPositionSheet.ask(positionMs, title).then((answer) => {
+                appWindow.services.plays.answerStartPosition(request, answer === null ? -1 : answer)
+            })
+        }
+        function onHintRequested(text) {
+            appWindow.showHint(text)
+        }
+    }
+
     Component.onCompleted: TvFocus.install(appWindow)
 
     Shortcut {

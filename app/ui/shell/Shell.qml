@@ -7,6 +7,7 @@ import Koru42.Services
 import Koru42.Player
 import Koru42.Update
 import Koru42.Settings
+import Koru42.Browse
 import Koru42.Shell
 
 // The one main screen: the header with the tabs, the content of the current tab and the player,
@@ -165,7 +166,15 @@ Item {
                 objectName: "tabContent"
                 anchors.fill: parent
                 property string key: ""
-                sourceComponent: emptyScreen
+                sourceComponent: {
+                    if (AppTab.kind(shell.currentTab) !== "")
+                        return catalogScreen
+                    if (shell.currentTab === AppTab.favorites)
+                        return favoritesScreen
+                    if (shell.currentTab === AppTab.search)
+                        return searchScreen
+                    return emptyScreen
+                }
             }
         }
 
@@ -194,7 +203,26 @@ Item {
         content.active = true
     }
 
-    // The tabs' screens are not here yet; each shows an empty area named by its key.
+    Component {
+        id: catalogScreen
+        CatalogView {
+            objectName: "screen-" + content.key
+            kind: AppTab.kind(shell.currentTab)
+        }
+    }
+    Component {
+        id: favoritesScreen
+        FavoritesView {
+            objectName: "screen-" + content.key
+        }
+    }
+    Component {
+        id: searchScreen
+        SearchView {
+            objectName: "screen-" + content.key
+        }
+    }
+    // The settings screens are not here yet: an empty area named by its key.
     Component {
         id: emptyScreen
         Item {

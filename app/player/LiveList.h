@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Records.h"
+#include "ViewSettings.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace koru42 {
+
+class AppDatabase;
+
+// The live list a channel was started from, so that its neighbours can be found again.
+struct LiveContext {
+    std::optional<qint64> categoryId; // null for all channels and for favourites
+    SortMode sort = SortMode::Provider;
+    int index = 0; // 0-based place of the current channel
+    int count = 0; // entries of the list when it was captured
+    bool favorites = false;
+
+    LiveContext at(int newIndex) const {
+        LiveContext copy = *this;
+        copy.index = newIndex;
+        return copy;
+    }
+};
+
+// A channel with its place in the list it is played from.
+struct LiveStep {
+    MediaItem item;
+    LiveContext context;
+};
+
+// The provider's order of the channel's own category: where a channel started outside a list belongs.
+QCoro::Task<LiveContext> providerContextOf(AppDatabase& database, MediaItem item);
+// The channel's place among the live favourites; nothing when it is not one of them.
+QCoro::Task<std::optional<LiveContext>> favoritesContextOf(AppDatabase& database, QString key);
+// The channel `delta` places away in the list of `context`, wrapping at both ends; nothing when the list
+// has no other channel.
+QCoro::Task<std::optional<LiveStep>> liveNeighbour(AppDatabase& database, LiveContext context, int delta);
+// Entries of the list of `context` as it is now.
+QCoro::Task<int> liveListSize(AppDatabase& database, LiveContext context);
+
+} // namespace koru42

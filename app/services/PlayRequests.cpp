@@ -1,0 +1,102 @@
+#include "PlayRequests.h"
+
+#include "AppDatabase.h"
+#include "LogRedaction.h"
+#include "Playback.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+
+namespace koru42 {
+
+PlayRequests::PlayRequests(AppDatabase* database, Playback* playback, QObject* parent)
+    : QObject(parent), database_(database), playback_(playback) {}
+
+PlayRequests::~PlayRequests() {
+    // Open questions end as dismissed, so no request waits for ever.
+    for (auto& question : questions_) {
+        question.reportResult(-1);
+        question.reportFinished();
+    }
+}
+
+std::optional<LiveContext> PlayRequests::liveContextFrom(const QVariant& value) {
+    const QVariantMap map = value.toMap();
+    if (map.isEmpty())
+        return std::nullopt;
+    LiveContext context;
+    const QVariant category = map.value(QStringLiteral("categoryId"));
+    if (category.isValid() && !category.isNull())
+        context.categoryId = category.toLongLong();
+    context.sort = SortMode(map.value(QStringLiteral("sort"), int(SortMode::Provider)).toInt());
+    context.index = qMax(0, map.value(QStringLiteral("index")).toInt());
+    context.count = qMax(1, map.value(QStringLiteral("count"), 1).toInt());
+    context.favorites = map.value(QStringLiteral("favorites")).toBool();
+    return context;
+}
+
+void PlayRequests::play(const QVariantMap& item, const QVariant& live, QObject* screen) {
+    bool ok = false;
+    const qint64 id = item.value(QStringLiteral("id")).toLongLong(&ok);
+    if (!ok)
+        return;
+    playById(id, liveContextFrom(live), QPointer<QObject>(screen));
+}
+
+QCoro::Task<void> PlayRequests::playById(qint64 id, std::optional<LiveContext> live,
+                                         QPointer<QObject> screen) {
+    const bool hadScreen = !screen.isNull();
+    try {
+        auto finding = database_->catalog().itemById(id);
+        const std::optional<MediaItem> item = co_await finding;
+        if (item && (!hadScreen || screen)) {
+            auto playing = play(*item, live, screen.data());
+            co_await playing;
+        }
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "play request failed:" << redactAddresses(QString::fromUtf8(e.what()));
+    }
+    Q_EMIT finished();
+}
+
+QCoro::Task<void> PlayRequests::play(MediaItem item, std::optional<LiveContext> live, QObject* screen) {
+    auto playing = playItem(*playback_, *database_, std::move(item), live, screenFor(screen));
+    co_await playing;
+}
+
+PlayItemScreen PlayRequests::screenFor(QObject* screen) {
+    PlayItemScreen hooks;
+    QPointer<QObject> guard(screen);
+    const bool hasScreen = screen != nullptr;
+    hooks.alive = [guard, hasScreen] { return !hasScreen || !guard.isNull(); };
+    hooks.askStartPosition = [this](std::chrono::milliseconds position, QString title) {
+        return askStartPosition(position, std::move(title));
+    };
+    hooks.showHint = [this](const QString& text) { Q_EMIT hintRequested(text); };
+    hooks.openFullscreenPlayer = [this] { Q_EMIT fullscreenRequested(); };
+    return hooks;
+}
+
+QCoro::Task<std::optional<std::chrono::milliseconds>>
+PlayRequests::askStartPosition(std::chrono::milliseconds position, QString title) {
+    const int request = nextRequest_++;
+    QFutureInterface<qint64> answer;
+    answer.reportStarted();
+    questions_.insert(request, answer);
+    Q_EMIT startPositionAsked(request, double(position.count()), title);
+    QFuture<qint64> future = answer.future();
+    const qint64 chosen = co_await future;
+    if (chosen < 0)
+        co_return std::nullopt;
+    co_return std::chrono::milliseconds(chosen);
+}
+
+void PlayRequests::answerStartPosition(int request, double positionMs) {
+    auto question = questions_.take(request);
+    if (!question.isRunning())
+        return;
+    question.reportResult(positionMs < 0 ? qint64(-1) : qint64(positionMs));
+    question.reportFinished();
+}
+
+} // namespace koru42
