@@ -99,11 +99,12 @@ std::optional<HistoryEntry> historyFor(SqlConnection& c, const QString& itemKey)
 }
 
 QList<MediaItem> continueItems(SqlConnection& c, MediaKind kind) {
-    // Of several entries with a history key, the first in provider order is listed; equal times list
-    // the keys in descending order.
+    // Of several entries with a history key, the one first in the newest order is listed (the one the
+    // provider added last); equal times list the keys in descending order.
     auto stmt = c.prepare(
         "WITH watched AS (SELECT m.id AS id, h.item_key AS item_key, h.last_watched AS last_watched, "
-        "ROW_NUMBER() OVER (PARTITION BY h.item_key ORDER BY m.playlist_id, m.sort_index, m.id) AS pick "
+        "ROW_NUMBER() OVER (PARTITION BY h.item_key ORDER BY m.added DESC, CAST(m.external_id AS INTEGER) "
+        "DESC, m.id) AS pick "
         "FROM watch_history h CROSS JOIN media_items m ON " +
         matchesKeyOf("h") + " WHERE " + kStartedNotFinished +
         ") SELECT m.* FROM watched w CROSS JOIN media_items m ON m.id = w.id WHERE w.pick = 1 "

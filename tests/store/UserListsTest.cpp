@@ -341,9 +341,9 @@ QStringList idsOf(const QList<MediaItem>& items) {
 
 // Three playlists whose entries share keys across playlists, categories and kinds (the same channel
 // imported twice, a movie and a live channel with one id), keyed by id, by an empty id, by stream
-// address and by name; row ids that do not follow provider order; a hidden category and hidden
-// channels; favourites and history that tie on their order terms, miss the catalog or fall outside
-// the continue thresholds. Deterministic.
+// address and by name; row ids that do not follow provider order, equal and missing times added; a hidden
+// category and hidden channels; favourites and history that tie on their order terms, miss the catalog or
+// fall outside the continue thresholds. Deterministic.
 void buildUserCatalog(StoreFixture& f) {
     await(f.db().transaction([](SqlConnection& c) {
         c.run(
@@ -373,13 +373,14 @@ void buildUserCatalog(StoreFixture& f) {
             else if (key % 4 == 2)
                 stream = QStringLiteral("http://s/%1").arg(key);
             const qint64 playlist = 1 + next(3);
-            const std::optional<qint64> category =
-                next(4) == 0 ? std::optional<qint64>(1 + next(3)) : std::nullopt;
-            c.run("INSERT OR IGNORE INTO media_items (id, playlist_id, category_id, kind, name, "
-                  "name_normalized, stream_url, external_id, sort_index) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-                  "?8, ?9)",
-                  qint64(id), playlist, category, kind, QStringLiteral("N%1").arg(key),
-                  QStringLiteral("n%1").arg(key), stream, externalId, qint64(next(5)));
+            const qint64 category = next(4) == 0 ? qint64(1 + next(3)) : 0; // 0: none
+            const qint64 added = next(4); // 0: unknown; the others tie often
+            c.run(
+                "INSERT OR IGNORE INTO media_items (id, playlist_id, category_id, kind, name, "
+                "name_normalized, stream_url, external_id, sort_index, added) VALUES (?1, ?2, NULLIF(?3, 0), "
+                "?4, ?5, ?6, ?7, ?8, ?9, NULLIF(?10, 0))",
+                qint64(id), playlist, category, kind, QStringLiteral("N%1").arg(key),
+                QStringLiteral("n%1").arg(key), stream, externalId, qint64(next(5)), added);
         }
         c.run("INSERT INTO hidden_channels (item_key) SELECT DISTINCT " + QByteArray(kKeyRule) +
               " FROM media_items m WHERE kind = 'live' AND id % 5 = 0");
@@ -410,7 +411,7 @@ TEST(UserListsLists, EqualTheJoinThroughTheKeyRule) {
     StoreFixture f;
     buildUserCatalog(f);
     ASSERT_GT(f.scalar("SELECT count(*) FROM media_items"), 150);
-    ASSERT_GT(f.scalar("SELECT count(*) FROM (SELECT item_key FROM favorites f JOIN media_items m ON "
+    ASSERT_GT(f.scalar("SELECT count(*) FROM (SELECT f.item_key FROM favorites f JOIN media_items m ON "
                        "f.item_key = " +
                        QByteArray(kKeyRule) + " GROUP BY f.item_key HAVING count(*) > 1)"),
               10);
@@ -422,7 +423,16 @@ TEST(UserListsLists, EqualTheJoinThroughTheKeyRule) {
               std::optional(MediaKind::series)}) {
             const QByteArray name = kind ? "'" + mediaKindName(*kind).toUtf8() + "'" : QByteArray("NULL");
             SCOPED_TRACE(name.constData());
-            const QStringList favorites = idsOf(await(f.db().userLists().favoriteItems(kind)));
+            QStringList favorites;
+            {
+                QObject context;
+                auto watch = f.db().userLists().watchFavorites(
+                    kind, &context, [&](QList<MediaItem> items) { favorites = idsOf(items); });
+                settle(f);
+            }
+            if (kind) {
+                EXPECT_EQ(idsOf(await(f.db().userLists().favoriteItems(*kind))), favorites);
+            }
             EXPECT_FALSE(favorites.isEmpty());
             EXPECT_EQ(favorites,
                       referenceIds(f, "SELECT m.id FROM favorites f JOIN media_items m ON f.item_key = " +
