@@ -42,15 +42,15 @@ AppPopup {
     }
 
     onOpened: {
-        list.positionViewAtBeginning()
-        list.contentY = list.originY + Math.max(0, (currentIndex - 2) * Theme.sheetRowPitch)
         list.currentIndex = currentIndex
+        const maxY = Math.max(0, list.contentHeight + list.bottomMargin - list.height)
+        list.contentY = list.originY + Math.min(maxY, Math.max(0, (currentIndex - 2) * Theme.sheetRowPitch))
         if (list.currentItem)
             list.currentItem.forceActiveFocus()
     }
 
-    contentItem: Column {
-        implicitHeight: handle.height + titleText.height + list.contentHeight + 16
+    contentItem: Item {
+        implicitHeight: list.y + list.contentHeight + list.bottomMargin
 
         // A downward drag on the handle closes the sheet, as it would on a touch screen.
         Item {
@@ -72,6 +72,7 @@ AppPopup {
         }
         Text {
             id: titleText
+            y: handle.height
             width: parent.width
             leftPadding: 24
             rightPadding: 24
@@ -88,8 +89,9 @@ AppPopup {
         ListView {
             id: list
             objectName: "categoryList"
+            y: titleText.y + titleText.height
             width: parent.width
-            height: parent.height - handle.height - titleText.height
+            height: parent.height - y
             clip: true
             leftMargin: 16
             rightMargin: 16

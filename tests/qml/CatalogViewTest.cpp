@@ -146,7 +146,8 @@ TEST(CatalogView, ContinuePageFollowsTheHistoryButNeverForLive) {
     EXPECT_EQ(t.labels(screen).first(), QStringLiteral("Alle")) << "the pages are loaded once per view";
     screen = t.reopen(QStringLiteral("movie"));
     ASSERT_EQ(t.labels(screen).first(), QStringLiteral("Weiterschauen"));
-    EXPECT_EQ(screen->property("currentPage").toInt(), 0);
+    EXPECT_EQ(screen->property("currentPage").toInt(), 1) << "nothing remembered: the all-categories page";
+    t.ui.click(Ui::find(screen, QStringLiteral("chip0")));
 
     // While shown, the page follows the history: a newly started film joins, a finished one goes.
     QQuickItem* items = t.items(screen, 0);

@@ -35,7 +35,8 @@ struct FavoritesUi {
     QQuickItem* editor(QQuickItem* screen, int count) {
         QQuickItem* found = nullptr;
         waitUntil([&] {
-            found = Ui::find(screen, QStringLiteral("favoritesEditor"));
+            found = Ui::find(page(screen, screen->property("currentPage").toInt()),
+                             QStringLiteral("favoritesEditor"));
             return found && found->property("count").toInt() == count;
         });
         EXPECT_NE(found, nullptr);
@@ -109,7 +110,7 @@ TEST(FavoritesView, EditorMovesByDialogAndDragAsTheStoreKeepsThem) {
     };
     for (const auto& move : moves) {
         askAndEnter(move.row, QString::fromLatin1(move.text));
-        EXPECT_FALSE(dialog->property("visible").toBool()) << move.text;
+        EXPECT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); })) << move.text;
         EXPECT_EQ(t.editorNames(editor), move.expected) << "shown at once for " << move.text;
         EXPECT_TRUE(waitUntil([&] { return favoriteNames(t.ui, MediaKind::movie) == move.expected; }))
             << "kept by the store for " << move.text;

@@ -147,6 +147,8 @@ Item {
                 spacing: 6
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // Arrows move the focus from chip to chip (and out of the row at its ends).
+                keyNavigationEnabled: false
                 model: catalog.pages
                 delegate: PillButton {
                     required property int index
@@ -203,6 +205,8 @@ Item {
             orientation: ListView.Horizontal
             snapMode: ListView.SnapOneItem
             boundsBehavior: Flickable.StopAtBounds
+            // Arrows at a grid's edge move the focus on; only chips and swipes change the page.
+            keyNavigationEnabled: false
             // Pages are built when they come into view, so a catalog of hundreds of categories
             // costs only the pages seen.
             cacheBuffer: 0

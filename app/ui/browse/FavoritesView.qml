@@ -104,8 +104,10 @@ Item {
             orientation: ListView.Horizontal
             snapMode: ListView.SnapOneItem
             boundsBehavior: Flickable.StopAtBounds
-            // While editing, only the pills change the page.
+            // While editing, only the pills change the page; arrows never do.
             interactive: !view.editing
+            keyNavigationEnabled: false
+            cacheBuffer: 0
             clip: true
             model: view.kinds
             onMovementEnded: {
