@@ -34,7 +34,10 @@ Item {
         "download": { s: "M12 3.5 V15 M7 10 L12 15 L17 10 M4.5 16.5 V20 H19.5 V16.5" },
         "systemUpdate": { s: "M8 2 H16 Q18 2 18 4 V20 Q18 22 16 22 H8 Q6 22 6 20 V4 Q6 2 8 2 Z M12 6.5 V14.5 M8.5 11 L12 14.5 L15.5 11 M10.5 19 H13.5" },
         "chevronLeft": { s: "M15 5 L8 12 L15 19" },
-        "chevronRight": { s: "M9 5 L16 12 L9 19" }
+        "chevronRight": { s: "M9 5 L16 12 L9 19" },
+        "bulletList": { s: "M9.5 6 H20.5 M9.5 12 H20.5 M9.5 18 H20.5", f: "M6.2 6 A1.7 1.7 0 1 1 2.8 6 A1.7 1.7 0 1 1 6.2 6 Z M6.2 12 A1.7 1.7 0 1 1 2.8 12 A1.7 1.7 0 1 1 6.2 12 Z M6.2 18 A1.7 1.7 0 1 1 2.8 18 A1.7 1.7 0 1 1 6.2 18 Z" },
+        "close": { s: "M6 6 L18 18 M18 6 L6 18" },
+        "dragHandle": { s: "M4 8 H20 M4 12 H20 M4 16 H20" }
     })
     readonly property var _path: _paths[name] || ({})
 
