@@ -41,12 +41,16 @@ AppPopup {
         chosen(index)
     }
 
-    onOpened: {
+    // The current row is made current before the sheet shows, so that it, not the first row,
+    // gets the focus when the list takes it.
+    onAboutToShow: {
         list.currentIndex = currentIndex
-        const maxY = Math.max(0, list.contentHeight + list.bottomMargin - list.height)
-        list.contentY = list.originY + Math.min(maxY, Math.max(0, (currentIndex - 2) * Theme.sheetRowPitch))
+        list.positionViewAtIndex(currentIndex, ListView.Center)
+    }
+    onOpened: {
+        list.forceActiveFocus(Qt.OtherFocusReason)
         if (list.currentItem)
-            list.currentItem.forceActiveFocus()
+            list.currentItem.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     contentItem: Item {

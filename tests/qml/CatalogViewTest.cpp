@@ -214,9 +214,10 @@ TEST(CatalogView, SortChangeKeepsTheCategoryAndReloadsItInTheNewOrder) {
     t.ui.click(t.ui.item("sortButton")); // Z–A
     EXPECT_EQ(screen->property("currentPage").toInt(), 3);
     items = t.items(screen, 3);
-    ASSERT_TRUE(
-        waitUntil([&] { return sourceNames(t.source(items)).size() == 2 && t.source(items) != before; }));
-    EXPECT_EQ(sourceNames(t.source(items)), QStringList({"Komödie Film 2", "Komödie Film 1"}));
+    // The fresh source is counted first, then its page arrives.
+    const QStringList reversed{"Komödie Film 2", "Komödie Film 1"};
+    EXPECT_TRUE(waitUntil([&] { return t.source(items) != before && sourceNames(t.source(items)) == reversed; }))
+        << sourceNames(t.source(items)).join(u',').toStdString();
     EXPECT_TRUE(waitUntil([&] { return before.isNull(); })) << "the old source is released";
 }
 

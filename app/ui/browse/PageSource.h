@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppServices.h"
 #include "ItemSource.h"
 #include "StoreWatch.h"
 #include "ViewSettings.h"
@@ -12,7 +13,7 @@
 
 namespace koru42 {
 
-class AppServices;
+
 
 // The entries of one page of the catalog or the favourites, as an item source for an items view: a
 // category or all entries of a kind (paged from the store), the started entries of a kind or its
