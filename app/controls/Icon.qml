@@ -34,7 +34,9 @@ Item {
         "download": { s: "M12 3.5 V15 M7 10 L12 15 L17 10 M4.5 16.5 V20 H19.5 V16.5" },
         "systemUpdate": { s: "M8 2 H16 Q18 2 18 4 V20 Q18 22 16 22 H8 Q6 22 6 20 V4 Q6 2 8 2 Z M12 6.5 V14.5 M8.5 11 L12 14.5 L15.5 11 M10.5 19 H13.5" },
         "chevronLeft": { s: "M15 5 L8 12 L15 19" },
-        "chevronRight": { s: "M9 5 L16 12 L9 19" }
+        "chevronRight": { s: "M9 5 L16 12 L9 19" },
+        "close": { s: "M6.5 6.5 L17.5 17.5 M17.5 6.5 L6.5 17.5" },
+        "arrowBack": { s: "M19.5 12 H5 M11 5.5 L4.5 12 L11 18.5" }
     })
     readonly property var _path: _paths[name] || ({})
 

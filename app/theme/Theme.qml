@@ -56,6 +56,17 @@ QtObject {
     readonly property color starGlossTop: Qt.rgba(1, 1, 1, 0.749)
     readonly property color starGlossBottom: Qt.rgba(1, 1, 1, 0)
 
+    // The kind labels of mixed lists (search hits).
+    readonly property color kindLive: "#E53935"
+    readonly property color kindMovie: "#3DB8FF"
+    readonly property color kindSeries: "#B388FF"
+
+    // Rows of lists and sheets: a row and the gap below it.
+    readonly property real listRowHeight: 48
+    readonly property real listRowExtent: 52
+    readonly property real listRowRadius: 8
+    readonly property real focusRingRadius: 12
+
     // Theme changes animate linearly over this time.
     readonly property int themeAnimationMs: 200
 }
