@@ -2,7 +2,8 @@
 # Starts the real program under a virtual display at 1280 × 720, 1920 × 1080, 720 × 1280 and
 # 430 × 800 and saves a screenshot of each; then walks the header with the keyboard only (Tab,
 # arrows, OK, Escape), saving a screenshot after each step, and leaves the application with
-# Escape, which must end it with exit code 0.
+# Escape, which must end it with exit code 0. The search tab (hits, a kind filter) and a series
+# detail are shot at 1280 × 720 and 1920 × 1080.
 #
 #   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
 set -euo pipefail
@@ -39,4 +40,6 @@ session 1920 1080 landscape-1920x1080
 session 720 1280 portrait-720x1280
 session 430 800 narrow-430x800
 session 1280 720 walk walk
+session 1280 720 search-1280x720 search
+session 1920 1080 search-1920x1080 search
 echo "Screenshots in $out"

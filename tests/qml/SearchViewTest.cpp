@@ -2,6 +2,7 @@
 // winning over slower ones, the hint texts, the kind filter, hidden hits and what the tab keeps.
 #include "SearchBrowseFixture.h"
 
+#include <QColor>
 #include <QSignalSpy>
 
 using namespace koru42;
@@ -148,15 +149,15 @@ TEST_F(SearchViewTest, AHiddenChannelIsListedGreyMarkedAndStillPlays) {
     ASSERT_NE(hidden, nullptr);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(Ui::find(hidden, QStringLiteral("hitName"))->property("color").value<QColor>(),
-              QColor("#6F7A8C"));
+              QColor(QStringLiteral("#6F7A8C")));
     EXPECT_EQ(Ui::find(shown, QStringLiteral("hitName"))->property("color").value<QColor>(),
-              QColor("#F2F4F8"));
+              QColor(QStringLiteral("#F2F4F8")));
     QQuickItem* mark = Ui::find(hidden, QStringLiteral("hitHidden"));
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->property("text").toString(), QStringLiteral("ausgeblendet"));
     EXPECT_EQ(Ui::find(shown, QStringLiteral("hitHidden")), nullptr);
     EXPECT_EQ(Ui::find(hidden, QStringLiteral("hitKind"))->property("color").value<QColor>(),
-              QColor("#E53935"));
+              QColor(QStringLiteral("#E53935")));
 
     ui.click(hidden);
     Playback* playback = ui.services->playback();
@@ -175,7 +176,7 @@ TEST_F(SearchViewTest, TheStarFollowsTheFavourites) {
     ui.click(star);
     ASSERT_TRUE(waitUntil([&] { return ui.services->favorites()->count() == 1; }));
     EXPECT_TRUE(star->property("isFavorite").toBool());
-    EXPECT_EQ(ui.services->playback()->kind(), std::nullopt) << "the star does not play the row";
+    EXPECT_FALSE(ui.services->playback()->kind().has_value()) << "the star does not play the row";
 }
 
 TEST_F(SearchViewTest, ReturningToTheTabShowsTheLastSearchWithTheFocusInTheField) {

@@ -44,8 +44,12 @@ protected:
         QQuickItem* item = ui.item("seriesDetail");
         return item ? qvariant_cast<SeriesDetailModel*>(item->property("detailModel")) : nullptr;
     }
-    QQuickItem* episode(int index) { return ui.item(QStringLiteral("episode-%1").arg(index).toLatin1()); }
-    void pickSeason(int season) { ui.click(ui.item(QStringLiteral("season-%1").arg(season).toLatin1())); }
+    QQuickItem* episode(int index) {
+        return ui.item(QStringLiteral("episode-%1").arg(index).toLatin1().constData());
+    }
+    void pickSeason(int season) {
+        ui.click(ui.item(QStringLiteral("season-%1").arg(season).toLatin1().constData()));
+    }
 
     Playback& playback() { return *ui.services->playback(); }
     const QString seriesKey = QStringLiteral("series|x77");
@@ -124,7 +128,7 @@ TEST_F(SeriesDetailTest, OnlyTheRememberedEpisodeAsksWhereToStart) {
     EXPECT_EQ(asked.at(0).at(1).toDouble(), 150000);
     ui.key(Qt::Key_Escape);
     ui.settle(300);
-    EXPECT_EQ(playback().kind(), std::nullopt);
+    EXPECT_FALSE(playback().kind().has_value());
     ASSERT_NE(ui.item("seriesDetail"), nullptr) << "Escape closed only the question";
 
     // Asked again, "Von vorn" plays it from the beginning.

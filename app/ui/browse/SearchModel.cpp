@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace koru42 {
 
 SearchModel::SearchModel(QObject* parent) : QObject(parent) {}

@@ -26,11 +26,30 @@ Item {
         item: detail.item ? detail.item : ({})
     }
 
-    Component.onCompleted: services.back.add(detail, function () {
-        detail.back()
-        return true
-    })
+    Component.onCompleted: {
+        services.back.add(detail, function () {
+            detail.back()
+            return true
+        })
+        // The keyboard starts on the back button; the first episode takes over once the list is there.
+        Qt.callLater(backButton.forceActiveFocus)
+    }
     Component.onDestruction: services.back.removeOf(detail)
+
+    Connections {
+        target: series
+        function onStatusChanged() {
+            if (series.status === "ready")
+                Qt.callLater(detail._focusFirstEpisode)
+        }
+    }
+    function _focusFirstEpisode() {
+        if (!backButton.activeFocus)
+            return
+        const first = episodeList.itemAtIndex(0)
+        if (first)
+            first.row.forceActiveFocus()
+    }
 
     Item {
         id: bar
@@ -136,10 +155,12 @@ Item {
                 id: episodeItem
                 required property int index
                 required property var modelData
+                readonly property alias row: sheetRow
                 width: episodeList.width
                 height: Theme.listRowHeight
 
                 SheetRow {
+                    id: sheetRow
                     objectName: "episode-" + episodeItem.modelData.index
                     x: 16
                     width: parent.width - 32
