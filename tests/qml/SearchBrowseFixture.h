@@ -74,11 +74,11 @@ protected:
                 qint64 id, category;
                 const char *kind, *name, *stream, *externalId;
             } rows[] = {
-                {701, 71, "live", "Matrix TV", "/live/user/pass/701.ts", "701"},
-                {702, 72, "live", "Mat Kanal", "/live/user/pass/702.ts", "702"},
-                {703, 73, "movie", "Matrix", "/movie/user/pass/703.mkv", "703"},
-                {704, 73, "movie", "Matador", "/movie/user/pass/704.mkv", "704"},
-                {705, 74, "series", "Mata Hari", "", "x77"},
+                {90001, 71, "live", "Matrix TV", "/live/user/pass/701.ts", "701"},
+                {90002, 72, "live", "Mat Kanal", "/live/user/pass/702.ts", "702"},
+                {90003, 73, "movie", "Matrix", "/movie/user/pass/703.mkv", "703"},
+                {90004, 73, "movie", "Matador", "/movie/user/pass/704.mkv", "704"},
+                {90005, 74, "series", "Mata Hari", "", "x77"},
             };
             qint64 index = 0;
             for (const auto& r : rows) {
@@ -109,7 +109,8 @@ protected:
         QQuickItem* input = ui.item("searchFieldInput");
         if (!input->hasActiveFocus())
             input->forceActiveFocus();
-        QTest::keyClicks(ui.window, text);
+        for (const QChar ch : text)
+            QTest::keyClick(ui.window, ch.toLatin1());
         ui.settle(10);
     }
     void clearField() {
