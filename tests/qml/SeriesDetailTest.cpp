@@ -126,6 +126,8 @@ TEST_F(SeriesDetailTest, OnlyTheRememberedEpisodeAsksWhereToStart) {
     ASSERT_TRUE(waitUntil([&] { return asked.count() == 1; }));
     EXPECT_EQ(asked.at(0).at(2).toString(), QStringLiteral("Mata Hari · S2 E2"));
     EXPECT_EQ(asked.at(0).at(1).toDouble(), 150000);
+    ASSERT_TRUE(waitUntil([&] { return ui.item("startFromBeginning") != nullptr; }));
+    ui.settle(200);
     ui.key(Qt::Key_Escape);
     ui.settle(300);
     EXPECT_FALSE(playback().kind().has_value());
@@ -134,10 +136,10 @@ TEST_F(SeriesDetailTest, OnlyTheRememberedEpisodeAsksWhereToStart) {
     // Asked again, "Von vorn" plays it from the beginning.
     ui.click(episode(3));
     ASSERT_TRUE(waitUntil([&] { return asked.count() == 2; }));
-    QQuickItem* fromStart = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (fromStart = ui.item("startFromBeginning")) != nullptr; }));
-    ui.settle(200);
-    ui.click(fromStart);
+    ASSERT_TRUE(waitUntil([&] { return ui.focusedName() == QStringLiteral("continueFromPosition"); }));
+    ui.key(Qt::Key_Tab);
+    ASSERT_EQ(ui.focusedName(), QStringLiteral("startFromBeginning"));
+    ui.key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return playback().kind() == PlaybackKind::episode; }, 10000));
     ASSERT_TRUE(waitUntil([&] { return playback().episodeIndex() == 3; }, 10000));
     EXPECT_TRUE(waitUntil([&] { return episode(3)->property("selected").toBool(); }));
@@ -222,6 +224,24 @@ TEST_F(SeriesDetailTest, TheBackKeyClosesTheDetailAndLeavesTheTabAsItWas) {
     // A further back goes on to the shell: up to the tab bar.
     ui.key(Qt::Key_Escape);
     EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-search"));
+}
+
+// A screen that goes without unregistering (its owner deleted it) leaves no handler behind; adding
+// the same owner twice keeps one.
+TEST_F(SeriesDetailTest, BackHandlersOfDestroyedScreensGo) {
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* screen = ui.add(R"(Item {
+        Component.onCompleted: {
+            ServiceScope.services.back.add(this, function () { return true })
+            ServiceScope.services.back.add(this, function () { return true })
+        }
+    })");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(ui.services->back()->count(), 1);
+    delete screen;
+    EXPECT_EQ(ui.services->back()->count(), 0);
+    ui.key(Qt::Key_Escape);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-search")) << "the shell has the back key again";
 }
 
 } // namespace
