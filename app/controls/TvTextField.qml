@@ -21,6 +21,9 @@ Item {
     property string leadingIcon: ""    // an Icon name drawn at the field's start
     property bool clearable: false     // a cross at the end empties the field
     property string clearLabel: qsTr("Leeren")
+    // Where Arrow Down goes when set (a row of chips below the field whose nearest member is not its
+    // first); else the nearest control below.
+    property Item nextBelow: null
     readonly property alias inputItem: input
 
     signal accepted()
@@ -87,7 +90,10 @@ Item {
             onTextEdited: field.textEdited()
 
             Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
+                if (event.key === Qt.Key_Down && field.nextBelow && field.nextBelow.visible) {
+                    field.nextBelow.forceActiveFocus(Qt.TabFocusReason)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
                     TvFocus.moveFocusFrom(input, event.key === Qt.Key_Down ? TvFocus.Down : TvFocus.Up)
                     event.accepted = true
                 } else if (event.key === Qt.Key_Select && !event.isAutoRepeat) {

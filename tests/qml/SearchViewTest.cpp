@@ -118,8 +118,16 @@ TEST_F(SearchViewTest, FilterChipsCountAllHitsAndTheFilterResetsWhenItsKindIsGon
     EXPECT_EQ(chipText("chip-series"), QStringLiteral("Serien 1"));
     EXPECT_TRUE(ui.item("chip-all")->property("selected").toBool());
 
-    ui.click(ui.item("chip-movie"));
+    // By keys: down from the field onto the chips, along them, OK chooses.
+    ui.key(Qt::Key_Down);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("chip-all"));
+    ui.key(Qt::Key_Right);
+    ui.key(Qt::Key_Right);
+    EXPECT_EQ(ui.focusedName(), QStringLiteral("chip-movie"));
+    ui.key(Qt::Key_Return);
     EXPECT_EQ(hitNames(), QStringList({"Matador", "Matrix"}));
+    ui.key(Qt::Key_Down);
+    EXPECT_EQ(ui.focused(), row(0));
     EXPECT_TRUE(ui.item("chip-movie")->property("selected").toBool());
     EXPECT_EQ(chipText("chip-all"), QStringLiteral("Alle 5")) << "counts ignore the filter";
     EXPECT_EQ(chipText("chip-live"), QStringLiteral("Live-TV 2"));

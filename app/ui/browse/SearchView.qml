@@ -79,6 +79,8 @@ Item {
             leadingIcon: "search"
             clearable: true
             last: true
+            // Down reaches the first chip (there are chips whenever there are hits).
+            nextBelow: chips.visible ? allChip : null
             onTextEdited: debounce.restart()
             onAccepted: {
                 debounce.stop()
@@ -113,6 +115,7 @@ Item {
                 bottomPadding: 3
 
                 FilterChip {
+                    id: allChip
                     objectName: "chip-all"
                     text: qsTr("Alle") + " " + search.counts.all
                     label: qsTr("Alle")
