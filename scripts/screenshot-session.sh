@@ -71,6 +71,49 @@ PY
     exit 0
 fi
 
+# The catalog tabs in each view mode, then the favourites and their editor (screenshots.sh seeds
+# favourites for this run). The focus starts on the live tab button; the header reads, left to
+# right: live, films, series, favourites, search, settings, then sort (catalog tabs) or edit order
+# (favourites), then the view button.
+if [ "$walk" = "browse" ]; then
+    shoot() {
+        sleep 1
+        import -window root "$shot-$1.png"
+    }
+    keys() {
+        xdotool key --window "$wid" "$@"
+        sleep 0.3
+    }
+    view_from_tab() { # from the focused tab button to the view button, cycling the view mode
+        keys $(printf 'Right %.0s' $(seq "$1"))
+        keys Return
+    }
+    for tab in live movies series; do
+        case $tab in
+            live) to_view=7 ;;
+            movies) to_view=6 ;;
+            series) to_view=5 ;;
+        esac
+        shoot "$tab-largeTiles"
+        view_from_tab $to_view
+        shoot "$tab-list"
+        keys Return
+        shoot "$tab-smallTiles"
+        keys Return # back to large tiles
+        keys Escape # the focus goes back to the current tab button
+        keys Right
+        keys Return # the next tab
+    done
+    # Now on favourites (large tiles): the live page, then the editor of the films.
+    shoot favorites-live
+    keys Right Right Right # search, settings, edit order
+    keys Return
+    shoot favorites-editor-live
+    keys Return # editing off again
+    kill $pid 2>/dev/null || true
+    exit 0
+fi
+
 if [ -n "$walk" ]; then
     step=0
     press() {

@@ -2,8 +2,9 @@
 # Starts the real program under a virtual display at 1280 × 720, 1920 × 1080, 720 × 1280 and
 # 430 × 800 and saves a screenshot of each; then walks the header with the keyboard only (Tab,
 # arrows, OK, Escape), saving a screenshot after each step, and leaves the application with
-# Escape, which must end it with exit code 0. The search tab (hits, a kind filter) and a series
-# detail are shot at 1280 × 720 and 1920 × 1080.
+# Escape, which must end it with exit code 0. At 1280 × 720 and 1920 × 1080 it also shows the live,
+# films and series tabs in each view mode and the favourites with their editor, the search tab
+# (hits, a kind filter) and a series detail.
 #
 #   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
 set -euo pipefail
@@ -35,6 +36,32 @@ session() {
     rm -rf "$data"
 }
 
+# The catalog tabs in every view mode and the favourites with their editor, over the demo catalog
+# with a few favourites of each kind (seeded after a first start has made the store).
+browse() {
+    local w=$1 h=$2 name=$3
+    local data
+    data=$(mktemp -d)
+    xvfb-run -a -s "-screen 0 ${w}x${h}x24" bash -c '
+        APPDATA="$1" build/host/koru42 >/dev/null 2>&1 & pid=$!
+        for _ in $(seq 100); do [ -s "$1/koru_app/katalog.sqlite" ] && break; sleep 0.1; done
+        sleep 3; kill $pid; wait $pid 2>/dev/null || true' _ "$data"
+    python3 - "$data/koru_app/katalog.sqlite" <<'PY'
+import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1])
+for kind, count in (("live", 8), ("movie", 6), ("series", 4)):
+    keys = [r[0] for r in db.execute(
+        "SELECT item_key FROM media_items WHERE kind = ? ORDER BY sort_index LIMIT ?", (kind, count))]
+    for position, key in enumerate(keys, 1):
+        db.execute("INSERT OR IGNORE INTO favorites (item_key, added_at, position) VALUES (?, ?, ?)",
+                   (key, int(time.time() * 1000), position))
+db.commit()
+PY
+    xvfb-run -a -s "-screen 0 ${w}x${h}x24" \
+        bash scripts/screenshot-session.sh "$w" "$h" "$out/$name" "$data" browse
+    rm -rf "$data"
+}
+
 session 1280 720 landscape-1280x720
 session 1920 1080 landscape-1920x1080
 session 720 1280 portrait-720x1280
@@ -42,4 +69,6 @@ session 430 800 narrow-430x800
 session 1280 720 walk walk
 session 1280 720 search-1280x720 search
 session 1920 1080 search-1920x1080 search
+browse 1280 720 browse-1280x720
+browse 1920 1080 browse-1920x1080
 echo "Screenshots in $out"

@@ -102,6 +102,16 @@ QByteArray ratingPage(MediaKind kind) {
            "m.id = p.id ORDER BY p.rating DESC, p.name_normalized, p.id";
 }
 
+constexpr qsizetype kSearchHitsPerKind = 60;
+
+QString lowerAscii(QString text) {
+    for (QChar& ch : text) {
+        if (ch >= u'A' && ch <= u'Z')
+            ch = QChar(ch.unicode() + (u'a' - u'A'));
+    }
+    return text;
+}
+
 QList<MediaItem> readItems(SqlStatement& stmt) {
     QList<MediaItem> items;
     while (stmt.step())
@@ -243,9 +253,12 @@ std::optional<MediaItem> itemByKey(SqlConnection& c, const QString& key) {
 QList<SearchHit> search(SqlConnection& c, const QString& text) {
     QString cleaned = text;
     cleaned.replace(QLatin1Char('%'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
-    const QStringList words = cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList words = cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return {};
+    // LIKE ignores the case of ASCII letters only; so does this, and the prefix range below needs it.
+    for (QString& word : words)
+        word = lowerAscii(word);
 
     QSet<QString> hiddenChannels;
     {
@@ -254,15 +267,22 @@ QList<SearchHit> search(SqlConnection& c, const QString& text) {
             hiddenChannels.insert(stmt.text(0));
     }
 
-    // ?1 kind, ?2 the starts-with pattern, ?3… one contains-pattern per word. Only the number of
-    // placeholders depends on the input; the words themselves are bound.
-    // The name index (part of every schema version) holds every name of the kind, so the patterns
-    // are tested without reading rows; only matches are fetched. Left to itself the planner walks
-    // items_by_kind and reads each row. The narrow index beats the wider page index here.
-    QByteArray sql = "SELECT * FROM media_items INDEXED BY items_by_name WHERE kind = ?1";
+    // Names starting with the first word come first, each part in name order. Stored names are in
+    // their lower-case form, so those names are one range of the name index, [w1, w1 with its last
+    // byte raised), read in order: a part stops after its last row needed. Only the other part still
+    // reads the whole kind, when the words are rare. ?1 kind, ?2 and ?3 the range, ?4 the rows
+    // wanted, ?5… one contains-pattern per word; only the number of placeholders depends on the input.
+    QByteArray contains;
     for (qsizetype i = 0; i < words.size(); ++i)
-        sql += " AND name_normalized LIKE ?" + QByteArray::number(i + 3);
-    sql += " ORDER BY (name_normalized LIKE ?2) DESC, name_normalized ASC, id ASC LIMIT 60";
+        contains += " AND name_normalized LIKE ?" + QByteArray::number(i + 5);
+    const QByteArray select = "SELECT * FROM media_items INDEXED BY items_by_name WHERE kind = ?1 AND ";
+    const QByteArray order = " ORDER BY name_normalized, id LIMIT ?4";
+    const QByteArray startsSql = select + "name_normalized >= ?2 AND name_normalized < ?3" + contains + order;
+    const QByteArray othersSql =
+        select + "NOT (name_normalized >= ?2 AND name_normalized < ?3)" + contains + order;
+    const QByteArray rangeStart = words.first().toUtf8();
+    QByteArray rangeEnd = rangeStart;
+    rangeEnd.back() = char(rangeEnd.back() + 1); // UTF-8 never holds 0xFF
 
     QList<SearchHit> hits;
     for (MediaKind kind : kAllMediaKinds) {
@@ -275,18 +295,24 @@ QList<SearchHit> search(SqlConnection& c, const QString& text) {
             while (stmt.step())
                 hiddenCategoryIds.insert(readCategory(stmt).id);
         }
-        auto stmt = c.prepare(sql);
-        stmt.bindAll(kindName, words.first() + QLatin1Char('%'));
-        for (qsizetype i = 0; i < words.size(); ++i)
-            stmt.bind(int(i + 3), QString(QLatin1Char('%') + words[i] + QLatin1Char('%')));
-        while (stmt.step()) {
-            SearchHit hit;
-            hit.item = readMediaItem(stmt);
-            hit.kind = kind;
-            hit.hidden =
-                (hit.item.categoryId && hiddenCategoryIds.contains(*hit.item.categoryId)) ||
-                (kind == MediaKind::live && hit.item.itemKey && hiddenChannels.contains(*hit.item.itemKey));
-            hits.append(std::move(hit));
+        const qsizetype kindStart = hits.size();
+        for (const QByteArray& sql : {startsSql, othersSql}) {
+            const qsizetype wanted = kSearchHitsPerKind - (hits.size() - kindStart);
+            if (wanted == 0)
+                break;
+            auto stmt = c.prepare(sql);
+            stmt.bindAll(kindName, rangeStart, rangeEnd, qint64(wanted));
+            for (qsizetype i = 0; i < words.size(); ++i)
+                stmt.bind(int(i + 5), QString(QLatin1Char('%') + words[i] + QLatin1Char('%')));
+            while (stmt.step()) {
+                SearchHit hit;
+                hit.item = readMediaItem(stmt);
+                hit.kind = kind;
+                hit.hidden = (hit.item.categoryId && hiddenCategoryIds.contains(*hit.item.categoryId)) ||
+                             (kind == MediaKind::live && hit.item.itemKey &&
+                              hiddenChannels.contains(*hit.item.itemKey));
+                hits.append(std::move(hit));
+            }
         }
     }
     return hits;

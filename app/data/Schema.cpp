@@ -217,9 +217,8 @@ void ensureQueryIndexes(SqlConnection& c) {
             exec(c, QByteArray("DROP INDEX ") + name);
         exec(c, sql);
     }
-    // Favourites and history join through the item-key expression, which no index can serve (an
-    // expression index has no text affinity, so a text column compared with it cannot use it); they
-    // scan the catalog, and a larger cache keeps its pages in memory between calls.
+    // Searching a kind with rare words reads its whole name index; a larger cache keeps those pages
+    // in memory between calls.
     exec(c, "PRAGMA cache_size = -32768");
 }
 

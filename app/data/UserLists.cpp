@@ -10,6 +10,23 @@
 
 namespace koru42 {
 
+namespace {
+
+// Whether the entry `m` has the item key of `other`'s row. The stored key serves the lookup; it is
+// written with every entry (import, demo) or filled in the same transaction and at every open, and a
+// row still without one is matched through the key rule itself, so no entry is ever missed.
+QByteArray matchesKeyOf(const char* other) {
+    const QByteArray key = QByteArray(other) + ".item_key";
+    return "(m.item_key = " + key + " OR (m.item_key IS NULL AND " + key + " = " + kItemKeySql + "))";
+}
+
+// History rows of kind ?1 (joined as `h`, `m`) past ?2 ms and short of the fraction ?3 of their
+// duration. The kind is tested on the row found, not used to find rows.
+constexpr const char* kStartedNotFinished =
+    "+m.kind = ?1 AND h.position_ms >= ?2 AND (h.duration_ms IS NULL OR h.position_ms < h.duration_ms * ?3)";
+
+} // namespace
+
 namespace ops {
 
 bool toggleFavorite(SqlConnection& c, const MediaItem& item) {
@@ -33,9 +50,12 @@ bool isFavorite(SqlConnection& c, const MediaItem& item) {
 }
 
 QList<MediaItem> favoriteItems(SqlConnection& c, std::optional<MediaKind> kind) {
-    auto stmt = c.prepare("SELECT m.* FROM favorites f JOIN media_items m ON f.item_key = m.kind || '|' || "
-                          "COALESCE(m.external_id, NULLIF(m.stream_url, ''), 'name:' || m.name) WHERE ?1 IS "
-                          "NULL OR m.kind = ?1 GROUP BY f.item_key ORDER BY f.position, f.added_at");
+    // Of several entries with a favourite's key, the first imported (lowest id) is listed; equal
+    // places keep the key order.
+    auto stmt =
+        c.prepare("SELECT m.*, MIN(m.id) FROM favorites f CROSS JOIN media_items m ON " + matchesKeyOf("f") +
+                  " WHERE ?1 IS NULL OR m.kind = ?1 GROUP BY f.item_key ORDER BY f.position, "
+                  "f.added_at, f.item_key");
     stmt.bindAll(kind ? SqlValue(mediaKindName(*kind)) : SqlValue(nullptr));
     QList<MediaItem> items;
     while (stmt.step())
@@ -79,11 +99,16 @@ std::optional<HistoryEntry> historyFor(SqlConnection& c, const QString& itemKey)
 }
 
 QList<MediaItem> continueItems(SqlConnection& c, MediaKind kind) {
+    // Of several entries with a history key, the one first in the newest order is listed (the one the
+    // provider added last); equal times list the keys in descending order.
     auto stmt = c.prepare(
-        "SELECT m.* FROM watch_history h JOIN media_items m ON h.item_key = m.kind || '|' || "
-        "COALESCE(m.external_id, NULLIF(m.stream_url, ''), 'name:' || m.name) WHERE m.kind = ?1 AND "
-        "h.position_ms >= ?2 AND (h.duration_ms IS NULL OR h.position_ms < h.duration_ms * ?3) GROUP BY "
-        "h.item_key ORDER BY h.last_watched DESC");
+        "WITH watched AS (SELECT m.id AS id, h.item_key AS item_key, h.last_watched AS last_watched, "
+        "ROW_NUMBER() OVER (PARTITION BY h.item_key ORDER BY m.added DESC, CAST(m.external_id AS INTEGER) "
+        "DESC, m.id) AS pick "
+        "FROM watch_history h CROSS JOIN media_items m ON " +
+        matchesKeyOf("h") + " WHERE " + kStartedNotFinished +
+        ") SELECT m.* FROM watched w CROSS JOIN media_items m ON m.id = w.id WHERE w.pick = 1 "
+        "ORDER BY w.last_watched DESC, w.item_key DESC");
     stmt.bindAll(mediaKindName(kind), kContinueMinPositionMs, kContinueFinishedFraction);
     QList<MediaItem> items;
     while (stmt.step())
@@ -92,10 +117,8 @@ QList<MediaItem> continueItems(SqlConnection& c, MediaKind kind) {
 }
 
 bool hasContinue(SqlConnection& c, MediaKind kind) {
-    auto stmt = c.prepare(
-        "SELECT EXISTS (SELECT 1 FROM watch_history h JOIN media_items m ON h.item_key = m.kind || '|' || "
-        "COALESCE(m.external_id, NULLIF(m.stream_url, ''), 'name:' || m.name) WHERE m.kind = ?1 AND "
-        "h.position_ms >= ?2 AND (h.duration_ms IS NULL OR h.position_ms < h.duration_ms * ?3)) AS e");
+    auto stmt = c.prepare("SELECT EXISTS (SELECT 1 FROM watch_history h CROSS JOIN media_items m ON " +
+                          matchesKeyOf("h") + " WHERE " + kStartedNotFinished + ") AS e");
     stmt.bindAll(mediaKindName(kind), kContinueMinPositionMs, kContinueFinishedFraction);
     return stmt.step() && stmt.int64(0) == 1;
 }

@@ -19,6 +19,13 @@ void Favorites::setEditing(bool editing) {
     Q_EMIT editingChanged();
 }
 
+void Favorites::setLastPage(int page) {
+    if (page == lastPage_)
+        return;
+    lastPage_ = page;
+    Q_EMIT lastPageChanged();
+}
+
 void Favorites::watch() {
     if (watch_.isActive())
         return;

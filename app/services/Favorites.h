@@ -21,6 +21,8 @@ class Favorites : public QObject {
     QML_UNCREATABLE("owned by AppServices")
     Q_PROPERTY(int count READ count NOTIFY keysChanged)
     Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY editingChanged)
+    // The kind page the favourites tab showed last (0 live, 1 films, 2 series), kept for the run.
+    Q_PROPERTY(int lastPage READ lastPage WRITE setLastPage NOTIFY lastPageChanged)
 public:
     explicit Favorites(AppDatabase* database, QObject* parent = nullptr);
     ~Favorites() override;
@@ -31,6 +33,8 @@ public:
 
     bool editing() const { return editing_; }
     void setEditing(bool editing);
+    int lastPage() const { return lastPage_; }
+    void setLastPage(int page);
 
     // Keeps `keys` equal to the favourites table; a second call does nothing.
     void watch();
@@ -43,12 +47,14 @@ public:
 Q_SIGNALS:
     void keysChanged();
     void editingChanged();
+    void lastPageChanged();
 
 private:
     AppDatabase* database_;
     QSet<QString> keys_;
     StoreWatch watch_;
     bool editing_ = false;
+    int lastPage_ = 0;
 };
 
 } // namespace koru42

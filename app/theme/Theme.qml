@@ -56,15 +56,23 @@ QtObject {
     readonly property color starGlossTop: Qt.rgba(1, 1, 1, 0.749)
     readonly property color starGlossBottom: Qt.rgba(1, 1, 1, 0)
 
+    // Lists, tiles and sheets of the browsing screens.
+    readonly property real gridPadding: 16   // left and right of grids and lists
+    readonly property real tileRadius: 12
+    readonly property real rowRadius: 8
+    readonly property real sheetRowPitch: 52   // one row of a sheet's pick list, gap included
+    readonly property real sheetRowGap: 4
+    readonly property real editorRowHeight: 52
+    readonly property real chipBarHeight: 56
+    readonly property real chipFadeWidth: 28
+    readonly property real emptyTextSize: 15
+    readonly property int pageSlideMs: 220
+    readonly property int chipRevealMs: 200
+
     // The kind labels of mixed lists (search hits).
     readonly property color kindLive: "#E53935"
     readonly property color kindMovie: "#3DB8FF"
     readonly property color kindSeries: "#B388FF"
-
-    // Rows of lists and sheets: a row and the gap below it.
-    readonly property real listRowHeight: 48
-    readonly property real listRowExtent: 52
-    readonly property real listRowRadius: 8
     readonly property real focusRingRadius: 12
 
     // Theme changes animate linearly over this time.

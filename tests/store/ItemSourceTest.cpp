@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "ItemKey.h"
 #include "ItemSource.h"
 #include "StoreOps.h"
 #include "TestRows.h"
@@ -109,7 +110,8 @@ MediaItem listItem(qint64 id, const QString& name) {
     item.name = name;
     item.kind = MediaKind::movie;
     item.logoUrl = QStringLiteral("http://example.test/%1.png").arg(id);
-    item.itemKey = QStringLiteral("movie:%1").arg(id);
+    item.externalId = QString::number(id);
+    item.itemKey = favoriteKey(item);
     item.year = QStringLiteral("1999");
     item.rating = 7.5;
     return item;
@@ -365,7 +367,7 @@ TEST(ListSource, ServesItsListOnceSet) {
     EXPECT_EQ(source.data(source.index(1), ItemSource::NameRole).toString(), "Beta");
     EXPECT_EQ(source.data(source.index(1), ItemSource::LogoUrlRole).toString(), "http://example.test/2.png");
     const QVariantMap map = source.data(source.index(0), ItemSource::ItemRole).toMap();
-    EXPECT_EQ(map["itemKey"].toString(), "movie:1");
+    EXPECT_EQ(map["itemKey"].toString(), "movie|1");
     EXPECT_EQ(map["kind"].toString(), "movie");
     EXPECT_EQ(map["year"].toString(), "1999");
     EXPECT_DOUBLE_EQ(map["rating"].toDouble(), 7.5);

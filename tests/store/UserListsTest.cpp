@@ -321,3 +321,152 @@ TEST(UserListsPlaylists, DemoIsNeverListedAndDeletingKeepsUserData) {
     for (const char* table : {"favorites", "watch_history", "hidden_channels", "channel_order"})
         EXPECT_EQ(f.scalar(QByteArray("SELECT count(*) FROM ") + table), 1) << table;
 }
+
+namespace {
+
+// The lists as first written: every entry's key computed by the key rule during the join.
+constexpr const char* kKeyRule =
+    "m.kind || '|' || COALESCE(m.external_id, NULLIF(m.stream_url, ''), 'name:' || m.name)";
+
+QStringList referenceIds(StoreFixture& f, const QByteArray& sql) {
+    return f.column(sql);
+}
+
+QStringList idsOf(const QList<MediaItem>& items) {
+    QStringList ids;
+    for (const MediaItem& item : items)
+        ids << QString::number(item.id);
+    return ids;
+}
+
+// Three playlists whose entries share keys across playlists, categories and kinds (the same channel
+// imported twice, a movie and a live channel with one id), keyed by id, by an empty id, by stream
+// address and by name; row ids that do not follow provider order, equal and missing times added; a hidden
+// category and hidden channels; favourites and history that tie on their order terms, miss the catalog or
+// fall outside the continue thresholds. Deterministic.
+void buildUserCatalog(StoreFixture& f) {
+    await(f.db().transaction([](SqlConnection& c) {
+        c.run(
+            "INSERT INTO playlists (id, name, kind, url) VALUES (1, 'P1', 'm3u', ''), (2, 'P2', 'm3u', ''), "
+            "(3, 'P3', 'xtream', '')");
+        c.run("INSERT INTO categories (id, playlist_id, kind, external_id, name, sort_index) VALUES "
+              "(1, 1, 'live', '1', 'News', 0), (2, 2, 'live', '2', 'Kids', 0), (3, 3, 'movie', '3', 'Kids', "
+              "0)");
+        c.run("INSERT INTO hidden_categories (kind, name) VALUES ('live', 'Kids'), ('movie', 'Kids')");
+        quint32 state = 7;
+        const auto next = [&state](quint32 below) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % below;
+        };
+        const char* kinds[] = {"live", "movie", "series"};
+        for (int i = 0; i < 240; ++i) {
+            const quint32 id = 1000 - 3 * quint32(i) + next(3) * 1000; // ids against provider order
+            const int key = int(next(40));
+            const QString kind = QString::fromLatin1(kinds[next(3)]);
+            // Keys: by id (k7), by an empty id, by stream address, by name.
+            std::optional<QString> externalId;
+            QString stream;
+            if (key % 4 == 0)
+                externalId = QStringLiteral("k%1").arg(key);
+            else if (key == 1)
+                externalId = QString();
+            else if (key % 4 == 2)
+                stream = QStringLiteral("http://s/%1").arg(key);
+            const qint64 playlist = 1 + next(3);
+            const qint64 category = next(4) == 0 ? qint64(1 + next(3)) : 0; // 0: none
+            const qint64 added = next(4); // 0: unknown; the others tie often
+            c.run(
+                "INSERT OR IGNORE INTO media_items (id, playlist_id, category_id, kind, name, "
+                "name_normalized, stream_url, external_id, sort_index, added) VALUES (?1, ?2, NULLIF(?3, 0), "
+                "?4, ?5, ?6, ?7, ?8, ?9, NULLIF(?10, 0))",
+                qint64(id), playlist, category, kind, QStringLiteral("N%1").arg(key),
+                QStringLiteral("n%1").arg(key), stream, externalId, qint64(next(5)), added);
+        }
+        c.run("INSERT INTO hidden_channels (item_key) SELECT DISTINCT " + QByteArray(kKeyRule) +
+              " FROM media_items m WHERE kind = 'live' AND id % 5 = 0");
+        for (int key = 0; key < 42; ++key) { // 40 and 41 are in no catalog row
+            for (const char* kind : kinds) {
+                const QString tail = key % 4 == 0   ? QStringLiteral("k%1").arg(key)
+                                     : key == 1     ? QString()
+                                     : key % 4 == 2 ? QStringLiteral("http://s/%1").arg(key)
+                                                    : QStringLiteral("name:N%1").arg(key);
+                const QString itemKey = QString::fromLatin1(kind) + u'|' + tail;
+                c.run("INSERT INTO favorites (item_key, added_at, position) VALUES (?1, ?2, ?3)", itemKey,
+                      qint64(next(3)), qint64(next(3)));
+                const qint64 duration = 1000000;
+                const qint64 position = next(6) == 0 ? 100000 : next(6) == 0 ? 990000 : 200000;
+                c.run("INSERT INTO watch_history (item_key, last_watched, position_ms, duration_ms) VALUES "
+                      "(?1, ?2, ?3, ?4)",
+                      itemKey, qint64(next(4)), position, next(3) == 0 ? std::optional<qint64>() : duration);
+            }
+        }
+    }));
+}
+
+} // namespace
+
+// The lists find entries through their stored keys; they must list the same rows in the same order as
+// the join through the key rule, also while some rows have no stored key yet.
+TEST(UserListsLists, EqualTheJoinThroughTheKeyRule) {
+    StoreFixture f;
+    buildUserCatalog(f);
+    ASSERT_GT(f.scalar("SELECT count(*) FROM media_items"), 150);
+    ASSERT_GT(f.scalar("SELECT count(*) FROM (SELECT f.item_key FROM favorites f JOIN media_items m ON "
+                       "f.item_key = " +
+                       QByteArray(kKeyRule) + " GROUP BY f.item_key HAVING count(*) > 1)"),
+              10);
+
+    const auto compare = [&f](const char* state, bool seriesStarted = true) {
+        SCOPED_TRACE(state);
+        for (const std::optional<MediaKind> kind :
+             {std::optional<MediaKind>(), std::optional(MediaKind::live), std::optional(MediaKind::movie),
+              std::optional(MediaKind::series)}) {
+            const QByteArray name = kind ? "'" + mediaKindName(*kind).toUtf8() + "'" : QByteArray("NULL");
+            SCOPED_TRACE(name.constData());
+            QStringList favorites;
+            {
+                QObject context;
+                auto watch = f.db().userLists().watchFavorites(
+                    kind, &context, [&](QList<MediaItem> items) { favorites = idsOf(items); });
+                settle(f);
+            }
+            if (kind) {
+                EXPECT_EQ(idsOf(await(f.db().userLists().favoriteItems(*kind))), favorites);
+            }
+            EXPECT_FALSE(favorites.isEmpty());
+            EXPECT_EQ(favorites,
+                      referenceIds(f, "SELECT m.id FROM favorites f JOIN media_items m ON f.item_key = " +
+                                          QByteArray(kKeyRule) + " WHERE " + name + " IS NULL OR m.kind = " +
+                                          name + " GROUP BY f.item_key ORDER BY f.position, f.added_at"));
+            if (!kind)
+                continue;
+            const QByteArray watched =
+                "FROM watch_history h JOIN media_items m ON h.item_key = " + QByteArray(kKeyRule) +
+                " WHERE m.kind = " + name +
+                " AND h.position_ms >= 120000 AND (h.duration_ms IS NULL OR "
+                "h.position_ms < h.duration_ms * 0.95)";
+            const QStringList continued = referenceIds(
+                f, "SELECT m.id " + watched + " GROUP BY h.item_key ORDER BY h.last_watched DESC");
+            EXPECT_EQ(continued.isEmpty(), kind == MediaKind::series && !seriesStarted);
+            QStringList listed;
+            QObject context;
+            auto watch = f.db().userLists().watchContinue(
+                *kind, &context, [&](QList<MediaItem> items) { listed = idsOf(items); });
+            settle(f);
+            EXPECT_EQ(listed, continued);
+            EXPECT_EQ(await(f.db().userLists().hasContinue(*kind)),
+                      f.scalar("SELECT EXISTS (SELECT 1 " + watched + ")") == 1);
+        }
+    };
+    f.exec("UPDATE media_items SET item_key = NULL");
+    compare("no stored keys");
+    f.exec("UPDATE media_items SET item_key = " + QByteArray(kKeyRule).replace("m.", "") +
+           " WHERE id % 2 = 0");
+    compare("half the keys stored");
+    await(f.db().fillItemKeys());
+    compare("every key stored");
+
+    // hasContinue is false where no history row of the kind is started and unfinished.
+    f.exec("UPDATE watch_history SET position_ms = 0 WHERE item_key LIKE 'series|%'");
+    compare("no series started", false);
+}

@@ -179,7 +179,7 @@ Item {
                 clip: true
                 topMargin: 4
                 bottomMargin: 24
-                spacing: Theme.listRowExtent - Theme.listRowHeight
+                spacing: Theme.sheetRowGap
                 boundsBehavior: Flickable.StopAtBounds
                 model: search.hits
                 delegate: HitRow {
@@ -272,7 +272,7 @@ Item {
         signal opened(var entry)
         signal current()
 
-        height: Theme.listRowHeight
+        height: (Theme.sheetRowPitch - Theme.sheetRowGap)
 
         TvFocusable {
             id: rowFocus
@@ -287,7 +287,7 @@ Item {
 
             Rectangle {
                 anchors.fill: parent
-                radius: Theme.listRowRadius
+                radius: Theme.rowRadius
                 color: rowFocus.highlighted ? Theme.surfaceFocused : Theme.surfaceSunken
             }
 

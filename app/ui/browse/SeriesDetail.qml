@@ -147,7 +147,7 @@ Item {
             width: parent.width
             topMargin: 4
             bottomMargin: 24
-            spacing: Theme.listRowExtent - Theme.listRowHeight
+            spacing: Theme.sheetRowGap
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: series.episodes
@@ -157,7 +157,7 @@ Item {
                 required property var modelData
                 readonly property alias row: sheetRow
                 width: episodeList.width
-                height: Theme.listRowHeight
+                height: (Theme.sheetRowPitch - Theme.sheetRowGap)
 
                 SheetRow {
                     id: sheetRow

@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.L10n
+import Koru42.Services
+import Koru42.Browse
+
+// Reorders and removes the favourites of one kind: each row has its place (activating it asks for a
+// new one), the name, a remove button and a handle to drag the row to another place. A move shows
+// at once; the store's next list replaces it.
+FocusScope {
+    id: editor
+
+    property PageSource pageSource: null
+    readonly property ItemSource source: pageSource ? pageSource.source : null
+    readonly property int count: source !== null && source.counted ? source.count : 0
+    readonly property alias list: rows
+    readonly property real pitch: Theme.editorRowHeight + Theme.sheetRowGap
+    readonly property alias positionDialog: dialog
+
+    // Moves the entry at `from` to the 0-based place `to` (clamped by the source).
+    function move(from, to) {
+        pageSource.moveFavorite(from, to)
+    }
+
+    function askPosition(index) {
+        const entry = source.get(index)
+        if (!entry)
+            return
+        dialog.index = index
+        dialog.ask(entry.name, index + 1, count)
+    }
+
+    Text {
+        objectName: "emptyText"
+        anchors.fill: parent
+        anchors.margins: 32
+        visible: editor.source !== null && editor.source.counted && editor.count === 0
+        text: qsTr("Keine Favoriten zum Bearbeiten.")
+        color: Theme.textSoft
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.emptyTextSize
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.Wrap
+    }
+
+    ListView {
+        id: rows
+        objectName: "editorList"
+        anchors.fill: parent
+        visible: editor.count > 0
+        leftMargin: Theme.gridPadding
+        rightMargin: Theme.gridPadding
+        topMargin: 4
+        bottomMargin: 24
+        spacing: Theme.sheetRowGap
+        clip: true
+        focus: true
+        keyNavigationEnabled: true
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+        model: editor.source
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        delegate: Item {
+            id: row
+            required property int index
+            required property var item
+            readonly property bool dragging: handleMouse.pressed
+            property real dragOffset: 0
+            // Where the row would land if dropped now.
+            readonly property int dropIndex: Math.max(0, Math.min(editor.count - 1,
+                                                                  index + Math.round(dragOffset / editor.pitch)))
+
+            objectName: "editorRow" + index
+            width: rows.width - 2 * Theme.gridPadding
+            height: Theme.editorRowHeight
+            z: dragging ? 10 : 0
+
+            Rectangle {
+                id: body
+                width: parent.width
+                height: parent.height
+                y: row.dragOffset
+                radius: Theme.rowRadius
+                color: Theme.surfaceSunken
+                border.width: row.dragging ? 1 : 0
+                border.color: Theme.primaryOutline
+                opacity: row.dragging ? 0.92 : 1
+
+                TvFocusable {
+                    id: place
+                    objectName: "place"
+                    width: Theme.editorRowHeight
+                    height: Theme.editorRowHeight
+                    borderRadius: 12
+                    label: L10n.fill(qsTr("Position {n} ändern"), { n: row.index + 1 })
+                    onActivated: editor.askPosition(row.index)
+                    // Rounded on the left only.
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: Theme.rowRadius
+                        color: place.highlighted ? Theme.surfaceFocused : Theme.surfaceRaised
+                        Rectangle {
+                            x: parent.width / 2
+                            width: parent.width / 2
+                            height: parent.height
+                            color: parent.color
+                        }
+                    }
+                    Text {
+                        anchors.centerIn: parent
+                        text: row.index + 1
+                        color: Theme.primary
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.bold: true
+                    }
+                }
+                Text {
+                    x: place.width + 12
+                    width: removeButton.x - x - 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.item ? row.item.name : ""
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                IconCircleButton {
+                    id: removeButton
+                    objectName: "removeButton"
+                    x: handle.x - width
+                    anchors.verticalCenter: parent.verticalCenter
+                    diameter: 36
+                    icon: "close"
+                    tooltip: qsTr("Entfernen")
+                    onClicked: editor.pageSource.removeFavorite(row.index)
+                }
+                Item {
+                    id: handle
+                    objectName: "dragHandle"
+                    x: parent.width - width
+                    width: 48
+                    height: Theme.editorRowHeight
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "dragHandle"
+                        size: 20
+                        color: Theme.textMuted
+                    }
+                    // The row follows the pointer from the press on; the drop reports the place.
+                    MouseArea {
+                        id: handleMouse
+                        anchors.fill: parent
+                        cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+                        preventStealing: true
+                        property real startY: 0
+                        onPressed: (mouse) => startY = mapToItem(rows, mouse.x, mouse.y).y
+                        onPositionChanged: (mouse) => row.dragOffset = mapToItem(rows, mouse.x, mouse.y).y - startY
+                        onReleased: {
+                            const from = row.index
+                            const to = row.dropIndex
+                            row.dragOffset = 0
+                            if (to !== from)
+                                editor.move(from, to)
+                        }
+                        onCanceled: row.dragOffset = 0
+                    }
+                }
+            }
+        }
+    }
+
+    PositionDialog {
+        id: dialog
+        property int index: 0
+        onChosen: (position) => editor.move(index, position - 1)
+    }
+}

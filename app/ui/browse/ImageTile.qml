@@ -1,0 +1,84 @@
+import QtQuick
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.L10n
+import Koru42.Services
+import Koru42.Browse
+
+// One tile of the items grid: the picture (a loading box until its page arrives) with the ring
+// around it and the star over its corner, and below it the caption. Small live tiles are the
+// picture alone.
+TvFocusable {
+    id: tile
+
+    required property int index
+    required property var item
+    required property bool loading
+    property Item itemsView: null
+
+    readonly property bool present: !loading && item !== null && item !== undefined
+    readonly property bool favorite: present && itemsView.isFavorite(item)
+    readonly property bool _captioned: !itemsView.smallLive
+    readonly property real _starSize: itemsView.smallLive ? 16 : (itemsView.large ? 20 : 15)
+    // The star's own padding (4) is laid over the edge distance.
+    readonly property real _starInset: itemsView.smallLive ? 1 : 2
+
+    objectName: "tile" + index
+    pressable: present
+    showRing: false
+    focusedScale: 1.04
+    borderRadius: Theme.tileRadius
+    label: present ? item.name : ""
+    onActivated: itemsView.open(item, index)
+
+    Item {
+        id: picture
+        width: parent.width
+        height: tile.itemsView.pictureHeight
+
+        LoadingTile {
+            anchors.fill: parent
+            visible: !tile.present
+            radius: Theme.tileRadius
+        }
+        MediaImage {
+            anchors.fill: parent
+            visible: tile.present
+            url: tile.present ? tile.item.logoUrl : null
+            name: tile.present ? tile.item.name : ""
+            logo: tile.itemsView.live
+            radius: Theme.tileRadius
+            fontSize: tile.itemsView.smallLive ? 13 : tile.itemsView.captionSize + 1
+        }
+        FocusRing {
+            visible: tile.highlighted
+            borderRadius: Theme.tileRadius
+            ringColor: Theme.text
+        }
+        FavoriteToggleStar {
+            objectName: "star"
+            visible: tile.present
+            x: parent.width - width + 4 - tile._starInset
+            y: tile._starInset - 4
+            size: tile._starSize
+            item: tile.present ? tile.item : null
+            isFavorite: tile.favorite
+            onToggled: (entry) => tile.itemsView.toggleFavorite(entry)
+        }
+    }
+
+    Text {
+        visible: tile._captioned
+        y: picture.height + 5
+        width: parent.width
+        text: tile.present ? tile.item.name : ""
+        color: Theme.text
+        font.family: Theme.fontFamily
+        font.pixelSize: tile.itemsView.captionSize * tile.itemsView.textScale
+        font.weight: Font.DemiBold
+        lineHeight: 1.3
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+}

@@ -1,0 +1,163 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Controls.Basic
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.L10n
+import Koru42.Services
+import Koru42.Browse
+
+// The entries of one list as large tiles, small tiles or text rows. Built for tens of thousands of
+// entries: every tile and row has a size known up front, positions are built lazily as they scroll
+// into view, and a position whose page has not arrived shows a loading box. It marks favourites,
+// carries the star on every entry and reports activations; what they do is the owner's business.
+FocusScope {
+    id: view
+
+    property ItemSource source: null
+    property string kind: "live"
+    property int viewMode: View.LargeTiles
+    // List mode: number every row by its position.
+    property bool numbered: false
+    // German; shown translated when the source is empty.
+    property string emptyText: ""
+
+    // An entry (a map as item sources give it) and its 0-based position.
+    signal open(var entry, int index)
+
+    readonly property var services: ServiceScope.services
+    readonly property bool counted: source !== null && source.counted
+    readonly property int count: counted ? source.count : -1
+    readonly property Item contentView: layout.item
+    // Follows the favourite keys; tiles read it to re-check their entry.
+    property int favoriteRevision: 0
+
+    // ---- Geometry, all computed from the width ----
+    readonly property bool live: kind === "live"
+    readonly property bool large: viewMode === View.LargeTiles
+    readonly property bool smallLive: viewMode === View.SmallTiles && live
+    // Judged on the whole window, not on this view's width.
+    readonly property bool landscape: Window.window ? Window.window.width > Window.window.height : true
+    readonly property real textScale: 1
+    readonly property real usableWidth: Math.max(0, width - 2 * Theme.gridPadding)
+    readonly property real gap: smallLive || large ? 12 : 8
+    readonly property real targetWidth: {
+        if (landscape)
+            return large ? (live ? 100 : 120) : 76
+        return large ? (live ? 116 : 150) : 92
+    }
+    readonly property int minColumns: landscape ? (large ? 4 : 6) : (live ? 3 : (large ? 2 : 4))
+    readonly property int columns: smallLive
+                                   ? Math.max(1, Math.ceil(usableWidth / (150 + gap)))
+                                   : Math.max(minColumns, Math.min(16, Math.floor((usableWidth + gap) / (targetWidth + gap))))
+    readonly property real tileWidth: (usableWidth - (columns - 1) * gap) / columns
+    readonly property real pictureHeight: smallLive ? 92 : (live ? tileWidth : 1.5 * tileWidth)
+    readonly property real captionSize: large ? 12 : 10
+    readonly property real rowHeight: smallLive ? 92 : pictureHeight + 5 + 1.3 * captionSize * textScale + 2
+    readonly property real listRowExtent: 1.3 * 14 * textScale + 14 + 3
+
+    function isFavorite(entry) {
+        favoriteRevision
+        return entry !== null && entry !== undefined && services.favorites.contains(entry.itemKey)
+    }
+    function toggleFavorite(entry) {
+        services.favorites.toggle(entry)
+    }
+    // List mode: the number a row shows, or "" for none.
+    function rowNumber(entry, index) {
+        if (numbered)
+            return String(index + 1)
+        if (!live)
+            return ""
+        return entry && entry.channelNumber !== null && entry.channelNumber !== undefined
+                ? String(entry.channelNumber) : String(index + 1)
+    }
+    // Puts the keyboard focus on the position (for the owner and tests).
+    function focusIndex(index) {
+        if (!contentView)
+            return
+        contentView.currentIndex = index
+        contentView.positionViewAtIndex(index, GridView.Contain)
+        contentView.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    Connections {
+        target: view.services.favorites
+        function onKeysChanged() { view.favoriteRevision++ }
+    }
+
+    clip: true
+
+    Text {
+        objectName: "emptyText"
+        anchors.fill: parent
+        anchors.margins: 32
+        visible: view.count === 0
+        text: qsTr(view.emptyText)
+        color: Theme.textSoft
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.emptyTextSize
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.Wrap
+    }
+
+    Loader {
+        id: layout
+        anchors.fill: parent
+        focus: true
+        active: view.count > 0
+        sourceComponent: view.viewMode === View.List ? listLayout : gridLayout
+    }
+
+    Component {
+        id: gridLayout
+        GridView {
+            objectName: "itemsGrid"
+            // The cells carry the gap on their right; the grid reaches past the padding by one gap
+            // (and a hair, so that rounding never drops a column).
+            x: Theme.gridPadding
+            width: view.usableWidth + view.gap + 0.5
+            height: view.height
+            topMargin: 4
+            bottomMargin: 24
+            cellWidth: view.tileWidth + view.gap
+            cellHeight: view.rowHeight + view.gap
+            model: view.source
+            focus: true
+            keyNavigationEnabled: true
+            boundsBehavior: Flickable.StopAtBounds
+            cacheBuffer: 400
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: ImageTile {
+                itemsView: view
+                width: view.tileWidth
+                height: view.rowHeight
+            }
+        }
+    }
+
+    Component {
+        id: listLayout
+        ListView {
+            objectName: "itemsList"
+            leftMargin: Theme.gridPadding
+            rightMargin: Theme.gridPadding
+            topMargin: 4
+            bottomMargin: 24
+            model: view.source
+            focus: true
+            keyNavigationEnabled: true
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.VerticalFlick
+            cacheBuffer: 400
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: TextRow {
+                itemsView: view
+                width: view.usableWidth
+                height: view.listRowExtent
+            }
+        }
+    }
+}
