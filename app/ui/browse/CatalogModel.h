@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppServices.h"
 #include "Records.h"
 #include "ViewSettings.h"
 
@@ -11,8 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace koru42 {
-
-class AppServices;
 
 // The pages of one catalog tab: the continue-watching page (films and series with something started),
 // the all-categories page and one page per category, and the page to open first (the category last
