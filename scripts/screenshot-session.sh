@@ -16,6 +16,61 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 2
 import -window root "$shot.png"
 
+# The search tab with hits of every kind and a kind filter, then a series detail with its seasons. A
+# small Xtream series and a hidden channel are added to the demo catalog while the program runs; the
+# series' episodes come from a local file server that answers every provider request alike.
+if [ "$walk" = search ]; then
+    store="$data/koru_app/katalog.sqlite"
+    web=$(mktemp -d)
+    cat >"$web/player_api.php" <<'JSON'
+{"episodes":{"1":[{"id":"1","episode_num":1,"title":"Der Anruf","container_extension":"mp4","info":{"duration":"00:44:12"}},
+{"id":"2","episode_num":2,"title":"Die Übergabe","container_extension":"mp4","info":{"duration":"00:42:50"}},
+{"id":"3","episode_num":3,"title":"Nachtzug nach Wien","container_extension":"mp4","info":{"duration":"00:47:03"}}],
+"2":[{"id":"4","episode_num":1,"title":"Neue Namen","container_extension":"mp4","info":{"duration":"00:45:31"}},
+{"id":"5","episode_num":2,"title":"Funkstille","container_extension":"mp4","info":{"duration":"00:43:09"}}]}}
+JSON
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    python3 -m http.server "$port" --bind 127.0.0.1 --directory "$web" >/dev/null 2>&1 &
+    webpid=$!
+    trap 'kill $pid $webpid 2>/dev/null || true; rm -rf "$web"' EXIT
+    for _ in $(seq 50); do [ -f "$store" ] && break; sleep 0.1; done
+    python3 - "$store" "$port" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], timeout=10)
+base = "http://127.0.0.1:" + sys.argv[2]
+cur = db.execute("INSERT INTO playlists (name, kind, url, username, password) VALUES ('Anbieter', 'xtream', ?, 'u', 'p')", (base,))
+pl = cur.lastrowid
+live = db.execute("INSERT INTO categories (playlist_id, kind, name, sort_index) VALUES (?, 'live', 'Nachtprogramm', 0)", (pl,)).lastrowid
+series = db.execute("INSERT INTO categories (playlist_id, kind, name, sort_index) VALUES (?, 'series', 'Krimi', 0)", (pl,)).lastrowid
+db.execute("INSERT INTO hidden_categories (kind, name) VALUES ('live', 'Nachtprogramm')")
+db.execute("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, stream_url, external_id, sort_index, item_key) "
+           "VALUES (?, ?, 'live', 'Kino Nacht HD', 'kino nacht hd', ?, '900', 0, 'live|900')", (pl, live, base + "/live/u/p/900.ts"))
+db.execute("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, stream_url, external_id, sort_index, item_key) "
+           "VALUES (?, ?, 'series', 'Kino Agenten', 'kino agenten', '', '77', 0, 'series|77')", (pl, series))
+db.commit()
+PY
+    shotkey() {
+        xdotool key --window "$wid" "$@"
+        sleep 0.4
+    }
+    shotkey Right Right Right Right Return   # along the tabs to the search button: the search tab
+    sleep 1
+    xdotool type --window "$wid" --delay 60 "kino"
+    shotkey Return
+    sleep 1.5
+    import -window root "$shot-hits.png"
+    shotkey Down Right Right Right Return    # the chips: all, live, films, series
+    sleep 0.6
+    import -window root "$shot-filter-series.png"
+    shotkey Down Return                      # the first series: its detail
+    sleep 2
+    import -window root "$shot-series.png"
+    shotkey Tab
+    sleep 0.5
+    import -window root "$shot-series-focus.png"
+    exit 0
+fi
+
 # The catalog tabs in each view mode, then the favourites and their editor (screenshots.sh seeds
 # favourites for this run). The focus starts on the live tab button; the header reads, left to
 # right: live, films, series, favourites, search, settings, then sort (catalog tabs) or edit order

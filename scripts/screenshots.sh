@@ -3,7 +3,8 @@
 # 430 × 800 and saves a screenshot of each; then walks the header with the keyboard only (Tab,
 # arrows, OK, Escape), saving a screenshot after each step, and leaves the application with
 # Escape, which must end it with exit code 0. At 1280 × 720 and 1920 × 1080 it also shows the live,
-# films and series tabs in each view mode and the favourites with their editor.
+# films and series tabs in each view mode and the favourites with their editor, the search tab
+# (hits, a kind filter) and a series detail.
 #
 #   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
 set -euo pipefail
@@ -66,6 +67,8 @@ session 1920 1080 landscape-1920x1080
 session 720 1280 portrait-720x1280
 session 430 800 narrow-430x800
 session 1280 720 walk walk
+session 1280 720 search-1280x720 search
+session 1920 1080 search-1920x1080 search
 browse 1280 720 browse-1280x720
 browse 1920 1080 browse-1920x1080
 echo "Screenshots in $out"

@@ -37,7 +37,8 @@ Item {
         "chevronRight": { s: "M9 5 L16 12 L9 19" },
         "bulletList": { s: "M9.5 6 H20.5 M9.5 12 H20.5 M9.5 18 H20.5", f: "M6.2 6 A1.7 1.7 0 1 1 2.8 6 A1.7 1.7 0 1 1 6.2 6 Z M6.2 12 A1.7 1.7 0 1 1 2.8 12 A1.7 1.7 0 1 1 6.2 12 Z M6.2 18 A1.7 1.7 0 1 1 2.8 18 A1.7 1.7 0 1 1 6.2 18 Z" },
         "close": { s: "M6 6 L18 18 M18 6 L6 18" },
-        "dragHandle": { s: "M4 8 H20 M4 12 H20 M4 16 H20" }
+        "dragHandle": { s: "M4 8 H20 M4 12 H20 M4 16 H20" },
+        "arrowBack": { s: "M19.5 12 H5 M11 5.5 L4.5 12 L11 18.5" }
     })
     readonly property var _path: _paths[name] || ({})
 

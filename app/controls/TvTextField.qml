@@ -6,6 +6,8 @@ import Koru42.Controls
 
 // The labelled single-line field of the forms. Arrow Up and Down leave the field (so a remote can
 // walk through a form); Left and Right move the caret. Password fields get an eye to show the text.
+// Without a label the caption takes no room; a field may carry an icon at its start and a clear
+// button at its end while it holds text.
 Item {
     id: field
 
@@ -16,12 +18,22 @@ Item {
     property bool urlInput: false
     property bool last: false          // Enter finishes the form instead of moving on
     property bool hidden: true
+    property string leadingIcon: ""    // an Icon name drawn at the field's start
+    property bool clearable: false     // a cross at the end empties the field
+    property string clearLabel: qsTr("Leeren")
+    // Where Arrow Down goes when set (a row of chips below the field whose nearest member is not its
+    // first); else the nearest control below.
+    property Item nextBelow: null
     readonly property alias inputItem: input
 
     signal accepted()
+    // The user changed the text (typing, pasting); not sent when the text is set from code.
+    signal textEdited()
+    // The clear button emptied the field.
+    signal cleared()
 
     implicitWidth: 320
-    implicitHeight: caption.implicitHeight + 6 + box.height
+    implicitHeight: (caption.visible ? caption.implicitHeight + 6 : 0) + box.height
     enabled: true
 
     function forceInputFocus() {
@@ -30,6 +42,7 @@ Item {
 
     Text {
         id: caption
+        visible: field.label !== ""
         text: field.label
         color: Theme.textMuted
         font.family: Theme.fontFamily
@@ -40,8 +53,8 @@ Item {
 
     Rectangle {
         id: box
-        anchors.top: caption.bottom
-        anchors.topMargin: 6
+        anchors.top: caption.visible ? caption.bottom : parent.top
+        anchors.topMargin: caption.visible ? 6 : 0
         width: parent.width
         height: input.implicitHeight + 28
         radius: 8
@@ -50,10 +63,11 @@ Item {
 
         TextInput {
             id: input
-            anchors.left: parent.left
-            anchors.right: eye.visible ? eye.left : parent.right
-            anchors.leftMargin: 14
-            anchors.rightMargin: eye.visible ? 0 : 14
+            objectName: field.objectName !== "" ? field.objectName + "Input" : ""
+            anchors.left: lead.visible ? lead.right : parent.left
+            anchors.right: eye.visible ? eye.left : clear.visible ? clear.left : parent.right
+            anchors.leftMargin: lead.visible ? 10 : 14
+            anchors.rightMargin: eye.visible || clear.visible ? 0 : 14
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.text
             selectionColor: Theme.primary
@@ -72,10 +86,14 @@ Item {
                 color: Theme.primary
                 visible: input.cursorVisible
             }
-            Accessible.name: field.label
+            Accessible.name: field.label !== "" ? field.label : field.hint
+            onTextEdited: field.textEdited()
 
             Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
+                if (event.key === Qt.Key_Down && field.nextBelow && field.nextBelow.visible) {
+                    field.nextBelow.forceActiveFocus(Qt.TabFocusReason)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
                     TvFocus.moveFocusFrom(input, event.key === Qt.Key_Down ? TvFocus.Down : TvFocus.Up)
                     event.accepted = true
                 } else if (event.key === Qt.Key_Select && !event.isAutoRepeat) {
@@ -96,6 +114,46 @@ Item {
                 color: Theme.textDim
                 font: input.font
                 elide: Text.ElideRight
+            }
+        }
+
+        Icon {
+            id: lead
+            visible: field.leadingIcon !== ""
+            anchors.left: parent.left
+            anchors.leftMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            name: field.leadingIcon
+            size: 20
+            color: Theme.textMuted
+        }
+
+        // The clear button: clickable, but not reachable by keys (the field keeps the focus).
+        TvFocusable {
+            id: clear
+            objectName: "clearButton"
+            visible: field.clearable && input.text !== ""
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            showRing: false
+            activeFocusOnTab: false
+            label: field.clearLabel
+            onActivated: {
+                input.clear()
+                input.forceActiveFocus()
+                field.cleared()
+            }
+            Icon {
+                anchors.centerIn: parent
+                name: "close"
+                size: 18
+                color: clear.hovered ? Theme.text : Theme.textMuted
+            }
+            AppToolTip {
+                text: field.clearLabel
+                shown: clear.hovered
             }
         }
 

@@ -1,5 +1,7 @@
 #include "BackHandlers.h"
 
+#include <algorithm>
+
 namespace koru42 {
 
 void BackHandlers::add(const QObject* owner, Handler handler) {
@@ -15,12 +17,16 @@ void BackHandlers::remove(const QObject* owner) {
 }
 
 void BackHandlers::add(QObject* owner, const QJSValue& handler) {
-    if (!handler.isCallable())
+    if (!owner || !handler.isCallable())
+        return;
+    const bool known = std::any_of(handlers_.cbegin(), handlers_.cend(),
+                                   [owner](const Entry& entry) { return entry.owner == owner; });
+    if (known)
         return;
     add(static_cast<const QObject*>(owner), [handler]() mutable { return handler.call().toBool(); });
-    // A screen that is destroyed without unregistering must not leave a dangling handler.
-    connect(
-        owner, &QObject::destroyed, this, [this, owner] { remove(owner); }, Qt::UniqueConnection);
+    // A screen that is destroyed without unregistering must not leave a dangling handler. (A unique
+    // connection is not possible with a lambda: Qt refuses it and connects nothing.)
+    connect(owner, &QObject::destroyed, this, [this, owner] { remove(owner); });
 }
 
 bool BackHandlers::handle() {

@@ -69,6 +69,12 @@ QtObject {
     readonly property int pageSlideMs: 220
     readonly property int chipRevealMs: 200
 
+    // The kind labels of mixed lists (search hits).
+    readonly property color kindLive: "#E53935"
+    readonly property color kindMovie: "#3DB8FF"
+    readonly property color kindSeries: "#B388FF"
+    readonly property real focusRingRadius: 12
+
     // Theme changes animate linearly over this time.
     readonly property int themeAnimationMs: 200
 }

@@ -29,7 +29,8 @@ struct Ui {
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 
-    explicit Ui(QSize size = QSize(1280, 720), bool readOnlyStore = false) {
+    // `engineOptions` go to the media engine (tests that play: no audio or video output).
+    explicit Ui(QSize size = QSize(1280, 720), bool readOnlyStore = false, EngineOptions engineOptions = {}) {
         const QString path = dir.file(QStringLiteral("katalog.sqlite"));
         if (readOnlyStore) {
             {
@@ -40,7 +41,7 @@ struct Ui {
             if (!storeProtection->active())
                 return;
         }
-        services.reset(await(AppServices::start(path)));
+        services.reset(await(AppServices::start(path, std::move(engineOptions))));
         ServiceScope::setInstance(services.get());
         registerTranslationEngine(&engine);
         installImageCache(&engine, dir.file(QStringLiteral("images")));

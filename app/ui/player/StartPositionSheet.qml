@@ -98,6 +98,7 @@ AppPopup {
         }
         BigButton {
             id: continueButton
+            objectName: "continueFromPosition"
             width: parent.width
             primary: true
             icon: "play"
@@ -105,6 +106,7 @@ AppPopup {
             onClicked: sheet._choose(sheet.positionMs)
         }
         BigButton {
+            objectName: "startFromBeginning"
             width: parent.width
             icon: "replay"
             text: qsTr("Von vorn")
