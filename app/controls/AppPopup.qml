@@ -18,6 +18,8 @@ Popup {
     parent: T.Overlay.overlay
 
     T.Overlay.modal: Rectangle { color: Theme.modalScrim }
+    // Kept inside the window whatever its content measures.
+    margins: 0
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }
@@ -26,7 +28,8 @@ Popup {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
     }
 
-    onOpened: BackAction.push(popup)
+    // From the moment it starts to show: a back press during the enter transition closes it too.
+    onAboutToShow: BackAction.push(popup)
     onClosed: BackAction.remove(popup)
     Component.onDestruction: BackAction.remove(popup)
 }

@@ -168,7 +168,7 @@ Item {
                     id: editorComponent
                     FavoritesEditor {
                         objectName: "favoritesEditor"
-                        pageSource: pageSource
+                        pageSource: page.pageSource
                     }
                 }
             }
