@@ -216,8 +216,9 @@ TEST(CatalogView, SortChangeKeepsTheCategoryAndReloadsItInTheNewOrder) {
     items = t.items(screen, 3);
     // The fresh source is counted first, then its page arrives.
     const QStringList reversed{"Komödie Film 2", "Komödie Film 1"};
-    EXPECT_TRUE(waitUntil([&] { return t.source(items) != before && sourceNames(t.source(items)) == reversed; }))
-        << sourceNames(t.source(items)).join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return t.source(items) != before && sourceNames(t.source(items)) == reversed;
+    })) << sourceNames(t.source(items)).join(u',').toStdString();
     EXPECT_TRUE(waitUntil([&] { return before.isNull(); })) << "the old source is released";
 }
 
@@ -396,17 +397,23 @@ TEST(CatalogView, ActivationPlaysEachKindItsWay) {
 TEST(CatalogView, DemoCatalogShowsInEveryTab) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);
-    for (const char* nav : {"nav-live", "nav-movies", "nav-series"}) {
+    // The first tile of the tab just opened, once its entry is there.
+    const auto firstTile = [&](const char* nav) {
         ui.click(ui.item(nav));
         QQuickItem* tile = nullptr;
-        EXPECT_TRUE(waitUntil([&] {
-            tile = ui.item("tile0");
-            return tile && tile->property("present").toBool();
-        })) << nav;
-    }
-    ui.click(ui.item("nav-live"));
+        const bool shown = waitUntil([&] {
+            QQuickItem* screen = ui.item("tabContent");
+            tile = screen ? Ui::find(screen, QStringLiteral("tile0")) : nullptr;
+            return tile && tile->isVisible() && tile->property("present").toBool();
+        });
+        return shown ? tile : nullptr;
+    };
+    for (const char* nav : {"nav-live", "nav-movies", "nav-series"})
+        EXPECT_NE(firstTile(nav), nullptr) << nav;
+    QQuickItem* tile = firstTile("nav-live");
+    ASSERT_NE(tile, nullptr);
     QSignalSpy hints(ui.services->plays(), &PlayRequests::hintRequested);
-    ui.click(ui.item("tile0"));
+    ui.click(tile);
     ASSERT_TRUE(waitUntil([&] { return hints.count() == 1; }));
     EXPECT_EQ(hints.first().at(0).toString(),
               QStringLiteral("Zu diesem Beispiel-Eintrag gibt es kein Video. Lade eine echte Playlist."));

@@ -159,7 +159,9 @@ TEST(FavoritesView, EditingLocksSwipingAndEndsWhenTheTabIsLeft) {
     t.ui.click(t.ui.item("kindPill2"));
     EXPECT_EQ(screen->property("currentPage").toInt(), 2) << "the pills still change the page";
     EXPECT_TRUE(waitUntil(
-        [&] { return qFuzzyCompare(pages->property("contentX").toDouble(), 2 * pages->width()); }, 1000));
+        [&] { return qFuzzyCompare(pages->property("contentX").toDouble(), 2 * pages->width()); }, 1000))
+        << pages->property("contentX").toDouble() << " " << pages->width() << " "
+        << pages->property("currentIndex").toInt();
 
     t.ui.click(t.ui.item("nav-live"));
     EXPECT_FALSE(t.ui.services->favorites()->editing());

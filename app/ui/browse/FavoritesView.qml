@@ -55,7 +55,6 @@ Item {
     }
 
     Component.onCompleted: {
-        Qt.callLater(() => pages.positionViewAtIndex(view.currentPage, ListView.Beginning))
         services.back.add(view, () => {
             if (view.openSeries === null)
                 return false
@@ -115,7 +114,15 @@ Item {
                 if (index !== view.currentPage)
                     view._pageChanged(index)
             }
-            onWidthChanged: positionViewAtIndex(view.currentPage, ListView.Beginning)
+            // The current page is placed by position, not by item: the pages beside it may not be
+            // built yet.
+            function placeCurrent() {
+                slide.stop()
+                contentX = originX + view.currentPage * width
+            }
+            onWidthChanged: placeCurrent()
+            onCountChanged: placeCurrent()
+            Component.onCompleted: placeCurrent()
 
             NumberAnimation {
                 id: slide

@@ -59,7 +59,7 @@ FocusScope {
 
     function isFavorite(entry) {
         favoriteRevision
-        return entry !== null && entry !== undefined && services.favorites.contains(entry.itemKey)
+        return entry !== null && entry !== undefined && services !== null && services.favorites.contains(entry.itemKey)
     }
     function toggleFavorite(entry) {
         services.favorites.toggle(entry)
@@ -83,7 +83,7 @@ FocusScope {
     }
 
     Connections {
-        target: view.services.favorites
+        target: view.services ? view.services.favorites : null
         function onKeysChanged() { view.favoriteRevision++ }
     }
 
