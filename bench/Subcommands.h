@@ -25,3 +25,7 @@ int runServe(const QStringList& args);
 
 // Times live channel switches to the first rendered frame in a real window.
 int runZap(const QStringList& args);
+
+// Times the catalog screens over a large store in a real window: tab switches to the first entries
+// drawn, frames while flinging in each view mode, memory and the longest wait of the UI thread.
+int runBrowse(const QStringList& args);

@@ -1,4 +1,5 @@
 #include "MemoryAdvice.h"
+#include "PortalHttp.h"
 #include "QmlModules.h"
 #include "Subcommands.h"
 
@@ -25,6 +26,7 @@ constexpr Subcommand kSubcommands[] = {
     {"queries", runQueries, "time catalog pages, counts, search and user lists over a large catalog"},
     {"serve", runServe, "serve a generated catalog on 127.0.0.1 as a provider (M3U and player API)"},
     {"zap", runZap, "time live channel switches to the first rendered frame (needs a display)"},
+    {"browse", runBrowse, "time tab switches, flinging and memory of the catalog screens (needs a display)"},
 };
 
 void printUsage(std::FILE* to) {
@@ -42,13 +44,17 @@ void printUsage(std::FILE* to) {
 int main(int argc, char** argv) {
     koru42::prepareLargePageHeap();
     // Later subcommands load QML and the store, which need a GUI application; no screen is required,
-    // except for zap, which renders video with OpenGL into a real window.
-    const bool needsScreen = argc > 1 && std::string_view(argv[1]) == "zap";
+    // except for zap and browse, which render into a real window.
+    const bool needsScreen =
+        argc > 1 && (std::string_view(argv[1]) == "zap" || std::string_view(argv[1]) == "browse");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !needsScreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     koru42::useQmlModules();
+    // Nothing here talks to the real portal: screens that start it get a closed local port, and
+    // the portal tests point it at their own server.
+    koru42::setPortalBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
     std::setlocale(LC_NUMERIC, "C");
 
     const QStringList args = QCoreApplication::arguments();

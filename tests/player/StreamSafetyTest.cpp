@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <mpv/client.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -267,7 +269,9 @@ TEST_F(StreamSafety, HlsFormsPlayAsOneStreamOfTheRightLength) {
             << property("file-format").toStdString();
         EXPECT_EQ(property("playlist-count"), QStringLiteral("1"));
         if (c.seconds > 0) {
-            EXPECT_NEAR(duration(), c.seconds, 0.6);
+            // Like the format, the length may read empty for a moment under load.
+            EXPECT_TRUE(waitUntil([&] { return std::abs(duration() - c.seconds) <= 0.6; }, 5000))
+                << duration();
         }
         EXPECT_FALSE(f.playback().error().has_value());
     }

@@ -67,7 +67,19 @@ struct Ui {
         settle();
     }
     // Lets bindings, loaders and polish catch up.
-    void settle(int ms = 60) { QTest::qWait(ms); }
+    void settle(int ms = 60) {
+        QTest::qWait(ms);
+        if (contentTaken)
+            hideTabScreen();
+    }
+    void hideTabScreen() {
+        QQuickItem* area = item("tabContent");
+        if (auto* screen = area ? area->property("item").value<QQuickItem*>() : nullptr) {
+            screen->setVisible(false);
+            screen->setEnabled(false);
+        }
+    }
+    bool contentTaken = false;
 
     static QQuickItem* find(QQuickItem* root, const QString& name) {
         if (!root)
@@ -116,6 +128,12 @@ struct Ui {
         }
         QQmlEngine::setObjectOwnership(made, QQmlEngine::JavaScriptOwnership);
         QQuickItem* parent = item(parentName);
+        // The content area is the test's alone: the tab's own screen steps aside, also when a tab
+        // switch builds another one.
+        if (parent && qstrcmp(parentName, "tabContent") == 0) {
+            contentTaken = true;
+            hideTabScreen();
+        }
         made->setParentItem(parent);
         made->setParent(parent);
         settle();
