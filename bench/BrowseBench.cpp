@@ -195,7 +195,8 @@ int runBrowse(const QStringList& args) {
                       QStringLiteral("N"), QStringLiteral("300000")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Rounds of switching through the three tabs."),
                       QStringLiteral("N"), QStringLiteral("7")});
-    parser.addOption({QStringLiteral("fling"), QStringLiteral("Entries to fling through in each view mode."),
+    parser.addOption({QStringLiteral("fling"),
+                      QStringLiteral("Entries to fling through in each view mode (0: none)."),
                       QStringLiteral("N"), QStringLiteral("20000")});
     if (auto exit = parseArguments(parser, args))
         return *exit;
@@ -211,8 +212,9 @@ int runBrowse(const QStringList& args) {
     if (!ok || runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));
     const int flingEntries = parser.value(QStringLiteral("fling")).toInt(&ok);
-    if (!ok || flingEntries < 100)
-        return usageError(parser, QStringLiteral("--fling takes a number of at least 100"));
+    if (!ok || (flingEntries != 0 && flingEntries < 100))
+        return usageError(parser,
+                          QStringLiteral("--fling takes 0 (no flinging) or a number of at least 100"));
 
     if (!QFile::exists(path)) {
         AppDatabase made(path);
@@ -267,6 +269,8 @@ int runBrowse(const QStringList& args) {
     } modes[] = {
         {ViewMode::LargeTiles, "largeTiles"}, {ViewMode::SmallTiles, "smallTiles"}, {ViewMode::List, "list"}};
     for (const auto& m : modes) {
+        if (flingEntries == 0)
+            break;
         screen.services->settings()->setViewMode(m.mode);
         QQuickItem* view = nullptr;
         spinUntil(

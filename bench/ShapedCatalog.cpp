@@ -50,6 +50,8 @@ int categoryOf(int index, int categories, int big) {
 } // namespace
 
 void buildShapedCatalog(SqlConnection& c, const Shape& shape) {
+    // Logos point at a closed local port: screens try them and fall back, as with a dead image host,
+    // without any traffic leaving the machine.
     Rng rng{42};
     c.run("INSERT INTO playlists (name, kind, url, username, password) VALUES ('Bench', 'xtream', "
           "'http://127.0.0.1:8080', 'user', 'pass')");
@@ -103,7 +105,7 @@ void buildShapedCatalog(SqlConnection& c, const Shape& shape) {
                 rng.below(10) == 0 ? std::nullopt : std::optional<qint64>(1500000000 + rng.below(200000000));
             insertItem.bindAll(
                 playlist, categoryIds[categoryOf(i, categoryCounts[k], shape.bigCategorySize)], kindName,
-                name, lowered(name), QStringLiteral("http://img.example/logo/%1.png").arg(id), stream,
+                name, lowered(name), QStringLiteral("http://127.0.0.1:1/logo/%1.png").arg(id), stream,
                 QString::number(id), kind == MediaKind::live ? std::optional<qint64>(i + 1) : std::nullopt,
                 qint64(i), year, rating, added);
             insertItem.run();

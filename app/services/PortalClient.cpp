@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QSet>
 #include <QWindow>
 
@@ -144,9 +145,10 @@ QCoro::Task<std::optional<QJsonObject>> PortalClient::callPortal(QString action,
 }
 
 QCoro::Task<bool> PortalClient::refresh() {
+    QPointer<PortalClient> self(this);
     auto calling = callPortal(QStringLiteral("hello"));
     const std::optional<QJsonObject> answer = co_await calling;
-    if (!answer)
+    if (!answer || !self)
         co_return false;
     const QJsonValue record = answer->value(QLatin1String("device"));
     const QJsonValue key = record.toObject().value(QLatin1String("device_key"));
@@ -162,9 +164,10 @@ QCoro::Task<bool> PortalClient::refresh() {
 }
 
 QCoro::Task<void> PortalClient::start(std::function<void()> onCatalogChanged) {
+    QPointer<PortalClient> self(this);
     auto registering = refresh();
     const bool registered = co_await registering;
-    if (!registered)
+    if (!registered || !self)
         co_return;
     auto syncing = syncPlaylists(std::move(onCatalogChanged));
     co_await syncing;

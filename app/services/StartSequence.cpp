@@ -6,6 +6,7 @@
 #include "UpdateService.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace koru42 {
 
@@ -23,15 +24,26 @@ void StartSequence::startAfterFirstFrame() {
 
 QCoro::Task<void> StartSequence::run() {
     // Each task is bound before it is awaited: awaiting a temporary miscompiles with GCC 12.
+    // The container may be gone when a step ends (a portal answer that arrives as the program
+    // closes): then the rest is skipped.
+    QPointer<StartSequence> self(this);
     try {
         auto preferences = playback_->loadPreferences();
         co_await preferences;
+        if (!self)
+            co_return;
         auto resume = resumeLast(*playback_, *database_);
         co_await resume;
+        if (!self)
+            co_return;
         auto portalStart = portal_->start(catalogChanged_);
         co_await portalStart;
+        if (!self)
+            co_return;
         auto check = updates_->check();
         co_await check;
+        if (!self)
+            co_return;
     } catch (const std::exception& error) {
         // The texts may carry a provider's address; its account never reaches the log.
         qDebug().noquote() << "start sequence ended early:"
@@ -39,7 +51,8 @@ QCoro::Task<void> StartSequence::run() {
     } catch (...) {
         qDebug() << "start sequence ended early";
     }
-    ran_ = true;
+    if (self)
+        ran_ = true;
 }
 
 } // namespace koru42
