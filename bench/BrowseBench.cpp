@@ -77,6 +77,9 @@ bool spinUntil(const std::function<bool()>& done, int limitMs) {
         if (clock.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
+        // Outside exec() deleted delegates would wait for an event loop that never comes; the
+        // program's loop deletes them as it goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }

@@ -129,6 +129,8 @@ FocusScope {
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: 400
+            // Tiles scrolled out are kept and given the next entries instead of being built anew.
+            reuseItems: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: ImageTile {
                 itemsView: view
@@ -152,6 +154,8 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             flickableDirection: Flickable.VerticalFlick
             cacheBuffer: 400
+            // Tiles scrolled out are kept and given the next entries instead of being built anew.
+            reuseItems: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: TextRow {
                 itemsView: view
