@@ -11,8 +11,13 @@ Item {
 
     property Flickable flickable: null
 
-    readonly property real _min: flickable ? flickable.originX : 0
-    readonly property real _max: flickable ? flickable.originX + Math.max(0, flickable.contentWidth - flickable.width) : 0
+    // The scroll range includes the row's margins: at rest a row with a left margin stands at
+    // originX − leftMargin.
+    readonly property real _min: flickable ? flickable.originX - flickable.leftMargin : 0
+    readonly property real _max: flickable
+                                 ? _min + Math.max(0, flickable.leftMargin + flickable.contentWidth
+                                                      + flickable.rightMargin - flickable.width)
+                                 : 0
     readonly property bool canBack: flickable !== null && flickable.contentX > _min + 1
     readonly property bool canForward: flickable !== null && flickable.contentX < _max - 1
 

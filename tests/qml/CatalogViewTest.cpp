@@ -412,6 +412,11 @@ TEST(CatalogView, DemoCatalogShowsInEveryTab) {
         EXPECT_NE(firstTile(nav), nullptr) << nav;
     QQuickItem* tile = firstTile("nav-live");
     ASSERT_NE(tile, nullptr);
+    // One chip fits its row: no arrow offers to scroll it (the row's margins count).
+    QQuickItem* arrows = Ui::find(ui.item("tabContent"), QStringLiteral("chipArrows"));
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_FALSE(arrows->property("canForward").toBool());
+    EXPECT_FALSE(arrows->property("canBack").toBool());
     QSignalSpy hints(ui.services->plays(), &PlayRequests::hintRequested);
     ui.click(tile);
     ASSERT_TRUE(waitUntil([&] { return hints.count() == 1; }));

@@ -183,6 +183,7 @@ Item {
                 }
             }
             HorizontalScrollArrows {
+                objectName: "chipArrows"
                 flickable: chips
             }
             IconCircleButton {
