@@ -38,6 +38,10 @@ qint64 peakRssKb();
 // machine a steadier figure than wall time for comparing two ways of doing the same work.
 double cpuMs();
 
+// Serves the event loop until `done` or the time limit; true when done. Objects deleted later are
+// deleted as it goes, as the program's own loop would.
+bool spinUntil(const std::function<bool()>& done, int limitMs);
+
 // One measurement: one compact JSON object on one line of stdout, flushed at once.
 void printJsonLine(const QJsonObject& object);
 

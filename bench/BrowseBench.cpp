@@ -70,20 +70,6 @@ QQuickItem* findVisible(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
-bool spinUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
-        // Outside exec() deleted delegates would wait for an event loop that never comes; the
-        // program's loop deletes them as it goes.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
 // The application window over the store, as the program shows it.
 struct Screen {
     std::unique_ptr<AppServices> services;

@@ -28,22 +28,6 @@
 using namespace koru42;
 using namespace koru42::bench;
 
-namespace {
-
-// Spins the event loop until `done` or the time limit; true when done.
-bool spinUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-} // namespace
-
 int runZap(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

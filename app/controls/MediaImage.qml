@@ -56,8 +56,9 @@ Item {
             sourceSize.width: media.decodeWidth
             fillMode: Image.PreserveAspectCrop
             clip: true
-            // Clipped to the corner radius with smooth edges.
-            layer.enabled: media.radius > 0
+            // Clipped to the corner radius with smooth edges; only a picture that is there needs the
+            // offscreen layer (a grid of failing addresses would otherwise hold one per tile).
+            layer.enabled: media.radius > 0 && status === Image.Ready
             layer.effect: ShaderEffect {
                 property vector2d size: Qt.vector2d(width, height)
                 property real radius: media.radius
