@@ -136,12 +136,14 @@ double percentile(QList<double> values, double p) {
     return values[std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size())))];
 }
 
-// Scrolls through `entries` positions of the current list in `steps` frames; one frame time each,
+// Scrolls through `entries` entries of the current list in `steps` frames; one frame time each,
 // from the scroll to the frame that shows it.
 QList<double> fling(Screen& screen, QQuickItem* view, int entries, int steps) {
+    // The grid is a list of rows; the text list has one entry per row.
+    const int perRow = std::max(1, view->property("entriesPerRow").toInt());
     const int count = view->property("count").toInt();
     const double extent = view->property("contentHeight").toDouble();
-    const double distance = extent * std::min(entries, count) / std::max(1, count);
+    const double distance = extent * std::min((entries + perRow - 1) / perRow, count) / std::max(1, count);
     const double originY = view->property("originY").toDouble() - view->property("topMargin").toDouble();
     QList<double> times;
     for (int i = 1; i <= steps; ++i) {

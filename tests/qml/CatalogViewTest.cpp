@@ -249,10 +249,19 @@ TEST(ItemsView, GridsFollowTheWidthAndTheWindowShape) {
         EXPECT_EQ(items->property("columns").toInt(), c.columns) << c.kind << " at " << c.window.width();
         EXPECT_NEAR(items->property("tileWidth").toDouble(), c.tileWidth, 0.01) << c.window.width();
         EXPECT_NEAR(items->property("pictureHeight").toDouble(), c.rowOrPicture, 0.01) << c.window.width();
-        // The grid shows exactly that many tiles in a row.
+        // The grid shows exactly that many tiles in a row, all inside it.
         auto* grid = items->property("contentView").value<QQuickItem*>();
         ASSERT_NE(grid, nullptr);
-        EXPECT_EQ(int(grid->width() / grid->property("cellWidth").toDouble()), c.columns);
+        QQuickItem* last = nullptr;
+        QQuickItem* next = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            last = Ui::find(items, QStringLiteral("tile%1").arg(c.columns - 1));
+            next = Ui::find(items, QStringLiteral("tile%1").arg(c.columns));
+            return last && next;
+        }));
+        const QPointF lastAt = last->mapToItem(grid, QPointF(0, 0));
+        EXPECT_LE(lastAt.x() + last->width(), grid->width()) << c.kind << " at " << c.window.width();
+        EXPECT_GT(next->mapToItem(grid, QPointF(0, 0)).y(), lastAt.y()) << "the next entry starts a row";
     }
 }
 
@@ -306,6 +315,55 @@ TEST(ItemsView, ScrollingFarRequestsThatPageOnce) {
     for (const auto& arrival : arrivals)
         page2 += arrival.at(0).value<QModelIndex>().row() == 240 ? 1 : 0;
     EXPECT_EQ(page2, 1) << "page 2 was asked for once";
+}
+
+TEST(ItemsView, ArrowsWalkTheGridRowByRowAndLeaveItAtItsEdges) {
+    CatalogUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    t.ui.resize({1280, 720});
+    t.ui.services->settings()->setViewMode(ViewMode::LargeTiles);
+    t.ui.services->settings()->setLastCategory(MediaKind::live, QStringLiteral("Verschwunden"));
+    QQuickItem* screen = t.reopen(QStringLiteral("live"));
+    QQuickItem* items = t.items(screen, 0);
+    ASSERT_NE(items, nullptr);
+    // All 308 channels in rows of 6: the last row holds 306 and 307.
+    ASSERT_EQ(items->property("columns").toInt(), 6);
+    ASSERT_EQ(items->property("count").toInt(), 308);
+    const auto focusedTile = [&] { return t.ui.focusedName(); };
+    const auto at = [&](int position) {
+        QMetaObject::invokeMethod(items, "focusIndex", Q_ARG(QVariant, position));
+        waitUntil([&] { return focusedTile() == QStringLiteral("tile%1").arg(position); });
+    };
+
+    at(0);
+    const struct {
+        Qt::Key key;
+        const char* expected;
+    } walk[] = {
+        {Qt::Key_Right, "tile1"}, {Qt::Key_Down, "tile7"}, {Qt::Key_Down, "tile13"},
+        {Qt::Key_Left, "tile12"}, {Qt::Key_Up, "tile6"},   {Qt::Key_Right, "tile7"},
+    };
+    for (const auto& step : walk) {
+        t.ui.key(step.key);
+        EXPECT_EQ(focusedTile(), QString::fromLatin1(step.expected)) << "after key " << step.key;
+    }
+
+    // Down from the row before the short last row lands on its last entry.
+    at(304);
+    t.ui.key(Qt::Key_Down);
+    EXPECT_EQ(focusedTile(), QStringLiteral("tile307"));
+    at(5);
+    t.ui.key(Qt::Key_Right);
+    EXPECT_FALSE(focusedTile().startsWith(QStringLiteral("tile")))
+        << "the grid's right edge hands on: " << focusedTile().toStdString();
+
+    // Far down and back: the rows are reused, and the focus stays on the entry, not on the row.
+    at(200);
+    t.ui.key(Qt::Key_Right);
+    EXPECT_EQ(focusedTile(), QStringLiteral("tile201"));
+    at(0);
+    t.ui.key(Qt::Key_Up);
+    EXPECT_FALSE(focusedTile().startsWith(QStringLiteral("tile"))) << "the top row hands the focus up";
 }
 
 TEST(CatalogView, ActivationPlaysEachKindItsWay) {

@@ -8,29 +8,28 @@ import Koru42.Browse
 
 // One tile of the items grid: the picture (a loading box until its page arrives) with the ring
 // around it and the star over its corner, and below it the caption. Small live tiles are the
-// picture alone.
+// picture alone. A row of the grid gives it its entry (null while the entry's page loads).
 TvFocusable {
     id: tile
 
-    required property int index
-    required property var item
-    required property bool loading
+    property int position: 0
+    property var item: null
     property Item itemsView: null
 
-    readonly property bool present: !loading && item !== null && item !== undefined
+    readonly property bool present: item !== null && item !== undefined
     readonly property bool favorite: present && itemsView.isFavorite(item)
     readonly property bool _captioned: !itemsView.smallLive
     readonly property real _starSize: itemsView.smallLive ? 16 : (itemsView.large ? 20 : 15)
     // The star's own padding (4) is laid over the edge distance.
     readonly property real _starInset: itemsView.smallLive ? 1 : 2
 
-    objectName: "tile" + index
+    objectName: "tile" + position
     pressable: present
     showRing: false
     focusedScale: 1.04
     borderRadius: Theme.tileRadius
     label: present ? item.name : ""
-    onActivated: itemsView.open(item, index)
+    onActivated: itemsView.open(item, position)
 
     Item {
         id: picture

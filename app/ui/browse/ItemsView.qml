@@ -77,6 +77,11 @@ FocusScope {
     function focusIndex(index) {
         if (!contentView)
             return
+        if (viewMode !== View.List) {
+            contentView.focusEntry(index)
+            contentView.forceActiveFocus(Qt.OtherFocusReason)
+            return
+        }
         contentView.currentIndex = index
         contentView.positionViewAtIndex(index, GridView.Contain)
         contentView.forceActiveFocus(Qt.OtherFocusReason)
@@ -113,28 +118,71 @@ FocusScope {
 
     Component {
         id: gridLayout
-        GridView {
+        // The grid is a list of rows of tiles: the list reuses rows while scrolling, where this Qt's
+        // grid view would build every cell anew. Keys move over the entries; at an edge of the grid
+        // they are left to the spatial navigation, which hands the focus on.
+        ListView {
+            id: grid
             objectName: "itemsGrid"
-            // The cells carry the gap on their right; the grid reaches past the padding by one gap
-            // (and a hair, so that rounding never drops a column).
+            // The tiles of a row are a gap apart; the list reaches past the padding by one gap (and a
+            // hair), where the scroll bar sits.
             x: Theme.gridPadding
             width: view.usableWidth + view.gap + 0.5
             height: view.height
             topMargin: 4
             bottomMargin: 24
-            cellWidth: view.tileWidth + view.gap
-            cellHeight: view.rowHeight + view.gap
-            model: view.source
+            spacing: view.gap
+            model: GridRows {
+                source: view.source
+                columns: view.columns
+            }
             focus: true
-            keyNavigationEnabled: true
+            keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: 400
-            // Tiles scrolled out are kept and given the next entries instead of being built anew.
             reuseItems: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-            delegate: ImageTile {
+
+            // The position of the focused entry; its row is the list's current row.
+            property int currentEntry: 0
+            readonly property int entriesPerRow: view.columns
+
+            function focusEntry(position) {
+                if (view.count <= 0)
+                    return
+                position = Math.max(0, Math.min(view.count - 1, position))
+                currentEntry = position
+                const rowIndex = Math.floor(position / view.columns)
+                currentIndex = rowIndex
+                positionViewAtIndex(rowIndex, ListView.Contain)
+                const row = itemAtIndex(rowIndex)
+                if (row)
+                    row.focusEntry(position)
+            }
+
+            Keys.onPressed: (event) => {
+                const columns = view.columns
+                const at = currentEntry
+                const lastRow = Math.floor((view.count - 1) / columns)
+                let to = -1
+                if (event.key === Qt.Key_Left && at % columns > 0)
+                    to = at - 1
+                else if (event.key === Qt.Key_Right && at % columns < columns - 1 && at + 1 < view.count)
+                    to = at + 1
+                else if (event.key === Qt.Key_Up && at >= columns)
+                    to = at - columns
+                else if (event.key === Qt.Key_Down && Math.floor(at / columns) < lastRow)
+                    to = Math.min(at + columns, view.count - 1)
+                if (to < 0)
+                    return
+                event.accepted = true
+                focusEntry(to)
+            }
+
+            delegate: TileRow {
                 itemsView: view
-                width: view.tileWidth
+                grid: grid
+                width: grid.width
                 height: view.rowHeight
             }
         }
