@@ -65,8 +65,12 @@ Item {
         onClicked: toggle.toggleNow()
     }
 
-    AppToolTip {
-        text: toggle.shown ? qsTr("Aus Favoriten entfernen") : qsTr("Zu Favoriten")
-        shown: mouse.containsMouse
+    // Made on the first hover only: a grid holds hundreds of stars.
+    Loader {
+        active: mouse.containsMouse
+        sourceComponent: AppToolTip {
+            text: toggle.shown ? qsTr("Aus Favoriten entfernen") : qsTr("Zu Favoriten")
+            shown: mouse.containsMouse
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "ImageCache.h"
+#include "StarImage.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -35,6 +36,7 @@ void installImageCache(QQmlEngine* engine, const QString& directory) {
     auto* factory = new CachedNetworkFactory(directory);
     QObject::connect(engine, &QObject::destroyed, [factory] { delete factory; });
     engine->setNetworkAccessManagerFactory(factory);
+    engine->addImageProvider(QStringLiteral("star"), new StarImageProvider);
 }
 
 QString defaultImageCacheDirectory() {

@@ -69,6 +69,33 @@ TEST(FavoriteStar, FlipsAtOnceAndFollowsTheStore) {
     EXPECT_TRUE(waitUntil([&] { return !ui.services->favorites()->contains(key); }));
 }
 
+TEST(FavoriteStar, PaintsGoldWhenFilledAndAnOutlineWhenNot) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    // Filled and hollow, light and dark, on the window's background.
+    QQuickItem* stars = ui.add(R"(Row {
+        x: 20; y: 20; spacing: 10
+        StarPainter { width: 40; height: 40; filled: true }
+        StarPainter { width: 40; height: 40; filled: false; strokeWidth: 1.3; dark: true }
+        StarPainter { width: 40; height: 40; filled: false; strokeWidth: 1.3; dark: false }
+    })");
+    ASSERT_NE(stars, nullptr);
+    ui.settle(100);
+    const QImage shot = ui.window->grabWindow();
+    const QPoint origin = stars->mapToScene(QPointF(0, 0)).toPoint();
+    const auto at = [&](int star, int x, int y) {
+        return shot.pixelColor(origin + QPoint(star * 50 + x, y));
+    };
+    const QColor centre = at(0, 20, 28);
+    EXPECT_GT(centre.red(), 200) << "gold";
+    EXPECT_GT(centre.green(), 120);
+    EXPECT_LT(centre.blue(), 120);
+    EXPECT_EQ(at(0, 1, 1), QColor("#0A0C10")) << "outside the star stays background";
+    EXPECT_GT(at(1, 20, 1).lightness(), 120) << "the hollow star's white tip";
+    EXPECT_LE(at(1, 20, 28).lightness(), QColor("#0A0C10").lightness()) << "dark fill inside";
+    EXPECT_GT(at(2, 20, 28).lightness(), at(1, 20, 28).lightness()) << "light fill brighter than dark";
+}
+
 TEST(FavoriteStar, TakesNoKeyboardFocus) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);
