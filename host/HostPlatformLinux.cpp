@@ -2,11 +2,17 @@
 
 #include "HostPlatform.h"
 
+#include <QCoreApplication>
+
 namespace koru42::host {
 
-// Linux needs no console attachment, COM or DPI manifest; the window manager draws the title bar.
+// Linux needs no console attachment or COM; the window manager draws the title bar.
 void prepareProcess() {}
 void afterApplicationCreated() {}
+
+QStringList applicationArguments() {
+    return QCoreApplication::arguments().mid(1);
+}
 
 } // namespace koru42::host
 

@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     koru42::host::afterApplicationCreated();
 
-    koru42::startApplication(QGuiApplication::arguments());
+    koru42::startApplication(koru42::host::applicationArguments());
     return app.exec();
 }

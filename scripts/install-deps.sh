@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openssl
+  g++-mingw-w64-x86-64-posix wine64 nsis googletest
 )
 
 missing=()

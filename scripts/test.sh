@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# KORU42_WINE_TESTS: the Win32 library and the installer are also cross-compiled and tested under Wine.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORU42_WINE_TESTS=ON >/dev/null
 cmake --build build
 
 # The parsers of provider data get a short fuzzing run with sanitizers (clang + libFuzzer) first.

@@ -13,6 +13,15 @@ QByteArray digest(const char* prefix, const QString& raw) {
 
 } // namespace
 
+MachineIdentifier machineIdentifierFromRegistry(bool readWorked, const std::optional<std::string>& value) {
+    if (!readWorked)
+        return {std::nullopt, QStringLiteral("fallback")};
+    // A value that is missing or not text still counts as a Windows read: the host name stands in.
+    if (!value || value->empty())
+        return {std::nullopt, QStringLiteral("windows")};
+    return {QString::fromStdString(*value), QStringLiteral("windows")};
+}
+
 QCoro::Task<DeviceIdentity> DeviceIdentity::load() {
     // Initialised once per process, even if two callers race here. It must stay const: QCoro moves
     // from a non-const lvalue given to co_return, which would empty it for the next caller.

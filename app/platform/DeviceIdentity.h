@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <string>
 
 namespace koru42 {
 
@@ -16,6 +17,10 @@ struct MachineIdentifier {
 
 // Windows: the registry's MachineGuid; Linux: /etc/machine-id. Never fails.
 MachineIdentifier readMachineIdentifier();
+
+// What the registry read gave on Windows: whether the read worked, and the value in UTF-8 if there was
+// one. Separate from the read so that the same conversion can be checked on every platform.
+MachineIdentifier machineIdentifierFromRegistry(bool readWorked, const std::optional<std::string>& value);
 
 // How the portal knows this device: an address shaped like a MAC address and a secret, both derived
 // from the machine identifier so that the same computer always presents the same identity without

@@ -2,13 +2,13 @@
 
 #include "KeepAwake.h"
 
-#include <windows.h>
+#include "WinPower.h"
 
 namespace koru42 {
 
 namespace {
 
-// The execution state belongs to the calling thread: set and cleared on the UI thread only.
+// The request belongs to the calling thread: set and cleared on the UI thread only.
 class ExecutionStateKeepAwake : public KeepAwake {
 public:
     ~ExecutionStateKeepAwake() override { setActive(false); }
@@ -17,8 +17,7 @@ public:
         if (active == active_)
             return;
         active_ = active;
-        SetThreadExecutionState(active ? (ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED)
-                                       : ES_CONTINUOUS);
+        win32::keepDisplayAwake(active);
     }
 
 private:

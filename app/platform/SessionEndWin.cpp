@@ -9,6 +9,9 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include "WinProcess.h"
+#include "WinWindow.h"
+
 #include <windows.h>
 
 namespace koru42 {
@@ -35,8 +38,8 @@ public:
         if (type != "windows_generic_MSG")
             return false;
         const MSG* msg = static_cast<const MSG*>(message);
-        // Sent to every top-level window; wParam FALSE means the session goes on after all.
-        if (msg->message != WM_ENDSESSION || msg->wParam == FALSE || handled_)
+        // Sent to every top-level window.
+        if (!win32::isSessionEnd(msg->message, msg->wParam) || handled_)
             return false;
         handled_ = true;
         QEventLoop waiting;
@@ -52,26 +55,10 @@ private:
     bool handled_ = false;
 };
 
-// Runs on a thread of its own that the system starts for the event.
-BOOL WINAPI onConsoleEvent(DWORD event) {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        break;
-    default:
-        return FALSE;
-    }
+// Runs on a thread the system starts for the console event: hands the quit to the UI thread.
+void quitFromConsole() {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { quitOnce(); }, Qt::QueuedConnection);
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
-        return TRUE;
-    // After close, log-off and shut-down the system ends the process once this returns; holding it lets
-    // the quit finish, and the process ends by itself when main returns.
-    Sleep(10000);
-    return TRUE;
 }
 
 } // namespace
@@ -81,7 +68,9 @@ void quitOnSessionEnd(std::function<void()> quit) {
         return;
     g_quit = new std::function<void()>(std::move(quit));
     QCoreApplication::instance()->installNativeEventFilter(new EndSessionFilter);
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    // After a close, log-off or shut-down the system ends the process once the handler returns; ten
+    // seconds let the quit finish, and the process ends by itself when main returns.
+    win32::onConsoleEnd(quitFromConsole, 10000);
 }
 
 } // namespace koru42

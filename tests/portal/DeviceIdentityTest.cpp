@@ -3,9 +3,14 @@
 #include "DeviceIdentity.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace koru42;
 using koru42::test::await;
@@ -49,4 +54,50 @@ TEST(DeviceIdentity, WithoutAMachineIdentifierTheHostNameStandsIn) {
     EXPECT_EQ(fallback.platform, QStringLiteral("fallback"));
     EXPECT_EQ(fallback.mac, DeviceIdentity::macFromRaw(QSysInfo::machineHostName()));
     EXPECT_EQ(fallback.secret, DeviceIdentity::secretFromRaw(QSysInfo::machineHostName()));
+}
+
+TEST(DeviceIdentity, RegistryReadMapsToTheMachineIdentifier) {
+    struct Case {
+        const char* name;
+        bool readWorked;
+        std::optional<std::string> value;
+        MachineIdentifier expected;
+    };
+    const std::vector<Case> cases = {
+        {"value", true, "4c4c4544-0037", {u"4c4c4544-0037"_s, u"windows"_s}},
+        {"beyond ASCII", true, "Ger\xC3\xA4t-\xF0\x9F\x98\x80", {u"Ger\u00E4t-\U0001F600"_s, u"windows"_s}},
+        {"missing value", true, std::nullopt, {std::nullopt, u"windows"_s}},
+        {"empty value", true, "", {std::nullopt, u"windows"_s}},
+        {"read failed", false, std::nullopt, {std::nullopt, u"fallback"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MachineIdentifier machine = machineIdentifierFromRegistry(c.readWorked, c.value);
+        EXPECT_EQ(machine.raw, c.expected.raw);
+        EXPECT_EQ(machine.platform, c.expected.platform);
+    }
+}
+
+// The Win32 tests under Wine store machine identifiers in the registry, read them back as the Windows
+// program does and write "stored, read worked, read" lines; run by CTest after them with the file's path.
+TEST(DeviceIdentity, RegistryValueReadUnderWindowsGivesTheSameIdentity) {
+    const QString path = qEnvironmentVariable("KORU42_WINDOWS_MACHINE_GUID_READ");
+    if (path.isEmpty())
+        GTEST_SKIP() << "only with the Win32 tests under Wine";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GT(lines.size(), 1);
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split('\t');
+        ASSERT_EQ(fields.size(), 3) << line.toStdString();
+        SCOPED_TRACE(fields[0].toStdString());
+        const DeviceIdentity windows =
+            DeviceIdentity::derive(machineIdentifierFromRegistry(fields[1] == "1", fields[2].toStdString()));
+        const DeviceIdentity stored =
+            DeviceIdentity::derive({QString::fromUtf8(fields[0]), QStringLiteral("windows")});
+        EXPECT_EQ(windows, stored);
+    }
 }

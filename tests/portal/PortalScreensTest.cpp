@@ -123,7 +123,7 @@ TEST(DeviceCard, ShowsTheAddressFirstAndTheKeyPortalAndQrCodeOnceThePortalAnswer
     EXPECT_EQ(screen.value("keyValue"), QStringLiteral("Geräteschlüssel: noch nicht verbunden"));
     EXPECT_FALSE(screen.shown("qrCode"));
     EXPECT_FALSE(screen.shown("portalValue"));
-    EXPECT_EQ(screen.text("detectedLine"), QStringLiteral("Erkannt als Computer · KORU42 1.0.0"));
+    EXPECT_EQ(screen.text("detectedLine"), QStringLiteral("Erkannt als Computer · KORU42 0.6.3"));
     screen.snapshot(QStringLiteral("device-card-before"));
 
     // A record without a login page: the key, but neither QR code nor portal line.
