@@ -15,8 +15,19 @@ Item {
     property bool logo: false
     property real radius: 0
     property real fontSize: 13
+    // While true a new address waits (with the name tile shown) and a shown picture stays: lists
+    // hold their pictures while scrolling fast, so that entries flying past ask for none.
+    property bool hold: false
 
-    readonly property bool _remote: typeof url === "string" && url.startsWith("http")
+    property var _shownUrl: null
+    function _follow() {
+        _shownUrl = hold && url !== _shownUrl ? null : url
+    }
+    onUrlChanged: _follow()
+    onHoldChanged: _follow()
+    Component.onCompleted: _follow()
+
+    readonly property bool _remote: typeof _shownUrl === "string" && _shownUrl.startsWith("http")
     readonly property real _w: width > 0 ? width : 300
     readonly property int decodeWidth: Math.max(32, Math.min(800, Math.round(_w * Screen.devicePixelRatio)))
     readonly property bool ready: loader.item !== null && loader.item.status === Image.Ready
@@ -42,8 +53,8 @@ Item {
         id: logoPicture
         AdaptiveLogo {
             objectName: "adaptiveLogo"
-            url: media.url
-            source: media.url
+            url: media._shownUrl
+            source: media._shownUrl
             sourceSize.width: media.decodeWidth
             inset: media._w >= 80 ? 0.12 * media._w : 6
             radius: media.radius
@@ -52,7 +63,7 @@ Item {
     Component {
         id: posterPicture
         Image {
-            source: media.url
+            source: media._shownUrl
             sourceSize.width: media.decodeWidth
             fillMode: Image.PreserveAspectCrop
             clip: true

@@ -238,6 +238,30 @@ TEST(MediaImage, ShowsTheNameTileUnlessThePictureLoads) {
     }
 }
 
+TEST(MediaImage, HeldPictureStaysAndANewAddressWaitsForTheRelease) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QImage red(40, 60, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    PictureServer server(red);
+    QQuickItem* image =
+        ui.add("MediaImage { width: 80; height: 120; name: 'Film'; url: '" + server.url() + "?1' }");
+    ASSERT_TRUE(waitUntil([&] { return image->property("ready").toBool(); }));
+    ASSERT_EQ(server.hits, 1);
+
+    image->setProperty("hold", true);
+    ui.settle(100);
+    EXPECT_TRUE(image->property("ready").toBool()) << "a shown picture stays while held";
+    // Another entry in the same tile: no picture of the old one, and no request until released.
+    image->setProperty("url", QString::fromUtf8(server.url() + "?2"));
+    ui.settle(300);
+    EXPECT_FALSE(image->property("ready").toBool());
+    EXPECT_EQ(server.hits, 1);
+    image->setProperty("hold", false);
+    EXPECT_TRUE(waitUntil([&] { return image->property("ready").toBool(); }));
+    EXPECT_EQ(server.hits, 2);
+}
+
 TEST(MediaImage, WhiteLogoGetsTheDarkPlateMeasuredOncePerAddress) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);

@@ -47,6 +47,7 @@ TvFocusable {
             url: tile.present ? tile.item.logoUrl : null
             name: tile.present ? tile.item.name : ""
             logo: tile.itemsView.live
+            hold: tile.itemsView.scrollingFast
             radius: Theme.tileRadius
             fontSize: tile.itemsView.smallLive ? 13 : tile.itemsView.captionSize + 1
         }

@@ -32,6 +32,9 @@ FocusScope {
     readonly property Item contentView: layout.item
     // Follows the favourite keys; tiles read it to re-check their entry.
     property int favoriteRevision: 0
+    // True while the grid moves faster than a row in 100 ms and a moment after: tiles then keep
+    // their pictures from being asked for.
+    property bool scrollingFast: false
 
     // ---- Geometry, all computed from the width ----
     readonly property bool live: kind === "live"
@@ -142,6 +145,24 @@ FocusScope {
             cacheBuffer: 400
             reuseItems: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            property real _lastY: 0
+            property double _lastTime: 0
+            onContentYChanged: {
+                const now = Date.now()
+                const fast = Math.abs(contentY - _lastY) * 100 > view.rowHeight * Math.max(1, now - _lastTime)
+                _lastY = contentY
+                _lastTime = now
+                if (fast) {
+                    view.scrollingFast = true
+                    settling.restart()
+                }
+            }
+            Timer {
+                id: settling
+                interval: 150
+                onTriggered: view.scrollingFast = false
+            }
 
             // The position of the focused entry; its row is the list's current row.
             property int currentEntry: 0
