@@ -470,11 +470,18 @@ TEST(CatalogView, DemoCatalogShowsInEveryTab) {
         EXPECT_NE(firstTile(nav), nullptr) << nav;
     QQuickItem* tile = firstTile("nav-live");
     ASSERT_NE(tile, nullptr);
-    // One chip fits its row: no arrow offers to scroll it (the row's margins count).
+    // One chip fits its row: no arrow offers to scroll it (the row's margins count), also after
+    // the window grew or shrank.
     QQuickItem* arrows = Ui::find(ui.item("tabContent"), QStringLiteral("chipArrows"));
     ASSERT_NE(arrows, nullptr);
-    EXPECT_FALSE(arrows->property("canForward").toBool());
-    EXPECT_FALSE(arrows->property("canBack").toBool());
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(1280, 720)}) {
+        ui.resize(size);
+        ui.settle(300);
+        EXPECT_FALSE(arrows->property("canForward").toBool()) << size.width();
+        EXPECT_FALSE(arrows->property("canBack").toBool()) << size.width();
+    }
+    tile = firstTile("nav-live"); // the grid has laid out its rows anew
+    ASSERT_NE(tile, nullptr);
     QSignalSpy hints(ui.services->plays(), &PlayRequests::hintRequested);
     ui.click(tile);
     ASSERT_TRUE(waitUntil([&] { return hints.count() == 1; }));

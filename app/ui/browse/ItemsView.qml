@@ -125,7 +125,7 @@ FocusScope {
         // grid view would build every cell anew. Keys move over the entries; at an edge of the grid
         // they are left to the spatial navigation, which hands the focus on.
         ListView {
-            id: grid
+            id: gridList
             objectName: "itemsGrid"
             // The tiles of a row are a gap apart; the list reaches past the padding by one gap (and a
             // hair), where the scroll bar sits.
@@ -136,8 +136,9 @@ FocusScope {
             bottomMargin: 24
             spacing: view.gap
             model: GridRows {
+                id: rows
                 source: view.source
-                columns: view.columns
+                columns: gridList.entriesPerRow
             }
             focus: true
             keyNavigationEnabled: false
@@ -146,9 +147,19 @@ FocusScope {
             reuseItems: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+            // The entry at the top, kept so that a new number of columns shows the same place.
+            property int _topEntry: 0
+            onEntriesPerRowChanged: {
+                const top = _topEntry
+                if (top > 0)
+                    Qt.callLater(() => positionViewAtIndex(Math.floor(top / entriesPerRow), ListView.Beginning))
+            }
             property real _lastY: 0
             property double _lastTime: 0
             onContentYChanged: {
+                const topRow = indexAt(0, contentY + topMargin)
+                if (topRow >= 0)
+                    _topEntry = topRow * rows.columns
                 const now = Date.now()
                 const fast = Math.abs(contentY - _lastY) * 100 > view.rowHeight * Math.max(1, now - _lastTime)
                 _lastY = contentY
@@ -202,8 +213,8 @@ FocusScope {
 
             delegate: TileRow {
                 itemsView: view
-                grid: grid
-                width: grid.width
+                list: gridList
+                width: gridList.width
                 height: view.rowHeight
             }
         }

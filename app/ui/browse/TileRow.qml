@@ -14,7 +14,7 @@ FocusScope {
     required property var entries
     property Item itemsView: null
     // The list of rows, which keeps the focused entry in `currentEntry`.
-    property Item grid: null
+    property Item list: null
 
     function tileAt(column) {
         return tiles.itemAt(column)
@@ -27,7 +27,7 @@ FocusScope {
     }
 
     // The list hands its current row the focus; the tile of the current entry takes it.
-    onActiveFocusChanged: if (activeFocus && grid) focusEntry(grid.currentEntry)
+    onActiveFocusChanged: if (activeFocus && list) focusEntry(list.currentEntry)
 
     Repeater {
         id: tiles
@@ -41,7 +41,7 @@ FocusScope {
             position: row.first + index
             item: index < row.entries.length ? row.entries[index] : null
             itemsView: row.itemsView
-            onActiveFocusChanged: if (activeFocus && row.grid) row.grid.currentEntry = position
+            onActiveFocusChanged: if (activeFocus && row.list) row.list.currentEntry = position
         }
     }
 }
