@@ -4,6 +4,7 @@
 #include "SqlConnection.h"
 #include "StoreOps.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -104,6 +105,14 @@ QByteArray ratingPage(MediaKind kind) {
 }
 
 constexpr qsizetype kSearchHitsPerKind = 60;
+
+// The rows of up to one kind's search hits, by id; unbound places are NULL and match nothing.
+QByteArray rowsByIds() {
+    QByteArray sql = "SELECT * FROM media_items WHERE id IN (?1";
+    for (qsizetype i = 2; i <= kSearchHitsPerKind; ++i)
+        sql += ", ?" + QByteArray::number(i);
+    return sql + ')';
+}
 
 QString lowerAscii(QString text) {
     for (QChar& ch : text) {
@@ -286,13 +295,21 @@ QList<SearchHit> search(SqlConnection& c, NameIndex& index, const QString& text)
             while (stmt.step())
                 hiddenCategoryIds.insert(readCategory(stmt).id);
         }
-        for (qint64 id : index.find(kind, words, kSearchHitsPerKind)) {
-            auto stmt = c.prepare("SELECT * FROM media_items WHERE id = ?1");
-            stmt.bindAll(id);
-            if (!stmt.step())
-                continue;
+        // One statement for a kind's hits: each statement is a read transaction of its own, and
+        // taking the file's lock for every entry cost more than finding them.
+        const QList<qint64> ids = index.find(kind, words, kSearchHitsPerKind);
+        static const QByteArray rowsSql = rowsByIds();
+        auto stmt = c.prepare(rowsSql);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            stmt.bind(int(i + 1), ids[i]);
+        QHash<qint64, MediaItem> rows;
+        while (stmt.step()) {
+            MediaItem item = readMediaItem(stmt);
+            rows.insert(item.id, std::move(item));
+        }
+        for (qint64 id : ids) {
             SearchHit hit;
-            hit.item = readMediaItem(stmt);
+            hit.item = rows.take(id);
             hit.kind = kind;
             hit.hidden =
                 (hit.item.categoryId && hiddenCategoryIds.contains(*hit.item.categoryId)) ||
