@@ -376,7 +376,8 @@ void CatalogStore::prepareSearch() {
         return;
     // Built now, and again after every committed change to the entries, each time on the worker
     // ahead of the searches queued behind it. A search issued before such a rebuild still finds
-    // the index out of date and rebuilds it first.
+    // the index out of date and rebuilds it first. The watch rebuilds without asking whether it
+    // must: it runs again only after changes to what its last run read.
     nameIndexWatch_ = database_.watch(
         &database_,
         [index = nameIndex_](SqlConnection& c) {
