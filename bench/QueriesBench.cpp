@@ -4,6 +4,7 @@
 #include "SyncWait.h"
 
 #include "AppDatabase.h"
+#include "NameIndex.h"
 #include "SqlConnection.h"
 #include "StoreOps.h"
 
@@ -166,8 +167,31 @@ int runQueries(const QStringList& args) {
             {{QStringLiteral("kind"), mediaKindName(kind)}, {QStringLiteral("rows"), int(categories.size())}},
             ms);
     }
+    {
+        // What the search screen has built while the user typed: the names of every entry in memory.
+        QList<double> times;
+        qsizetype bytes = 0;
+        for (int i = 0; i < runs; ++i) {
+            const auto [ms, size] = sync::await(db.run([](SqlConnection& c) {
+                NameIndex index;
+                QElapsedTimer clock;
+                clock.start();
+                index.rebuild(c);
+                return std::pair(elapsedMs(clock), index.bytes());
+            }));
+            times << ms;
+            bytes = size;
+        }
+        line(QStringLiteral("searchIndex"), {{QStringLiteral("bytes"), qint64(bytes)}},
+             roundedMs(median(times)));
+        db.catalog().prepareSearch();
+    }
+    // Two frequent words, two letters, a rare word alone and with a frequent one, and words found
+    // nowhere: a search that lists few entries must not cost more than one that lists many.
     for (const QString& query :
-         {QStringLiteral("muller kino"), QStringLiteral("sahin haber"), QStringLiteral("st")}) {
+         {QStringLiteral("muller kino"), QStringLiteral("sahin haber"), QStringLiteral("st"),
+          QStringLiteral("123456"), QStringLiteral("krimi 123456"), QStringLiteral("zebra"),
+          QStringLiteral("xq")}) {
         QList<SearchHit> hits;
         const double ms = timeTask<QList<SearchHit>>([&] { return db.catalog().search(query); }, runs, &hits);
         line(QStringLiteral("search"),

@@ -1,8 +1,10 @@
 #include "CatalogQueries.h"
 
+#include "NameIndex.h"
 #include "SqlConnection.h"
 #include "StoreOps.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -103,6 +105,14 @@ QByteArray ratingPage(MediaKind kind) {
 }
 
 constexpr qsizetype kSearchHitsPerKind = 60;
+
+// The rows of up to one kind's search hits, by id; unbound places are NULL and match nothing.
+QByteArray rowsByIds() {
+    QByteArray sql = "SELECT * FROM media_items WHERE id IN (?1";
+    for (qsizetype i = 2; i <= kSearchHitsPerKind; ++i)
+        sql += ", ?" + QByteArray::number(i);
+    return sql + ')';
+}
 
 QString lowerAscii(QString text) {
     for (QChar& ch : text) {
@@ -250,15 +260,19 @@ std::optional<MediaItem> itemByKey(SqlConnection& c, const QString& key) {
     return readMediaItem(stmt);
 }
 
-QList<SearchHit> search(SqlConnection& c, const QString& text) {
+QList<SearchHit> search(SqlConnection& c, NameIndex& index, const QString& text) {
     QString cleaned = text;
-    cleaned.replace(QLatin1Char('%'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
-    QStringList words = cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty())
+    // A NUL cannot be typed, and LIKE would read a pattern only up to it: it separates words here.
+    cleaned.replace(QLatin1Char('%'), QLatin1Char(' '))
+        .replace(QLatin1Char('_'), QLatin1Char(' '))
+        .replace(QChar(u'\0'), QLatin1Char(' '));
+    const QStringList split = cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (split.isEmpty())
         return {};
-    // LIKE ignores the case of ASCII letters only; so does this, and the prefix range below needs it.
-    for (QString& word : words)
-        word = lowerAscii(word);
+    // LIKE ignores the case of ASCII letters only; so do the words and the names in memory.
+    QList<QByteArray> words;
+    for (const QString& word : split)
+        words.append(lowerAscii(word).toUtf8());
 
     QSet<QString> hiddenChannels;
     {
@@ -267,23 +281,9 @@ QList<SearchHit> search(SqlConnection& c, const QString& text) {
             hiddenChannels.insert(stmt.text(0));
     }
 
-    // Names starting with the first word come first, each part in name order. Stored names are in
-    // their lower-case form, so those names are one range of the name index, [w1, w1 with its last
-    // byte raised), read in order: a part stops after its last row needed. Only the other part still
-    // reads the whole kind, when the words are rare. ?1 kind, ?2 and ?3 the range, ?4 the rows
-    // wanted, ?5… one contains-pattern per word; only the number of placeholders depends on the input.
-    QByteArray contains;
-    for (qsizetype i = 0; i < words.size(); ++i)
-        contains += " AND name_normalized LIKE ?" + QByteArray::number(i + 5);
-    const QByteArray select = "SELECT * FROM media_items INDEXED BY items_by_name WHERE kind = ?1 AND ";
-    const QByteArray order = " ORDER BY name_normalized, id LIMIT ?4";
-    const QByteArray startsSql = select + "name_normalized >= ?2 AND name_normalized < ?3" + contains + order;
-    const QByteArray othersSql =
-        select + "NOT (name_normalized >= ?2 AND name_normalized < ?3)" + contains + order;
-    const QByteArray rangeStart = words.first().toUtf8();
-    QByteArray rangeEnd = rangeStart;
-    rangeEnd.back() = char(rangeEnd.back() + 1); // UTF-8 never holds 0xFF
-
+    // Reading every name from the file took tens of milliseconds when the words were rare; the
+    // names in memory take one, and only the entries listed are read.
+    index.refresh(c);
     QList<SearchHit> hits;
     for (MediaKind kind : kAllMediaKinds) {
         const QString kindName = mediaKindName(kind);
@@ -295,24 +295,26 @@ QList<SearchHit> search(SqlConnection& c, const QString& text) {
             while (stmt.step())
                 hiddenCategoryIds.insert(readCategory(stmt).id);
         }
-        const qsizetype kindStart = hits.size();
-        for (const QByteArray& sql : {startsSql, othersSql}) {
-            const qsizetype wanted = kSearchHitsPerKind - (hits.size() - kindStart);
-            if (wanted == 0)
-                break;
-            auto stmt = c.prepare(sql);
-            stmt.bindAll(kindName, rangeStart, rangeEnd, qint64(wanted));
-            for (qsizetype i = 0; i < words.size(); ++i)
-                stmt.bind(int(i + 5), QString(QLatin1Char('%') + words[i] + QLatin1Char('%')));
-            while (stmt.step()) {
-                SearchHit hit;
-                hit.item = readMediaItem(stmt);
-                hit.kind = kind;
-                hit.hidden = (hit.item.categoryId && hiddenCategoryIds.contains(*hit.item.categoryId)) ||
-                             (kind == MediaKind::live && hit.item.itemKey &&
-                              hiddenChannels.contains(*hit.item.itemKey));
-                hits.append(std::move(hit));
-            }
+        // One statement for a kind's hits: each statement is a read transaction of its own, and
+        // taking the file's lock for every entry cost more than finding them.
+        const QList<qint64> ids = index.find(kind, words, kSearchHitsPerKind);
+        static const QByteArray rowsSql = rowsByIds();
+        auto stmt = c.prepare(rowsSql);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            stmt.bind(int(i + 1), ids[i]);
+        QHash<qint64, MediaItem> rows;
+        while (stmt.step()) {
+            MediaItem item = readMediaItem(stmt);
+            rows.insert(item.id, std::move(item));
+        }
+        for (qint64 id : ids) {
+            SearchHit hit;
+            hit.item = rows.take(id);
+            hit.kind = kind;
+            hit.hidden =
+                (hit.item.categoryId && hiddenCategoryIds.contains(*hit.item.categoryId)) ||
+                (kind == MediaKind::live && hit.item.itemKey && hiddenChannels.contains(*hit.item.itemKey));
+            hits.append(std::move(hit));
         }
     }
     return hits;
@@ -365,7 +367,24 @@ QCoro::Task<std::optional<MediaItem>> CatalogStore::itemById(qint64 id) {
 }
 
 QCoro::Task<QList<SearchHit>> CatalogStore::search(const QString& text) {
-    return database_.run([text](SqlConnection& c) { return ops::search(c, text); });
+    return database_.run(
+        [text, index = nameIndex_](SqlConnection& c) { return ops::search(c, *index, text); });
+}
+
+void CatalogStore::prepareSearch() {
+    if (nameIndexWatch_.isActive())
+        return;
+    // Built now, and again after every committed change to the entries, each time on the worker
+    // ahead of the searches queued behind it. A search issued before such a rebuild still finds
+    // the index out of date and rebuilds it first. The watch rebuilds without asking whether it
+    // must: it runs again only after changes to what its last run read.
+    nameIndexWatch_ = database_.watch(
+        &database_,
+        [index = nameIndex_](SqlConnection& c) {
+            index->rebuild(c);
+            return index->bytes();
+        },
+        [](qsizetype) {});
 }
 
 } // namespace koru42

@@ -14,6 +14,7 @@
 
 namespace koru42 {
 
+class NameIndex;
 class SqlConnection;
 
 // Puts the items named in `order` first, in that order; all others follow in their input order.
@@ -52,7 +53,8 @@ QList<Category> categoriesWithItems(SqlConnection& c, MediaKind kind);
 QStringList allCategoryNames(SqlConnection& c, MediaKind kind);
 QStringList categoryOrder(SqlConnection& c, MediaKind kind);
 std::optional<MediaItem> itemByKey(SqlConnection& c, const QString& key);
-QList<SearchHit> search(SqlConnection& c, const QString& text);
+// `index` is brought up to date first.
+QList<SearchHit> search(SqlConnection& c, NameIndex& index, const QString& text);
 
 // The setting that holds a kind's category order.
 QString categoryOrderKey(MediaKind kind);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NameIndex.h"
 #include "Records.h"
 #include "StoreWatch.h"
 #include "ViewSettings.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace koru42 {
@@ -44,9 +46,15 @@ public:
     QCoro::Task<std::optional<MediaItem>> itemByKey(const QString& key);
     QCoro::Task<std::optional<MediaItem>> itemById(qint64 id);
     QCoro::Task<QList<SearchHit>> search(const QString& text);
+    // Builds what the search reads ahead of the first search and keeps it in step with the
+    // catalog from then on; the search screen calls it when it opens. Searching works without.
+    void prepareSearch();
 
 private:
     AppDatabase& database_;
+    // Used on the worker only, by one job at a time.
+    std::shared_ptr<NameIndex> nameIndex_ = std::make_shared<NameIndex>();
+    StoreWatch nameIndexWatch_;
 };
 
 } // namespace koru42

@@ -115,6 +115,11 @@ QString SqlStatement::text(int column) const {
     return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
 }
 
+QByteArrayView SqlStatement::utf8(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return QByteArrayView(data, sqlite3_column_bytes(stmt_, column));
+}
+
 std::optional<qint64> SqlStatement::optInt64(int column) const {
     return isNull(column) ? std::nullopt : std::optional<qint64>(int64(column));
 }
@@ -287,6 +292,8 @@ void SqlConnection::updateHook(void* self, int, const char*, const char* table, 
 
 int SqlConnection::commitHook(void* self) {
     auto* connection = static_cast<SqlConnection*>(self);
+    for (const QString& table : std::as_const(connection->pendingWrites_))
+        ++connection->commitCounts_[table];
     connection->committedWrites_.unite(connection->pendingWrites_);
     connection->pendingWrites_.clear();
     connection->lastWrittenTable_.clear();

@@ -3,6 +3,7 @@
 #include "SqlValue.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -52,6 +53,8 @@ public:
     std::optional<qint64> optInt64(int column) const;
     std::optional<double> optReal(int column) const;
     std::optional<QString> optText(int column) const;
+    // The column's text as stored, valid until the next step or reset.
+    QByteArrayView utf8(int column) const;
     int columnCount() const;
     QByteArray columnName(int column) const;
 
@@ -103,6 +106,8 @@ public:
 
     // Tables written by transactions that committed since the last call.
     QSet<QString> takeCommittedWrites();
+    // How many committed transactions of this connection wrote `table`.
+    quint64 commitsWriting(const QString& table) const { return commitCounts_.value(table); }
 
     [[noreturn]] void throwError(int code) const;
 
@@ -135,6 +140,7 @@ private:
     QByteArray lastWrittenTable_;
     QSet<QString> pendingWrites_;
     QSet<QString> committedWrites_;
+    QHash<QString, quint64> commitCounts_;
 };
 
 } // namespace koru42

@@ -6,6 +6,9 @@
 #include "M3uParser.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 using namespace koru42;
 using namespace koru42::test;
@@ -57,7 +60,9 @@ QStringList referenceSearch(StoreFixture& f, const QString& text) {
 // with "st" and only containing it, names equal but for their id, names at the edges of the "st"
 // range, folded and unfolded Turkish and German letters, a dotted capital I in its lower-case form,
 // emoji, and the characters "%", "_" and "\" within names. Some lie in hidden categories or are
-// hidden channels.
+// hidden channels. The series hold empty names and names with ASCII capitals, as rows written by
+// hand may: LIKE ignores their case, so the names starting with a word are no longer one range of the
+// name order.
 void buildNames(StoreFixture& f) {
     f.exec(R"(
 INSERT INTO playlists (id, name, kind, url) VALUES (1, 'P1', 'm3u', '');
@@ -82,7 +87,13 @@ INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, 
   (1, NULL, 'live', '📺 Kanal', '📺 kanal', '', 'x10', 0), (1, NULL, 'live', 'Kanal 📺📺', 'kanal 📺📺', '', 'x11', 0),
   (1, NULL, 'movie', '100% Hits', '100% hits', '', 'x12', 0), (1, NULL, 'movie', '1000 Hits', '1000 hits', '', 'x13', 0),
   (1, NULL, 'movie', 'Top_Secret', 'top_secret', '', 'x14', 0), (1, NULL, 'movie', 'Top Secret', 'top secret', '', 'x15', 0),
-  (1, NULL, 'movie', 'Topxsecret', 'topxsecret', '', 'x16', 0), (1, NULL, 'series', 'Back\Slash', 'back\slash', '', 'x17', 0);
+  (1, NULL, 'movie', 'Topxsecret', 'topxsecret', '', 'x16', 0), (1, NULL, 'series', 'Back\Slash', 'back\slash', '', 'x17', 0),
+  (1, NULL, 'series', 'Stadt', 'STADT', '', 'x18', 0), (1, NULL, 'series', 'Empty', '', '', 'x19', 0),
+  (1, NULL, 'series', 'Empty 2', '', '', 'x20', 0), (1, NULL, 'series', 'Mixed', 'a Stadt', '', 'x21', 0),
+  (1, NULL, 'series', 'Stadt 2', 'stadt zwei', '', 'x22', 0);
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 64)
+INSERT INTO media_items (playlist_id, kind, name, name_normalized, stream_url, external_id, sort_index)
+SELECT 1, 'series', 'Upper ' || i, printf('ST %02d', i % 40), '', 'u' || i, i FROM n;
 UPDATE media_items SET item_key = kind || '|' || COALESCE(external_id, NULLIF(stream_url, ''), 'name:' || name);
 INSERT INTO hidden_channels (item_key) SELECT item_key FROM media_items WHERE kind = 'live' AND sort_index % 5 = 1;
 )");
@@ -95,11 +106,11 @@ INSERT INTO hidden_channels (item_key) SELECT item_key FROM media_items WHERE ki
 TEST(Search, EqualsTheSingleStatementOnTrickyNames) {
     StoreFixture f;
     buildNames(f);
-    const char* texts[] = {"st",     "ST",   "s",         "st0",        "st 1",       "st1 a",
-                           "a st",   "st~",  "su",        "t",          "strasse",    "sa",
-                           "şa",     "i̇s",   "is",        "stanbul",    "📺",          "kanal 📺",
-                           "📺📺",     "100%", "100% hits", "top_secret", "top secret", "p_s",
-                           "back\\", "\\",   "%%",        "_",          "zz",         "sT 0 A"};
+    const char* texts[] = {"st",         "ST",         "s",     "st0",     "st 1", "st1 a", "a st",
+                           "st~",        "su",         "t",     "strasse", "sa",   "şa",    "i̇s",
+                           "is",         "stanbul",    "📺",     "kanal 📺", "📺📺",   "100%",  "100% hits",
+                           "top_secret", "top secret", "p_s",   "back\\",  "\\",   "%%",    "_",
+                           "zz",         "sT 0 A",     "stadt", "t 3",     "a",    "st 2"};
     for (const char* text : texts) {
         const QString query = QString::fromUtf8(text);
         SCOPED_TRACE(text);
@@ -112,8 +123,9 @@ TEST(Search, EqualsTheSingleStatementOnTrickyNames) {
 
 namespace {
 
-// A real import of an M3U list with names as providers write them.
-void importNames(StoreFixture& f, const QStringList& names) {
+// A real import of an M3U list with names as providers write them; gives the playlist's id.
+qint64 importNames(StoreFixture& f, const QStringList& names,
+                   std::optional<qint64> playlistId = std::nullopt) {
     QByteArray list = "#EXTM3U\n";
     for (qsizetype i = 0; i < names.size(); ++i)
         list += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" group-title=\"G\"," +
@@ -122,7 +134,17 @@ void importNames(StoreFixture& f, const QStringList& names) {
     config.kind = SourceKind::m3u;
     config.url = QStringLiteral("http://127.0.0.1/list.m3u");
     CatalogImporter importer(f.db());
-    await(importer.importParsed(config, parseM3u(QByteArrayView(list)), {}, std::nullopt));
+    return await(importer.importParsed(config, parseM3u(QByteArrayView(list)), {}, playlistId)).playlistId;
+}
+
+void rawExec(const QString& path, const QByteArray& sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
 }
 
 } // namespace
@@ -163,5 +185,57 @@ TEST(Search, FindsWhatTheUserTyped) {
         for (const SearchHit& hit : hits)
             names << hit.item.name;
         EXPECT_EQ(names, c.expected);
+    }
+}
+
+// The search reads names kept in memory; they must follow every change of the catalog, whether they
+// are kept up to date ahead of the searches or brought up to date by a search: the demo catalog, an
+// import replacing it, a re-import with other names, a change written by another connection, and the
+// playlist's deletion.
+TEST(Search, FollowsEveryChangeOfTheCatalog) {
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "kept up to date ahead" : "brought up to date by the search");
+        StoreFixture f;
+        if (ahead)
+            f.db().catalog().prepareSearch();
+        qint64 playlist = 0;
+        const struct {
+            const char* change;
+            std::function<void()> make;
+            const char* found;
+            const char* gone;
+        } steps[] = {
+            {"demo catalog", [&] { await(f.db().ensureDemoCatalog()); }, "serie", "alt"},
+            {"import",
+             [&] {
+                 playlist = importNames(f, {"Alt Eins", "Kanal Alt"});
+             },
+             "alt", "serie"},
+            {"re-import",
+             [&] {
+                 importNames(f, {"Neu Eins", "Kanal Neu"}, playlist);
+             },
+             "neu", "alt"},
+            {"other connection",
+             [&] {
+                 rawExec(f.path(), "UPDATE media_items SET name = 'Drei', name_normalized = 'drei' WHERE "
+                                   "name = 'Neu Eins'");
+             },
+             "drei", "eins"},
+            {"playlist deleted", [&] { await(f.db().userLists().deletePlaylist(playlist)); }, "", "kanal"},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.change);
+            step.make();
+            for (const char* text : {"serie", "alt", "neu", "drei", "eins", "kanal"}) {
+                const QString query = QString::fromLatin1(text);
+                EXPECT_EQ(hitTexts(await(f.db().catalog().search(query))), referenceSearch(f, query)) << text;
+            }
+            // Each step changes what is found.
+            if (*step.found) {
+                EXPECT_FALSE(referenceSearch(f, QString::fromLatin1(step.found)).isEmpty());
+            }
+            EXPECT_TRUE(referenceSearch(f, QString::fromLatin1(step.gone)).isEmpty());
+        }
     }
 }

@@ -16,6 +16,9 @@ void SearchModel::setServices(AppServices* services) {
     if (services == services_)
         return;
     services_ = services;
+    // The names are read into memory while the user types the first letters.
+    if (services_ && services_->database())
+        services_->database()->catalog().prepareSearch();
     Q_EMIT servicesChanged();
 }
 
