@@ -95,6 +95,19 @@ if [ "$walk" = "browse" ]; then
             series) to_view=5 ;;
         esac
         shoot "$tab-largeTiles"
+        # Into the grid: over the chips to the first tile, two to the right and one row down.
+        keys Down Down Right Right Down
+        shoot "$tab-grid-keys"
+        case $tab in
+            live) # OK plays the channel
+                keys Return
+                shoot live-playing ;;
+            series) # OK opens the series; back closes it again
+                keys Return
+                shoot series-detail-keys
+                keys Escape ;;
+        esac
+        keys Escape # back to the current tab button
         view_from_tab $to_view
         shoot "$tab-list"
         keys Return
@@ -110,6 +123,50 @@ if [ "$walk" = "browse" ]; then
     keys Return
     shoot favorites-editor-live
     keys Return # editing off again
+    kill $pid 2>/dev/null || true
+    exit 0
+fi
+
+# The same screens with the mouse alone: a tile played, a star clicked, the wheel, the category
+# sheet, a series opened, the favourites and the search. Positions are the layout's at 1280 × 720
+# and 1920 × 1080 (the header is wider with the brand at the larger size).
+if [ "$walk" = "mouse" ]; then
+    if [ "$w" -ge 1920 ]; then
+        films=318 series=403 favourites=502 search=874 sheet=1020 star="57 136"
+    else
+        films=199 series=283 favourites=381 search=534 sheet=668 star="108 265"
+    fi
+    click() {
+        xdotool mousemove --window "$wid" "$1" "$2" click 1
+        sleep 0.5
+    }
+    shoot() {
+        sleep 1
+        import -window root "$shot-$1.png"
+    }
+    click 60 160 # the first channel: it plays
+    shoot mouse-live-play
+    click $star # the star of the second row's first channel
+    shoot mouse-star
+    xdotool mousemove --window "$wid" 300 400 click --repeat 6 --delay 80 5
+    shoot mouse-wheel
+    click "$sheet" 85 # the category list
+    shoot mouse-category-sheet
+    xdotool key --window "$wid" Escape
+    sleep 0.5 # the sheet's closing takes the clicks meanwhile
+    click "$films" 27
+    click 80 200 # the first film
+    shoot mouse-film
+    click "$series" 27
+    click 80 200 # the first series: its episodes
+    shoot mouse-series-detail
+    xdotool key --window "$wid" Escape
+    sleep 0.3
+    click "$favourites" 27
+    shoot mouse-favorites
+    click "$search" 27
+    xdotool type --window "$wid" --delay 60 "kino"
+    shoot mouse-search
     kill $pid 2>/dev/null || true
     exit 0
 fi

@@ -39,7 +39,7 @@ session() {
 # The catalog tabs in every view mode and the favourites with their editor, over the demo catalog
 # with a few favourites of each kind (seeded after a first start has made the store).
 browse() {
-    local w=$1 h=$2 name=$3
+    local w=$1 h=$2 name=$3 walk=${4:-browse}
     local data
     data=$(mktemp -d)
     xvfb-run -a -s "-screen 0 ${w}x${h}x24" bash -c '
@@ -58,7 +58,7 @@ for kind, count in (("live", 8), ("movie", 6), ("series", 4)):
 db.commit()
 PY
     xvfb-run -a -s "-screen 0 ${w}x${h}x24" \
-        bash scripts/screenshot-session.sh "$w" "$h" "$out/$name" "$data" browse
+        bash scripts/screenshot-session.sh "$w" "$h" "$out/$name" "$data" "$walk"
     rm -rf "$data"
 }
 
@@ -71,4 +71,6 @@ session 1280 720 search-1280x720 search
 session 1920 1080 search-1920x1080 search
 browse 1280 720 browse-1280x720
 browse 1920 1080 browse-1920x1080
+browse 1280 720 mouse-1280x720 mouse
+browse 1920 1080 mouse-1920x1080 mouse
 echo "Screenshots in $out"

@@ -67,6 +67,7 @@ Item {
 
     // Made on the first hover only: a grid holds hundreds of stars.
     Loader {
+        anchors.fill: parent
         active: mouse.containsMouse
         sourceComponent: AppToolTip {
             text: toggle.shown ? qsTr("Aus Favoriten entfernen") : qsTr("Zu Favoriten")
