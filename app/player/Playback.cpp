@@ -1,6 +1,7 @@
 #include "Playback.h"
 
 #include "AppDatabase.h"
+#include "ItemSource.h"
 #include "KeepAwake.h"
 #include "LastPlay.h"
 #include "Localization.h"
@@ -71,6 +72,10 @@ void Playback::announceChange() {
         Q_EMIT titleChanged();
     }
     Q_EMIT changed();
+}
+
+QVariant Playback::currentItem() const {
+    return item_ && kind_ ? QVariant(ItemSource::toVariantMap(*item_)) : QVariant();
 }
 
 QString Playback::kindName() const {

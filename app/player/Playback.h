@@ -41,6 +41,8 @@ class Playback : public QObject {
     Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
     Q_PROPERTY(bool hasBridgeFrame READ hasBridgeFrame NOTIFY bridgeFrameChanged)
     Q_PROPERTY(QUrl bridgeFrameSource READ bridgeFrameSource NOTIFY bridgeFrameChanged)
+    // The entry playing, as item sources give entries to QML (null when nothing plays).
+    Q_PROPERTY(QVariant currentItem READ currentItem NOTIFY changed)
 public:
     // `episodes` fetches a series' episodes when a series without a stream of its own is resumed.
     // `engineOptions` go to the engine after its standard ones (tests: no audio or video output).
@@ -74,6 +76,7 @@ public:
     QString kindName() const;
     const QString& title() const { return title_; }
     const std::optional<MediaItem>& item() const { return item_; }
+    QVariant currentItem() const;
     const std::optional<LiveContext>& live() const { return live_; }
     const std::optional<SeriesPlayback>& series() const { return series_; }
     const std::optional<QByteArray>& bridgeFrame() const { return bridge_.frame(); }

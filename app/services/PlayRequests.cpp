@@ -1,6 +1,7 @@
 #include "PlayRequests.h"
 
 #include "AppDatabase.h"
+#include "Localization.h"
 #include "LogRedaction.h"
 #include "Playback.h"
 
@@ -97,6 +98,43 @@ void PlayRequests::answerStartPosition(int request, double positionMs) {
         return;
     question.reportResult(positionMs < 0 ? qint64(-1) : qint64(positionMs));
     question.reportFinished();
+}
+
+void PlayRequests::zap(int delta, bool flashTitle) {
+    zapAndFlash(delta, flashTitle);
+}
+
+QCoro::Task<void> PlayRequests::zapAndFlash(int delta, bool flashTitle) {
+    QPointer<PlayRequests> self(this);
+    QCoro::Task<void> switching = playback_->switchChannel(delta);
+    co_await switching;
+    if (self && flashTitle)
+        emit self->flashRequested(playback_->title(), 1500);
+}
+
+void PlayRequests::playChannelNumber(int number) {
+    playNumber(number);
+}
+
+QCoro::Task<void> PlayRequests::playNumber(int number) {
+    QPointer<PlayRequests> self(this);
+    QCoro::Task<bool> playing = playback_->playChannelNumber(number);
+    const bool played = co_await playing;
+    if (!self)
+        co_return;
+    emit self->flashRequested(played ? playback_->title()
+                                     : koru42::tr(QStringLiteral("Keine Sendernummer {n}"),
+                                                  {{QStringLiteral("n"), QString::number(number)}}),
+                              1500);
+}
+
+void PlayRequests::seekRelative(int deltaMs) {
+    playback_->seekRelative(std::chrono::milliseconds(deltaMs));
+}
+
+void PlayRequests::seekTo(double positionMs) {
+    if (playback_->hasPlayer() && playback_->kindName() != QLatin1String("live"))
+        playback_->player()->seek(std::max(0.0, positionMs) / 1000);
 }
 
 } // namespace koru42

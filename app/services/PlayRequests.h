@@ -38,6 +38,13 @@ public:
     // or a negative number when the question was dismissed.
     Q_INVOKABLE void answerStartPosition(int request, double positionMs);
 
+    // The player view's requests. A zap by key flashes the new title afterwards; a typed channel
+    // number flashes the title or that there is no such number.
+    Q_INVOKABLE void zap(int delta, bool flashTitle);
+    Q_INVOKABLE void playChannelNumber(int number);
+    Q_INVOKABLE void seekRelative(int deltaMs);
+    Q_INVOKABLE void seekTo(double positionMs);
+
     // The start question for C++ callers (the series detail): the position, or nothing when dismissed.
     QCoro::Task<std::optional<std::chrono::milliseconds>> askStartPosition(std::chrono::milliseconds position,
                                                                            QString title);
@@ -51,12 +58,16 @@ public:
 Q_SIGNALS:
     void startPositionAsked(int request, double positionMs, const QString& title);
     void hintRequested(const QString& text);
+    // A short message over the picture (the player view shows it for `ms`).
+    void flashRequested(const QString& text, int ms);
     // The entry asked for is playing already: the screen wants the big player.
     void fullscreenRequested();
     // A request has been carried out (or given up); for the screens' busy looks and for tests.
     void finished();
 
 private:
+    QCoro::Task<void> zapAndFlash(int delta, bool flashTitle);
+    QCoro::Task<void> playNumber(int number);
     QCoro::Task<void> playById(qint64 id, std::optional<LiveContext> live, QPointer<QObject> screen);
 
     AppDatabase* database_;

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.Controls
@@ -6,10 +7,15 @@ import Koru42.L10n
 import Koru42.Services
 import Koru42.Player
 
-// The embedded player: the video surface, and the placeholder while nothing plays. The surface is
-// a focus stop of its own so that arrows can reach the player region.
+// The player: the video surface with the bridge image, the buffering spinner, the error, flash
+// messages and the controls over it, and the placeholder while nothing plays. The same item serves
+// embedded and full screen: the window moves it into its full-screen layer, so the picture goes on
+// without reopening anything. Keys, taps and drags go through PlayerGestures.
 TvFocusable {
     id: slot
+
+    // Set by the window while the slot fills it.
+    property bool fullscreen: false
 
     pressable: false
     focusedScale: 1
@@ -18,13 +24,16 @@ TvFocusable {
     showRing: false
     label: qsTr("Tippe auf einen Sender oder Film")
 
+    readonly property var services: ServiceScope.services
+    readonly property var playback: services ? services.playback : null
+    readonly property bool playing: !!playback && playback.kind !== ""
+    // The engine exists once something plays; reading it earlier would start one.
+    readonly property var engine: playing ? playback.player : null
+
     Rectangle {
         anchors.fill: parent
         color: Theme.black
     }
-
-    readonly property var playback: ServiceScope.services ? ServiceScope.services.playback : null
-    readonly property bool playing: !!playback && playback.kind !== ""
 
     VideoSurface {
         id: video
@@ -42,18 +51,132 @@ TvFocusable {
         cache: false
     }
 
-    Text {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
-        visible: !!slot.playback && slot.playback.error !== ""
+    PlayerGestures {
+        id: gestures
+        fullscreen: slot.fullscreen
+        live: !!slot.playback && slot.playback.kind === "live"
+        keyboardMode: TvFocus.keyboardMode
+        size: Qt.size(slot.width, slot.height)
+        positionMs: slot.engine ? slot.engine.position * 1000 : 0
+        durationMs: slot.engine ? slot.engine.duration * 1000 : 0
+        onTogglePlayRequested: if (slot.engine) slot.engine.playOrPause()
+        onPlayRequested: if (slot.engine) slot.engine.play()
+        onPauseRequested: if (slot.engine) slot.engine.pause()
+        onFullscreenToggleRequested: slot.toggleFullscreen()
+        onZapRequested: (delta, flashTitle) => slot.services.plays.zap(delta, flashTitle)
+        onSeekRelativeRequested: (deltaMs) => slot.services.plays.seekRelative(deltaMs)
+        onSeekRequested: (positionMs) => slot.services.plays.seekTo(positionMs)
+        onChannelNumberRequested: (number) => slot.services.plays.playChannelNumber(number)
+        onVolumeRequested: (percent) => { if (slot.engine) slot.engine.setVolume(percent) }
+        onFocusPlayRequested: Qt.callLater(() => { if (gestures.controlsVisible) controls.playButton.forceActiveFocus() })
+        onFocusSurfaceRequested: {
+            if (slot.fullscreen || controls.activeFocus)
+                slot.forceActiveFocus()
+        }
+    }
+    Connections {
+        target: slot.services ? slot.services.plays : null
+        function onFlashRequested(text, ms) { gestures.flash(text, ms) }
+        // The entry asked for plays already: the big player.
+        function onFullscreenRequested() { if (!slot.fullscreen) slot.toggleFullscreen() }
+    }
+
+    function toggleFullscreen() {
+        const window = Window.window
+        if (!window)
+            return
+        if (slot.fullscreen)
+            window.closeFullscreenPlayer()
+        else
+            window.openFullscreenPlayer(slot)
+    }
+
+    Keys.onPressed: (event) => { if (slot.playing && gestures.keyPressed(event.key, event.isAutoRepeat)) event.accepted = true }
+    Keys.onReleased: (event) => { if (slot.playing && gestures.keyReleased(event.key, event.isAutoRepeat)) event.accepted = true }
+
+    // Pointer input over the whole picture; the controls above take their own clicks.
+    TapHandler {
+        enabled: slot.playing
+        onSingleTapped: gestures.tap()
+        onDoubleTapped: (eventPoint) => gestures.doubleTap(eventPoint.position.x)
+        onLongPressed: gestures.longPress()
+    }
+    DragHandler {
+        id: dragger
+        enabled: slot.playing
+        target: null
+        property point last: Qt.point(0, 0)
+        onActiveChanged: {
+            if (active) {
+                last = Qt.point(0, 0)
+                gestures.dragStarted(centroid.pressPosition.x, centroid.pressPosition.y)
+            } else {
+                gestures.dragFinished()
+            }
+        }
+        onTranslationChanged: {
+            if (!active)
+                return
+            gestures.dragMoved(translation.x - last.x, translation.y - last.y)
+            last = Qt.point(translation.x, translation.y)
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        running: slot.engine !== null && slot.engine.buffering
+        visible: running
+        opacity: 0.7
+    }
+
+    // The error, and short messages: white on a dark pill in the middle.
+    component Pill: Rectangle {
+        property alias text: pillText.text
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, pillText.implicitWidth + 28)
+        height: pillText.implicitHeight + 16
+        radius: height / 2
+        color: Qt.rgba(0, 0, 0, 0.65)
+        visible: text !== ""
+        property alias pixelSize: pillText.font.pixelSize
+        property alias weight: pillText.font.weight
+        Text {
+            id: pillText
+            anchors.centerIn: parent
+            width: parent.width - 28
+            color: Theme.white
+            font.family: Theme.fontFamily
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+    Pill {
+        objectName: "errorText"
         text: slot.playback ? slot.playback.error : ""
-        color: Theme.text
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
-        font.family: Theme.fontFamily
-        font.pixelSize: 14
+        pixelSize: 14
+    }
+    Pill {
+        objectName: "flashText"
+        text: gestures.flashText
+        pixelSize: 15
+        weight: Font.DemiBold
+    }
+
+    PlayerControls {
+        id: controls
+        objectName: "playerControls"
+        anchors.fill: parent
+        playback: slot.playback
+        engine: slot.engine
+        fullscreen: slot.fullscreen
+        opacity: gestures.controlsVisible && slot.playing ? 1 : 0
+        visible: opacity > 0 || gestures.controlsVisible
+        enabled: gestures.controlsVisible
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        onUsed: gestures.scheduleHide()
+        onFullscreenToggled: slot.toggleFullscreen()
     }
 
     Column {
@@ -79,7 +202,7 @@ TvFocusable {
 
     Rectangle {
         anchors.fill: parent
-        visible: slot.highlighted
+        visible: slot.highlighted && !slot.fullscreen
         color: "transparent"
         border.width: 3
         border.color: Theme.text

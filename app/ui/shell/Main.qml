@@ -48,6 +48,39 @@ Window {
         id: startPositionSheet
     }
 
+    // The full-screen player: the player slot moves into a layer over everything while the window is
+    // full screen, and back when it ends. Asking twice while it opens opens it once.
+    property Item fullscreenSlot: null
+    property Item _slotHome: null
+    property int _windowedVisibility: Window.Windowed
+    property bool _openingFullscreen: false
+    function openFullscreenPlayer(slot) {
+        if (_openingFullscreen || fullscreenSlot !== null || !slot)
+            return
+        _openingFullscreen = true
+        _slotHome = slot.parent
+        _windowedVisibility = appWindow.visibility === Window.FullScreen ? Window.Windowed : appWindow.visibility
+        fullscreenSlot = slot
+        slot.parent = fullscreenLayer
+        slot.fullscreen = true
+        BackAction.push(fullscreenLayer)
+        appWindow.showFullScreen()
+        slot.forceActiveFocus()
+        _openingFullscreen = false
+    }
+    function closeFullscreenPlayer() {
+        const slot = fullscreenSlot
+        if (!slot)
+            return
+        fullscreenSlot = null
+        BackAction.remove(fullscreenLayer)
+        slot.fullscreen = false
+        slot.parent = _slotHome
+        _slotHome = null
+        appWindow.visibility = _windowedVisibility
+        slot.forceActiveFocus()
+    }
+
     // The play decision's questions and hints, whichever screen started it.
     Connections {
         target: appWindow.services.plays
@@ -59,6 +92,7 @@ Window {
         function onHintRequested(text) {
             appWindow.showHint(text)
         }
+
     }
 
     Component.onCompleted: TvFocus.install(appWindow)
@@ -88,5 +122,21 @@ Window {
             }
         }
         // The picture-in-picture view is shown here while it is active.
+
+        Item {
+            id: fullscreenLayer
+            objectName: "fullscreenLayer"
+            anchors.fill: parent
+            visible: appWindow.fullscreenSlot !== null
+            Rectangle {
+                anchors.fill: parent
+                color: Theme.black
+            }
+            // A route of the back intent while the player is full screen.
+            function close() {
+                appWindow.closeFullscreenPlayer()
+            }
+        }
     }
+
 }

@@ -1,0 +1,168 @@
+// The player view in the real window with real libmpv and local media over HTTP: the controls over
+// the picture, keys in full screen, and the round trip into full screen and back, in which the
+// stream is not opened again.
+#include "MediaServer.h"
+#include "UiFixture.h"
+
+#include "AppDatabase.h"
+#include "ItemSource.h"
+#include "LiveList.h"
+#include "MpvPlayer.h"
+#include "Playback.h"
+#include "SqlConnection.h"
+
+#include <QQuickWindow>
+
+using namespace koru42;
+using namespace koru42::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct PlayerUi {
+    Ui ui{QSize(1280, 720), false, {{"vo", "null"}, {"ao", "null"}}};
+    MediaServer server;
+
+    PlayerUi() {
+        if (!ui.window)
+            return;
+        server.serve(QStringLiteral("/live/1.ts"), testMedia().live);
+        server.serve(QStringLiteral("/live/2.ts"), testMedia().live);
+        server.serve(QStringLiteral("/movie/film.mkv"), testMedia().movie);
+        const QString live1 = server.url(QStringLiteral("/live/1.ts"));
+        const QString live2 = server.url(QStringLiteral("/live/2.ts"));
+        const QString film = server.url(QStringLiteral("/movie/film.mkv"));
+        await(ui.services->database()->run([=](SqlConnection& c) {
+            c.execScript(
+                "INSERT INTO playlists (id, name, kind, url) VALUES (95, 'P', 'm3u', '');"
+                "INSERT INTO categories (id, playlist_id, kind, external_id, name, sort_index) VALUES "
+                "(9751, 95, 'live', '1', 'News', 0), (9752, 95, 'movie', '2', 'Kino', 0);");
+            auto insert =
+                c.prepare("INSERT INTO media_items (id, playlist_id, category_id, kind, name, "
+                          "name_normalized, stream_url, "
+                          "external_id, sort_index) VALUES (?1, 95, ?2, ?3, ?4, lower(?4), ?5, ?6, ?7)");
+            const struct {
+                qint64 id, category;
+                const char *kind, *name;
+                QString stream;
+                const char* externalId;
+            } rows[] = {{970801, 9751, "live", "Erster", live1, "l1"},
+                        {970802, 9751, "live", "Zweiter", live2, "l2"},
+                        {970803, 9752, "movie", "Der Film", film, "m1"}};
+            qint64 index = 0;
+            for (const auto& r : rows) {
+                insert.bindAll(r.id, r.category, QString::fromLatin1(r.kind), QString::fromUtf8(r.name),
+                               r.stream, QString::fromLatin1(r.externalId), index++);
+                insert.run();
+                insert.reset();
+            }
+        }));
+        await(ui.services->database()->fillItemKeys());
+        ui.services->playback()->setErrorGrace(0ms);
+    }
+    ~PlayerUi() {
+        if (ui.services && ui.services->playback()->kind())
+            await(ui.services->playback()->stop());
+    }
+    Playback* playback() { return ui.services->playback(); }
+    MediaItem item(qint64 id) { return *await(ui.services->database()->catalog().itemById(id)); }
+    QQuickItem* slot() { return ui.item("playerSlot"); }
+    QQuickItem* controls() { return Ui::find(slot(), QStringLiteral("playerControls")); }
+    bool controlsShown() { return controls() && controls()->opacity() > 0.99; }
+    QString flash() {
+        QQuickItem* pill = Ui::find(slot(), QStringLiteral("flashText"));
+        return pill ? pill->property("text").toString() : QString();
+    }
+    bool playingFrom(double seconds) {
+        return playback()->hasPlayer() && playback()->player()->position() >= seconds;
+    }
+};
+
+} // namespace
+
+TEST(PlayerView, ControlsPlayPauseAndSeekOverAFilm) {
+    PlayerUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    await(t.playback()->playMovie(t.item(970803), 0ms));
+    ASSERT_TRUE(waitUntil([&] { return t.playingFrom(0.5); }, 15000));
+    EXPECT_FALSE(t.controlsShown());
+
+    // A tap shows the controls with the film's title and its seek bar; no LIVE badge.
+    t.ui.click(t.slot());
+    ASSERT_TRUE(waitUntil([&] { return t.controlsShown(); }));
+    EXPECT_EQ(Ui::find(t.controls(), QStringLiteral("liveBadge")), nullptr);
+    EXPECT_NE(Ui::find(t.controls(), QStringLiteral("seekSlider")), nullptr);
+    QQuickItem* play = Ui::find(t.controls(), QStringLiteral("playPause"));
+    EXPECT_EQ(play->property("label").toString(), QStringLiteral("Pause"));
+    t.ui.click(play);
+    ASSERT_TRUE(waitUntil([&] { return t.playback()->player()->paused(); }));
+    EXPECT_EQ(play->property("label").toString(), QStringLiteral("Abspielen"));
+    t.ui.click(play);
+    ASSERT_TRUE(waitUntil([&] { return !t.playback()->player()->paused(); }));
+    // The controls go again after their time (3 s after pointer use).
+    EXPECT_TRUE(waitUntil([&] { return !t.controlsShown(); }, 6000));
+}
+
+TEST(PlayerView, FullScreenTakesTheSameSurfaceAndKeysSeekAndComeBack) {
+    PlayerUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    await(t.playback()->playMovie(t.item(970803), 0ms));
+    ASSERT_TRUE(waitUntil([&] { return t.playingFrom(0.5); }, 15000));
+    QQuickItem* slot = t.slot();
+    QQuickItem* home = slot->parentItem();
+    const int opened = t.server.requestCount(QStringLiteral("/movie/film.mkv"));
+
+    // OK on the focused player opens full screen; asking again while open changes nothing.
+    slot->forceActiveFocus();
+    t.ui.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return slot->property("fullscreen").toBool(); }));
+    EXPECT_EQ(slot->parentItem()->objectName(), QStringLiteral("fullscreenLayer"));
+    EXPECT_EQ(slot->width(), t.ui.window->width());
+    QMetaObject::invokeMethod(t.ui.window, "openFullscreenPlayer",
+                              Q_ARG(QVariant, QVariant::fromValue(slot)));
+    EXPECT_EQ(slot->parentItem()->objectName(), QStringLiteral("fullscreenLayer"));
+
+    // Right seeks ten seconds on and says so.
+    const double before = t.playback()->player()->position();
+    t.ui.key(Qt::Key_Right);
+    EXPECT_EQ(t.flash(), QStringLiteral("+10 s"));
+    EXPECT_TRUE(waitUntil([&] { return t.playback()->player()->position() >= before + 9; }));
+    // OK shows the controls with the focus on play/pause.
+    t.ui.key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return t.controlsShown(); }));
+    EXPECT_TRUE(waitUntil([&] { return t.ui.focusedName() == QStringLiteral("playPause"); }));
+
+    // Back leaves full screen: the slot is home again, and the stream was never opened anew.
+    t.ui.key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !slot->property("fullscreen").toBool(); }));
+    EXPECT_EQ(slot->parentItem(), home);
+    EXPECT_NE(t.ui.window->visibility(), QWindow::FullScreen);
+    EXPECT_EQ(t.server.requestCount(QStringLiteral("/movie/film.mkv")), opened);
+    EXPECT_FALSE(t.playback()->player()->paused());
+}
+
+TEST(PlayerView, LiveKeysZapWithTheTitleAndTypedNumbersFindTheChannel) {
+    PlayerUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    const MediaItem first = t.item(970801);
+    LiveContext context = await(providerContextOf(*t.ui.services->database(), first));
+    await(t.playback()->playLive(first, context));
+    QQuickItem* slot = t.slot();
+    slot->forceActiveFocus();
+    t.ui.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return slot->property("fullscreen").toBool(); }));
+
+    t.ui.key(Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] { return t.playback()->title() == QStringLiteral("Zweiter"); }));
+    EXPECT_TRUE(waitUntil([&] { return t.flash() == QStringLiteral("Zweiter"); }))
+        << "a key zap shows the title";
+    // Channel number 1 is the first of the list; 7 is none.
+    t.ui.key(Qt::Key_1);
+    EXPECT_EQ(t.flash(), QStringLiteral("1 _"));
+    ASSERT_TRUE(waitUntil([&] { return t.playback()->title() == QStringLiteral("Erster"); }, 4000));
+    t.ui.key(Qt::Key_7);
+    EXPECT_TRUE(waitUntil([&] { return t.flash() == QStringLiteral("Keine Sendernummer 7"); }, 4000));
+    EXPECT_EQ(t.playback()->title(), QStringLiteral("Erster"));
+    t.ui.key(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !slot->property("fullscreen").toBool(); }));
+}
