@@ -1,5 +1,6 @@
 #include "CatalogQueries.h"
 
+#include "ItemKey.h"
 #include "NameIndex.h"
 #include "SqlConnection.h"
 #include "StoreOps.h"
@@ -195,6 +196,33 @@ int providerIndexOf(SqlConnection& c, const MediaItem& item) {
     return 0;
 }
 
+ListPlace placeInList(SqlConnection& c, MediaKind kind, std::optional<qint64> categoryId, SortMode sort,
+                      const QString& key, int hint) {
+    ListPlace place{categoryId, std::max(hint, 0), 0, false};
+    if (categoryId && !categoryName(c, categoryId)) {
+        // A re-import replaced the category row; the entry's own row names the new one.
+        if (const std::optional<MediaItem> item = itemByKey(c, key))
+            place.categoryId = item->categoryId;
+    }
+    // Mostly the list is as it was: one row at the old place tells.
+    const QList<MediaItem> atHint = itemsPage(c, kind, place.index, 1, place.categoryId, sort);
+    if (!atHint.isEmpty() && favoriteKey(atHint.first()) == key) {
+        place.present = true;
+        place.count = countItems(c, kind, place.categoryId);
+        return place;
+    }
+    const QList<MediaItem> list = itemsPage(c, kind, 0, 1048576, place.categoryId, sort);
+    place.count = int(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (favoriteKey(list[i]) == key) {
+            place.index = int(i);
+            place.present = true;
+            break;
+        }
+    }
+    return place;
+}
+
 QList<Category> categoriesWithItems(SqlConnection& c, MediaKind kind) {
     auto stmt = c.prepare("SELECT * FROM categories c WHERE c.kind = ?1 AND c.name NOT IN (SELECT name FROM "
                           "hidden_categories WHERE kind = ?1) AND EXISTS (SELECT * FROM media_items WHERE "
@@ -334,6 +362,12 @@ QCoro::Task<int> CatalogStore::countItems(MediaKind kind, std::optional<qint64> 
 
 QCoro::Task<int> CatalogStore::providerIndexOf(const MediaItem& item) {
     return database_.run([item](SqlConnection& c) { return ops::providerIndexOf(c, item); });
+}
+
+QCoro::Task<ListPlace> CatalogStore::placeInList(MediaKind kind, std::optional<qint64> categoryId,
+                                                 SortMode sort, const QString& key, int hint) {
+    return database_.run(
+        [=](SqlConnection& c) { return ops::placeInList(c, kind, categoryId, sort, key, hint); });
 }
 
 QString CatalogStore::channelScope(const std::optional<QString>& categoryName) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDatabase.h"
+#include "CatalogStore.h"
 #include "Records.h"
 #include "ViewSettings.h"
 
@@ -49,6 +50,8 @@ QList<MediaItem> itemsPage(SqlConnection& c, MediaKind kind, int offset, int lim
                            std::optional<qint64> categoryId, SortMode sort = SortMode::Provider);
 int countItems(SqlConnection& c, MediaKind kind, std::optional<qint64> categoryId);
 int providerIndexOf(SqlConnection& c, const MediaItem& item);
+ListPlace placeInList(SqlConnection& c, MediaKind kind, std::optional<qint64> categoryId, SortMode sort,
+                      const QString& key, int hint);
 QList<Category> categoriesWithItems(SqlConnection& c, MediaKind kind);
 QStringList allCategoryNames(SqlConnection& c, MediaKind kind);
 QStringList categoryOrder(SqlConnection& c, MediaKind kind);

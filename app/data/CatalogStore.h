@@ -28,6 +28,14 @@ struct SearchHit {
     bool hidden = false;
 };
 
+// Where an entry stands in a list as the list is now (the list may have changed since it was shown).
+struct ListPlace {
+    std::optional<qint64> categoryId; // the list's category now: a re-import gives it a new id
+    int index = 0;                    // where the entry is, or where it was when it has left the list
+    int count = 0;                    // entries of the list now
+    bool present = false;
+};
+
 // The catalog as the screens read it: pages, counts, categories, single entries and search, run on
 // the store's one worker (the statements are in CatalogQueries.cpp).
 class CatalogStore {
@@ -39,6 +47,9 @@ public:
                                             SortMode sort = SortMode::Provider);
     QCoro::Task<int> countItems(MediaKind kind, std::optional<qint64> categoryId);
     QCoro::Task<int> providerIndexOf(const MediaItem& item);
+    // The place of the entry with item key `key` in a list; `hint` is where it stood last.
+    QCoro::Task<ListPlace> placeInList(MediaKind kind, std::optional<qint64> categoryId, SortMode sort,
+                                       const QString& key, int hint);
     static QString channelScope(const std::optional<QString>& categoryName);
     QCoro::Task<QList<Category>> categoriesWithItems(MediaKind kind);
     QCoro::Task<QStringList> allCategoryNames(MediaKind kind);

@@ -36,10 +36,22 @@ struct LiveStep {
 QCoro::Task<LiveContext> providerContextOf(AppDatabase& database, MediaItem item);
 // The channel's place among the live favourites; nothing when it is not one of them.
 QCoro::Task<std::optional<LiveContext>> favoritesContextOf(AppDatabase& database, QString key);
-// The channel `delta` places away in the list of `context`, wrapping at both ends; nothing when the list
-// has no other channel.
-QCoro::Task<std::optional<LiveStep>> liveNeighbour(AppDatabase& database, LiveContext context, int delta);
-// Entries of the list of `context` as it is now.
-QCoro::Task<int> liveListSize(AppDatabase& database, LiveContext context);
+// The list may have changed since the context was taken (a favourite removed, a channel hidden or moved,
+// a re-import): the playing channel, `key`, is looked up in the list as it is now.
+
+// The channel `delta` places away from the playing one, wrapping at both ends; when the playing channel
+// has left the list, from the place it had (+1 gives the channel that moved into it). Nothing when the
+// list has no other channel.
+QCoro::Task<std::optional<LiveStep>> liveNeighbour(AppDatabase& database, LiveContext context, QString key,
+                                                   int delta);
+
+// A channel number typed while `key` plays: whether the list has that 1-based place now, and the channel
+// there unless it is the one playing (or cannot be read).
+struct LiveNumber {
+    bool exists = false;
+    std::optional<LiveStep> step;
+};
+QCoro::Task<LiveNumber> liveChannelNumber(AppDatabase& database, LiveContext context, QString key,
+                                          int number);
 
 } // namespace koru42

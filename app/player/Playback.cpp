@@ -1,6 +1,7 @@
 #include "Playback.h"
 
 #include "AppDatabase.h"
+#include "ItemKey.h"
 #include "ItemSource.h"
 #include "KeepAwake.h"
 #include "LastPlay.h"
@@ -242,9 +243,9 @@ QCoro::Task<void> Playback::chooseSubtitle(MediaTrack track) {
 }
 
 QCoro::Task<void> Playback::switchChannel(int delta) {
-    if (kind_ != PlaybackKind::live || !live_)
+    if (kind_ != PlaybackKind::live || !live_ || !item_)
         co_return;
-    auto finding = liveNeighbour(*database_, *live_, delta);
+    auto finding = liveNeighbour(*database_, *live_, favoriteKey(*item_), delta);
     const std::optional<LiveStep> next = co_await finding;
     if (!next)
         co_return;
@@ -253,18 +254,15 @@ QCoro::Task<void> Playback::switchChannel(int delta) {
 }
 
 QCoro::Task<bool> Playback::playChannelNumber(int number) {
-    if (kind_ != PlaybackKind::live || !live_)
+    if (kind_ != PlaybackKind::live || !live_ || !item_)
         co_return false;
-    const LiveContext context = *live_;
-    auto sizing = liveListSize(*database_, context);
-    const int total = co_await sizing;
-    if (number < 1 || number > total)
-        co_return false;
-    if (number != context.index + 1) {
-        auto switching = switchChannel(number - context.index - 1);
-        co_await switching;
+    auto finding = liveChannelNumber(*database_, *live_, favoriteKey(*item_), number);
+    const LiveNumber found = co_await finding;
+    if (found.step) {
+        auto playing = playLive(found.step->item, found.step->context);
+        co_await playing;
     }
-    co_return true;
+    co_return found.exists;
 }
 
 QCoro::Task<void> Playback::seekRelative(std::chrono::milliseconds delta) {

@@ -80,6 +80,136 @@ TEST_F(PlaybackTest, ZappingInFavouritesFollowsTheirOrderAndRemembersTheContext)
     EXPECT_EQ(f.playback().live()->count, 4);
 }
 
+// A change to the list while a channel plays, then a zap: the zap starts from where the playing channel
+// stands in the list as it is now, or from the place it had when it has left the list.
+struct ListChangeCase {
+    const char* label;
+    bool favorites; // favourites c1 c2 c3 c4, else the category "News" c0..c9
+    int playing;    // Kanal n, started at its place in the list as it was
+    std::function<void(PlayerFixture&)> change;
+    int delta;
+    std::optional<int> expected; // Kanal n; nothing: no zap
+    int expectedIndex = 0;
+};
+
+void unfavorite(PlayerFixture& f, int n) {
+    await(f.db().userLists().removeFavoriteKey(QStringLiteral("live|c%1").arg(n)));
+}
+void hideChannel(PlayerFixture& f, int n) {
+    await(f.db().curation().setChannelsHidden({QStringLiteral("live|c%1").arg(n)}, true));
+}
+
+TEST_F(PlaybackTest, ZappingStepsFromThePlayingChannelInTheListAsItIsNow) {
+    const ListChangeCase cases[] = {
+        {"favourite playing removed, next", true, 2, [](PlayerFixture& f) { unfavorite(f, 2); }, +1, 3, 1},
+        {"favourite playing removed, previous", true, 2, [](PlayerFixture& f) { unfavorite(f, 2); }, -1, 1,
+         0},
+        {"favourite after it removed", true, 2, [](PlayerFixture& f) { unfavorite(f, 3); }, +1, 4, 2},
+        {"favourite before it removed", true, 2, [](PlayerFixture& f) { unfavorite(f, 1); }, +1, 3, 1},
+        {"favourite moved to the end", true, 2,
+         [](PlayerFixture& f) {
+             await(f.db().userLists().moveFavorite(MediaKind::live, f.item(QStringLiteral("live|c2")), 3));
+         },
+         -1, 4, 2},
+        {"favourite moved to the front", true, 2,
+         [](PlayerFixture& f) {
+             await(f.db().userLists().moveFavorite(MediaKind::live, f.item(QStringLiteral("live|c2")), 0));
+         },
+         +1, 1, 1},
+        {"last favourite wraps", true, 4, [](PlayerFixture&) {}, +1, 1, 0},
+        {"last favourite removed wraps", true, 4, [](PlayerFixture& f) { unfavorite(f, 4); }, +1, 1, 0},
+        {"only another favourite left", true, 2,
+         [](PlayerFixture& f) {
+             for (int n : {1, 2, 3})
+                 unfavorite(f, n);
+         },
+         +1, 4, 0},
+        {"favourites emptied", true, 2,
+         [](PlayerFixture& f) {
+             for (int n : {1, 2, 3, 4})
+                 unfavorite(f, n);
+         },
+         +1, std::nullopt},
+        {"channel before it hidden", false, 3, [](PlayerFixture& f) { hideChannel(f, 1); }, +1, 4, 3},
+        {"channel after it hidden, previous", false, 9, [](PlayerFixture& f) { hideChannel(f, 5); }, -1, 8,
+         7},
+        {"playing channel hidden, next", false, 3, [](PlayerFixture& f) { hideChannel(f, 3); }, +1, 4, 3},
+        {"playing channel hidden, previous", false, 3, [](PlayerFixture& f) { hideChannel(f, 3); }, -1, 2, 2},
+        {"last channel hidden wraps", false, 9, [](PlayerFixture& f) { hideChannel(f, 9); }, +1, 0, 0},
+        {"channels reordered", false, 3,
+         [](PlayerFixture& f) {
+             await(f.db().curation().setChannelOrder(1,
+                                                     {QStringLiteral("live|c3"), QStringLiteral("live|c0")}));
+         },
+         +1, 0, 1},
+        {"category re-imported without Kanal 2", false, 3,
+         [](PlayerFixture& f) {
+             // New row ids for the category and its entries, as every re-import gives.
+             QByteArray sql =
+                 "DELETE FROM media_items WHERE category_id = 1; DELETE FROM categories WHERE id = 1; "
+                 "INSERT INTO categories (id, playlist_id, kind, external_id, name, sort_index) "
+                 "VALUES (11, 1, 'live', '1', 'News', 0);\n";
+             for (int n = 0; n < 10; ++n) {
+                 if (n != 2)
+                     sql += QStringLiteral(
+                                "INSERT INTO media_items (id, playlist_id, category_id, kind, name, "
+                                "name_normalized, stream_url, external_id, sort_index) VALUES (%1, 1, "
+                                "11, 'live', 'Kanal %2', 'kanal %2', '%3', 'c%2', %2);\n")
+                                .arg(100 + n)
+                                .arg(n)
+                                .arg(f.server.url(f.livePath(n)))
+                                .toUtf8();
+             }
+             f.store.exec(sql);
+             await(f.db().fillItemKeys());
+         },
+         -1, 1, 1},
+    };
+    for (const ListChangeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        PlayerFixture g;
+        for (int n : {1, 2, 3, 4})
+            await(g.db().userLists().toggleFavorite(g.item(QStringLiteral("live|c%1").arg(n))));
+        const LiveContext started =
+            c.favorites ? LiveContext{std::nullopt, SortMode::Provider, c.playing - 1, 4, true}
+                        : LiveContext{1, SortMode::Provider, c.playing, 10, false};
+        await(g.playback().playLive(g.item(QStringLiteral("live|c%1").arg(c.playing)), started));
+        ASSERT_TRUE(waitUntil([&] { return g.server.requestCount(g.livePath(c.playing)) > 0; }));
+        c.change(g);
+        const qsizetype requests = g.server.requests().size();
+
+        await(g.playback().switchChannel(c.delta));
+        const int now = c.expected.value_or(c.playing);
+        EXPECT_EQ(g.playback().item()->name, QStringLiteral("Kanal %1").arg(now));
+        if (!c.expected) {
+            EXPECT_EQ(g.server.requests().size(), requests);
+        } else {
+            EXPECT_EQ(g.playback().live()->index, c.expectedIndex);
+            EXPECT_EQ(g.playback().live()->favorites, c.favorites);
+            ASSERT_TRUE(waitUntil([&] { return g.server.requestCount(g.livePath(now)) > 0; }));
+        }
+        await(g.playback().stop());
+    }
+}
+
+TEST_F(PlaybackTest, ChannelNumberCountsPlacesInTheListAsItIsNow) {
+    for (int n : {1, 2, 3, 4})
+        await(f.db().userLists().toggleFavorite(f.item(QStringLiteral("live|c%1").arg(n))));
+    await(f.playback().playLive(f.item(QStringLiteral("live|c2")),
+                                LiveContext{std::nullopt, SortMode::Provider, 1, 4, true}));
+    ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(f.livePath(2)) > 0; }));
+    unfavorite(f, 1);
+
+    // Kanal 2 is first now: its number does not reopen it, and the list has three places.
+    const int opened = f.server.requestCount(f.livePath(2));
+    EXPECT_TRUE(await(f.playback().playChannelNumber(1)));
+    EXPECT_EQ(f.server.requestCount(f.livePath(2)), opened);
+    EXPECT_FALSE(await(f.playback().playChannelNumber(4)));
+    EXPECT_TRUE(await(f.playback().playChannelNumber(3)));
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 4"));
+    EXPECT_EQ(f.playback().live()->index, 2);
+}
+
 TEST_F(PlaybackTest, ChannelNumbersArePlacesInTheCurrentList) {
     await(f.playback().playLive(f.item(QStringLiteral("live|c3")), news(3)));
     ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(f.livePath(3)) > 0; }));
