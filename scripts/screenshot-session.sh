@@ -19,9 +19,13 @@ import -window root "$shot.png"
 # The search tab with hits of every kind and a kind filter, then a series detail with its seasons. A
 # small Xtream series and a hidden channel are added to the demo catalog while the program runs; the
 # series' episodes come from a local file server that answers every provider request alike.
-if [ "$walk" = search ]; then
+if [ "$walk" = search ] || [ "$walk" = player ]; then
     store="$data/koru_app/katalog.sqlite"
     web=$(mktemp -d)
+    # The added channel plays a short generated picture from the same server.
+    mkdir -p "$web/live/u/p"
+    ffmpeg -loglevel error -f lavfi -i testsrc2=size=640x360:rate=25 -f lavfi -i sine=frequency=440 \
+        -t 60 -c:v libx264 -preset ultrafast -g 25 -c:a aac -f mpegts "$web/live/u/p/900.ts"
     cat >"$web/player_api.php" <<'JSON'
 {"episodes":{"1":[{"id":"1","episode_num":1,"title":"Der Anruf","container_extension":"mp4","info":{"duration":"00:44:12"}},
 {"id":"2","episode_num":2,"title":"Die Übergabe","container_extension":"mp4","info":{"duration":"00:42:50"}},
@@ -53,6 +57,36 @@ PY
         xdotool key --window "$wid" "$@"
         sleep 0.4
     }
+    if [ "$walk" = player ]; then
+        # The channel from the search, then its controls, full screen and its controls there.
+        shotkey Right Right Right Right Return
+        sleep 1
+        xdotool type --window "$wid" --delay 60 "kino nacht"
+        shotkey Return
+        sleep 1.5
+        shotkey Down Down Return             # over the chips to the hit: it plays
+        sleep 3
+        import -window root "$shot-embedded.png"
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        # The player is the right-hand pane in landscape: a click in its picture shows the controls.
+        xdotool mousemove --window "$wid" $((WIDTH * 3 / 4)) $((WIDTH * 45 / 100 * 9 / 32)) click 1
+        sleep 0.8
+        import -window root "$shot-controls.png"
+        xdotool key --window "$wid" Escape   # (the controls stay a few seconds)
+        sleep 3.5
+        xdotool mousemove --window "$wid" $((WIDTH * 3 / 4)) $((WIDTH * 45 / 100 * 9 / 32)) click --repeat 2 --delay 120 1
+        sleep 1.5
+        import -window root "$shot-fullscreen.png"
+        shotkey Return                       # OK shows the controls in full screen
+        sleep 0.6
+        import -window root "$shot-fullscreen-controls.png"
+        sleep 5.5
+        shotkey Right                        # hidden again: Right zaps to the favourites sheet (live)
+        shotkey Escape Escape                # back: full screen ends
+        sleep 1
+        import -window root "$shot-back.png"
+        exit 0
+    fi
     shotkey Right Right Right Right Return   # along the tabs to the search button: the search tab
     sleep 1
     xdotool type --window "$wid" --delay 60 "kino"

@@ -69,6 +69,8 @@ session 430 800 narrow-430x800
 session 1280 720 walk walk
 session 1280 720 search-1280x720 search
 session 1920 1080 search-1920x1080 search
+session 1280 720 player-1280x720 player
+session 1920 1080 player-1920x1080 player
 browse 1280 720 browse-1280x720
 browse 1920 1080 browse-1920x1080
 browse 1280 720 mouse-1280x720 mouse
