@@ -29,3 +29,6 @@ int runZap(const QStringList& args);
 // Times the catalog screens over a large store in a real window: tab switches to the first entries
 // drawn, frames while flinging in each view mode, memory and the longest wait of the UI thread.
 int runBrowse(const QStringList& args);
+
+// Times filtering and sorting a curation list of channels (each key press in the filter field).
+int runCuration(const QStringList& args);

@@ -27,6 +27,7 @@ constexpr Subcommand kSubcommands[] = {
     {"serve", runServe, "serve a generated catalog on 127.0.0.1 as a provider (M3U and player API)"},
     {"zap", runZap, "time live channel switches to the first rendered frame (needs a display)"},
     {"browse", runBrowse, "time tab switches, flinging and memory of the catalog screens (needs a display)"},
+    {"curation", runCuration, "time filtering and sorting a curation list of tens of thousands of channels"},
 };
 
 void printUsage(std::FILE* to) {

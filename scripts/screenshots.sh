@@ -4,7 +4,9 @@
 # arrows, OK, Escape), saving a screenshot after each step, and leaves the application with
 # Escape, which must end it with exit code 0. At 1280 × 720 and 1920 × 1080 it also shows the live,
 # films and series tabs in each view mode and the favourites with their editor, the search tab
-# (hits, a kind filter) and a series detail.
+# (hits, a kind filter) and a series detail. The screens that hide and order categories and channels
+# (switch mode with a filter, order mode, the position dialog) come from their window test at
+# 1280 × 720 and 1920 × 1080.
 #
 #   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
 set -euo pipefail
@@ -62,6 +64,13 @@ PY
     rm -rf "$data"
 }
 
+# The curation screens, shown by their window test over its own store.
+curation() {
+    cmake --build build --target curation_view_tests >/dev/null
+    KORU42_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1920x1080x24" \
+        build/tests/qml/curation_view_tests --gtest_filter=CurationScreens.Screenshots >"$out/curation.log" 2>&1
+}
+
 session 1280 720 landscape-1280x720
 session 1920 1080 landscape-1920x1080
 session 720 1280 portrait-720x1280
@@ -75,4 +84,5 @@ browse 1280 720 browse-1280x720
 browse 1920 1080 browse-1920x1080
 browse 1280 720 mouse-1280x720 mouse
 browse 1920 1080 mouse-1920x1080 mouse
+curation
 echo "Screenshots in $out"

@@ -21,6 +21,8 @@ Item {
     property string leadingIcon: ""    // an Icon name drawn at the field's start
     property bool clearable: false     // a cross at the end empties the field
     property string clearLabel: qsTr("Leeren")
+    // The box's height; lower for a field inside a toolbar.
+    property real boxHeight: input.implicitHeight + 28
     // Where Arrow Down goes when set (a row of chips below the field whose nearest member is not its
     // first); else the nearest control below.
     property Item nextBelow: null
@@ -56,7 +58,7 @@ Item {
         anchors.top: caption.visible ? caption.bottom : parent.top
         anchors.topMargin: caption.visible ? 6 : 0
         width: parent.width
-        height: input.implicitHeight + 28
+        height: field.boxHeight
         radius: 8
         color: Theme.surface
         opacity: field.enabled ? 1 : 0.5

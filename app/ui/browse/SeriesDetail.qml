@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.Controls
@@ -173,39 +172,6 @@ Item {
                     onTapped: series.playEpisode(episodeItem.modelData.index)
                     onActiveFocusChanged: if (activeFocus) episodeList.currentIndex = episodeItem.index
                 }
-            }
-        }
-    }
-
-    // A turning arc while the episodes are asked for.
-    component Spinner: Item {
-        id: spinner
-        width: 28
-        height: 28
-        Shape {
-            anchors.fill: parent
-            layer.enabled: true
-            layer.samples: 4
-            ShapePath {
-                strokeColor: Theme.primary
-                strokeWidth: 3
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                PathAngleArc {
-                    centerX: 14
-                    centerY: 14
-                    radiusX: 12
-                    radiusY: 12
-                    startAngle: 0
-                    sweepAngle: 270
-                }
-            }
-            RotationAnimator on rotation {
-                from: 0
-                to: 360
-                duration: 900
-                loops: Animation.Infinite
-                running: spinner.visible
             }
         }
     }

@@ -4,9 +4,8 @@ import Koru42.Theme
 import Koru42.Focus
 import Koru42.Controls
 import Koru42.L10n
-import Koru42.Browse
 
-// Asks for a new place of a favourite in its list: digits only, prefilled with its current place.
+// Asks for a new place of an entry in its list: digits only, prefilled with its current place.
 // `chosen(position)` with the 1-based number typed; cancelling, back or a click outside chooses
 // nothing, and a field without a number keeps the dialog open.
 AppPopup {

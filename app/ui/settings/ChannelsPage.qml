@@ -1,0 +1,48 @@
+import QtQuick
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.Settings
+
+// One page of the hidden-channels screen: the live channels of a category (or all of them), hidden
+// ones included, in the page's own channel order. Made anew for each mode, so the channels are read
+// again after ordering.
+FocusScope {
+    id: channelsPage
+
+    property var services: null
+    property CurationSession session: null
+    property ListCount count: null
+    property real categoryId: 0
+    property bool orderMode: false
+    // Only the page shown reports its count.
+    property bool shown: false
+    readonly property alias list: channelList
+    readonly property alias content: content
+
+    function report() {
+        if (shown && count && channelList.loaded)
+            count.report(channelList.visibleCount, channelList.count)
+    }
+    onShownChanged: report()
+
+    CurationList {
+        id: channelList
+        services: channelsPage.services
+        entries: CurationList.Channels
+        categoryId: channelsPage.categoryId
+        orderMode: channelsPage.orderMode
+        onAboutToChange: if (channelsPage.session) channelsPage.session.markChanged()
+        onRowsChanged: channelsPage.report()
+        onLoadedChanged: channelsPage.report()
+    }
+    CurationPage {
+        id: content
+        anchors.fill: parent
+        focus: true
+        list: channelList
+        numbered: true
+        showSpinner: true
+        emptyText: "Keine Sender vorhanden."
+    }
+}

@@ -1,0 +1,300 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.L10n
+import Koru42.Settings
+
+// One page of a curation screen over its CurationList. Switch mode: the toolbar and the filtered,
+// sorted rows, each with its switch. Order mode: every entry in its order, with its position (which
+// asks for a new one) and a handle to drag it. Rows have fixed heights, so a page of thousands of
+// channels builds only what is on screen.
+FocusScope {
+    id: page
+
+    property CurationList list: null
+    // Channels show their number in the list shown.
+    property bool numbered: false
+    // German; shown translated when there are no entries at all.
+    property string emptyText: ""
+    // A spinner while the entries load (else nothing).
+    property bool showSpinner: false
+
+    readonly property bool orderMode: list !== null && list.orderMode
+    readonly property bool empty: list !== null && list.loaded && list.entryCount === 0
+    readonly property Item rowsView: content.item ? content.item.rowsView : null
+    readonly property alias positionDialog: dialog
+
+    function askPosition(row) {
+        dialog.row = row
+        dialog.ask(list.nameAt(row), row + 1, list.count)
+    }
+
+    Spinner {
+        objectName: "loadingSpinner"
+        anchors.centerIn: parent
+        visible: page.showSpinner && page.list !== null && !page.list.loaded
+    }
+
+    Text {
+        objectName: "emptyText"
+        anchors.fill: parent
+        anchors.margins: 32
+        visible: page.empty
+        text: qsTr(page.emptyText)
+        color: Theme.textSoft
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.emptyTextSize
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.Wrap
+    }
+
+    Loader {
+        id: content
+        anchors.fill: parent
+        focus: true
+        active: page.list !== null && page.list.loaded && !page.empty
+        sourceComponent: page.orderMode ? orderComponent : switchComponent
+    }
+
+    Component {
+        id: switchComponent
+        FocusScope {
+            readonly property alias rowsView: rows
+            readonly property alias toolbar: toolbar
+
+            ListToolbar {
+                id: toolbar
+                objectName: "listToolbar"
+                width: parent.width
+                filter: page.list.filter
+                sort: page.list.sort
+                onFilterEdited: (text) => page.list.filter = text
+                onSortRequested: (sort) => page.list.sort = sort
+                onAllOff: page.list.setAllHidden(true)
+                onAllOn: page.list.setAllHidden(false)
+            }
+            ListView {
+                id: rows
+                objectName: "switchRows"
+                y: toolbar.height
+                width: parent.width
+                height: parent.height - y
+                leftMargin: Theme.gridPadding
+                rightMargin: Theme.gridPadding
+                bottomMargin: 24
+                clip: true
+                focus: true
+                keyNavigationEnabled: true
+                boundsBehavior: Flickable.StopAtBounds
+                flickableDirection: Flickable.VerticalFlick
+                cacheBuffer: 200
+                reuseItems: true
+                model: page.list
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                delegate: TvFocusable {
+                    id: row
+                    required property int index
+                    required property string name
+                    required property bool hidden
+                    required property bool isNew
+
+                    objectName: "switchRow" + index
+                    width: rows.width - rows.leftMargin - rows.rightMargin
+                    height: 37
+                    showRing: false
+                    borderRadius: Theme.rowRadius
+                    label: name + " " + (hidden ? qsTr("ausgeblendet") : qsTr("sichtbar"))
+                    onActivated: page.list.toggle(index)
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: Theme.rowRadius
+                        color: row.highlighted ? Theme.surfaceFocused : row.hovered ? Theme.surface : "transparent"
+                    }
+                    Row {
+                        x: 12
+                        width: toggle.x - x - 12
+                        height: parent.height
+                        Text {
+                            objectName: "number"
+                            visible: page.numbered
+                            width: Math.max(36, implicitWidth + 8)
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.index + 1
+                            color: Theme.textMuted
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 12
+                        }
+                        Text {
+                            width: Math.min(implicitWidth, parent.width - x - (badge.visible ? badge.width : 0))
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.name
+                            color: row.hidden ? Theme.textDim : Theme.text
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        NewBadge {
+                            id: badge
+                            objectName: "newBadge"
+                            visible: row.hidden && row.isNew
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    OnOffSwitch {
+                        id: toggle
+                        objectName: "switch"
+                        x: parent.width - width - 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        on: !row.hidden
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: orderComponent
+        ListView {
+            id: rows
+            readonly property alias rowsView: rows
+            readonly property real pitch: 34 + spacing
+            objectName: "orderRows"
+            leftMargin: Theme.gridPadding
+            rightMargin: Theme.gridPadding
+            topMargin: 8
+            bottomMargin: 24
+            spacing: 2
+            clip: true
+            focus: true
+            keyNavigationEnabled: true
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.VerticalFlick
+            cacheBuffer: 200
+            model: page.list
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: FocusScope {
+                id: row
+                required property int index
+                required property string name
+                required property bool hidden
+                required property bool isNew
+
+                readonly property bool dragging: handleMouse.pressed
+                property real dragOffset: 0
+                // Where the row would land if dropped now.
+                readonly property int dropIndex: Math.max(0, Math.min(page.list.count - 1,
+                                                                      index + Math.round(dragOffset / rows.pitch)))
+
+                objectName: "orderRow" + index
+                width: rows.width - rows.leftMargin - rows.rightMargin
+                height: 34
+                z: dragging ? 10 : 0
+
+                Rectangle {
+                    id: body
+                    width: parent.width
+                    height: parent.height
+                    y: row.dragOffset
+                    radius: Theme.rowRadius
+                    color: Theme.surfaceSunken
+                    border.width: row.dragging ? 1 : 0
+                    border.color: Theme.primaryOutline
+                    opacity: row.dragging ? 0.92 : 1
+
+                    TvFocusable {
+                        id: place
+                        objectName: "place"
+                        focus: true
+                        width: 52
+                        height: parent.height
+                        borderRadius: Theme.rowRadius
+                        label: L10n.fill(qsTr("Position {n} ändern"), { n: row.index + 1 })
+                        onActivated: page.askPosition(row.index)
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: Theme.rowRadius
+                            color: place.highlighted ? Theme.surfaceFocused : Theme.surfaceRaised
+                            // Square on the right, where the name follows.
+                            Rectangle {
+                                x: parent.width / 2
+                                width: parent.width / 2
+                                height: parent.height
+                                color: parent.color
+                            }
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            text: row.index + 1
+                            color: Theme.primary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            font.bold: true
+                        }
+                    }
+                    Row {
+                        x: place.width + 12
+                        width: handle.x - x - 8
+                        height: parent.height
+                        Text {
+                            width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width : 0))
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.name
+                            color: row.hidden ? Theme.textDim : Theme.text
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        NewBadge {
+                            id: badge
+                            visible: row.hidden && row.isNew
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    Item {
+                        id: handle
+                        objectName: "dragHandle"
+                        x: parent.width - width
+                        width: 44
+                        height: parent.height
+                        Icon {
+                            anchors.centerIn: parent
+                            name: "dragHandle"
+                            size: 18
+                            color: Theme.textMuted
+                        }
+                        // The row follows the pointer from the press on; the drop moves the entry.
+                        MouseArea {
+                            id: handleMouse
+                            anchors.fill: parent
+                            cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+                            preventStealing: true
+                            property real startY: 0
+                            onPressed: (mouse) => startY = mapToItem(rows, mouse.x, mouse.y).y
+                            onPositionChanged: (mouse) => row.dragOffset = mapToItem(rows, mouse.x, mouse.y).y - startY
+                            onReleased: {
+                                const from = row.index
+                                const to = row.dropIndex
+                                row.dragOffset = 0
+                                if (to !== from)
+                                    page.list.move(from, to)
+                            }
+                            onCanceled: row.dragOffset = 0
+                        }
+                    }
+                }
+            }
+        }
+    }
+    PositionDialog {
+        id: dialog
+        property int row: 0
+        onChosen: (position) => page.list.move(row, position - 1)
+    }
+}

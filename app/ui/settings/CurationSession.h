@@ -1,0 +1,40 @@
+#pragma once
+
+#include "AppServices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace koru42 {
+
+// What a curation screen changed while it was open. When it goes away after a change, the catalog
+// screens are told to rebuild (once, from the event loop, after the screen is gone); without a
+// change nothing reloads.
+class CurationSession : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("AppServices.h")
+    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_PROPERTY(bool changed READ changed NOTIFY changedChanged)
+public:
+    explicit CurationSession(QObject* parent = nullptr) : QObject(parent) {}
+    ~CurationSession() override;
+
+    AppServices* services() const { return services_; }
+    void setServices(AppServices* services);
+    bool changed() const { return changed_; }
+
+    // Called before every change the user makes.
+    Q_INVOKABLE void markChanged();
+
+Q_SIGNALS:
+    void servicesChanged();
+    void changedChanged();
+
+private:
+    QPointer<AppServices> services_;
+    bool changed_ = false;
+};
+
+} // namespace koru42

@@ -1,0 +1,176 @@
+import QtQuick
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.L10n
+import Koru42.Services
+import Koru42.Settings
+
+// Which categories of each kind the catalog shows, and in which order: one page per kind, with a
+// switch per category, or (in order mode) the categories to drag or to give a position. Changes
+// are stored at once; the catalog screens rebuild when the screen is left after a change.
+FocusScope {
+    id: view
+
+    // The settings screen closes the sub-screen.
+    signal closeRequested()
+
+    readonly property var services: ServiceScope.services
+    readonly property var kinds: ["live", "movie", "series"]
+    property int currentPage: 0
+    property bool orderMode: false
+    readonly property bool changed: curationSession.changed
+    readonly property alias count: listCount
+    readonly property alias pagesView: pages
+
+    function kindLabel(kind) {
+        if (kind === "live")
+            return qsTr("Live-TV")
+        return kind === "movie" ? qsTr("Filme") : qsTr("Serien")
+    }
+
+    function selectPage(index) {
+        if (index === currentPage || index < 0 || index >= kinds.length)
+            return
+        slide.stop()
+        slide.to = pages.originX + index * pages.width
+        slide.start()
+        currentPage = index
+    }
+
+    // The page of a kind (for the owner and tests).
+    function page(index) {
+        const item = pages.itemAtIndex(index)
+        return item ? item.content : null
+    }
+
+    CurationSession {
+        id: curationSession
+        services: view.services
+    }
+    ListCount {
+        id: listCount
+    }
+
+    Component.onCompleted: {
+        services.back.add(view, () => {
+            if (view.orderMode)
+                view.orderMode = false
+            else
+                view.closeRequested()
+            return true
+        })
+        Qt.callLater(header.focusBack)
+    }
+    Component.onDestruction: services.back.removeOf(view)
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    CurationHeader {
+        id: header
+        width: parent.width
+        title: qsTr("Kategorien ausblenden")
+        count: listCount
+        orderMode: view.orderMode
+        onBack: view.closeRequested()
+        onOrderModeToggled: view.orderMode = !view.orderMode
+    }
+
+    Row {
+        id: kindRow
+        x: 16
+        y: header.height
+        height: 48
+        spacing: 6
+        Repeater {
+            model: view.kinds
+            PillButton {
+                required property int index
+                required property string modelData
+                objectName: "kindButton" + index
+                y: 4
+                compact: true
+                filled: true
+                text: view.kindLabel(modelData)
+                selected: index === view.currentPage
+                onClicked: view.selectPage(index)
+            }
+        }
+    }
+
+    ListView {
+        id: pages
+        objectName: "kindPages"
+        y: kindRow.y + kindRow.height
+        width: parent.width
+        height: parent.height - y
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        boundsBehavior: Flickable.StopAtBounds
+        // Dragging a row must not swipe the page.
+        interactive: !view.orderMode
+        keyNavigationEnabled: false
+        // The three pages stay built, so each keeps its filter and sort while the user swipes.
+        cacheBuffer: Math.max(1, width * 3)
+        clip: true
+        model: view.kinds
+        onMovementEnded: {
+            const index = Math.round((contentX - originX) / width)
+            if (index !== view.currentPage)
+                view.currentPage = index
+        }
+        function placeCurrent() {
+            slide.stop()
+            contentX = originX + view.currentPage * width
+        }
+        onWidthChanged: placeCurrent()
+
+        NumberAnimation {
+            id: slide
+            target: pages
+            property: "contentX"
+            duration: Theme.pageSlideMs
+            easing.type: Easing.OutCubic
+        }
+
+        delegate: FocusScope {
+            id: kindPage
+            required property int index
+            required property string modelData
+            readonly property bool shown: index === view.currentPage
+            readonly property alias content: content
+            objectName: "kindPage" + index
+            width: pages.width
+            height: pages.height
+            // Only the page shown takes the focus.
+            enabled: shown
+
+            function report() {
+                if (shown && kindList.loaded)
+                    listCount.report(kindList.visibleCount, kindList.count)
+            }
+            onShownChanged: report()
+
+            CurationList {
+                id: kindList
+                services: view.services
+                entries: CurationList.Categories
+                kind: kindPage.modelData
+                orderMode: view.orderMode
+                onAboutToChange: curationSession.markChanged()
+                onRowsChanged: kindPage.report()
+                onLoadedChanged: kindPage.report()
+            }
+            CurationPage {
+                id: content
+                anchors.fill: parent
+                focus: true
+                list: kindList
+                emptyText: "Keine Kategorien vorhanden."
+            }
+        }
+    }
+}

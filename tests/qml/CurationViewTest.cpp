@@ -1,0 +1,475 @@
+// The screens that hide and order categories and channels, in the real window over a real store:
+// the new-entry badge, filtering with "Alle aus", the sort cycle, moves by the position dialog and by
+// dragging as the store keeps them, the back key in order mode, the catalog reload on leaving, and
+// hiding and ordering per channel page.
+#include "BrowseFixture.h"
+
+#include "CatalogStore.h"
+#include "Curation.h"
+#include "CurationList.h"
+#include "CurationStore.h"
+
+#include <QSignalSpy>
+
+using namespace koru42;
+using namespace koru42::test;
+
+namespace {
+
+qint64 playlistId(SqlConnection& c) {
+    auto stmt = c.prepare("SELECT id FROM playlists");
+    return stmt.step() ? stmt.int64(0) : 0;
+}
+
+struct CurationUi {
+    Ui ui;
+    BrowseCatalog catalog;
+
+    explicit CurationUi(QSize size = QSize(1280, 720)) : ui(size) { catalog.build(ui); }
+
+    AppDatabase* db() { return ui.services->database(); }
+
+    // Adds live categories (with one channel each) that the provider brings with the next import.
+    void addLiveCategories(const QStringList& names) {
+        await(db()->transaction([names](SqlConnection& c) {
+            const qint64 playlist = playlistId(c);
+            for (int i = 0; i < names.size(); ++i) {
+                const QString& name = names.at(i);
+                const qint64 id = ops::insertRow(
+                    c, "categories",
+                    CategoriesCompanion{
+                        .playlistId = playlist, .kind = MediaKind::live, .name = name, .sortIndex = 100 + i}
+                        .columns());
+                MediaItemsCompanion row;
+                row.playlistId = playlist;
+                row.categoryId = id;
+                row.kind = MediaKind::live;
+                row.name = name + QStringLiteral(" Kanal");
+                row.nameNormalized = (name + QStringLiteral(" Kanal")).toLower();
+                row.streamUrl = BrowseCatalog::stream(QStringLiteral("new"), int(id));
+                row.sortIndex = 1000 + id;
+                ops::insertRow(c, "media_items", row.columns());
+            }
+            ops::fillItemKeys(c);
+        }));
+    }
+    // As after a re-import: whatever was not there before is hidden and flagged new.
+    void reimport(const std::function<void()>& providerAdds) {
+        await(db()->markAllSeen());
+        providerAdds();
+        await(db()->curation().hideNewFromProvider());
+    }
+
+    QHash<QString, bool> hiddenCategories(MediaKind kind) {
+        return await(db()->run([kind](SqlConnection& c) { return ops::hiddenCategories(c, kind); }));
+    }
+    QHash<QString, bool> hiddenChannels() {
+        return await(db()->run([](SqlConnection& c) { return ops::hiddenChannels(c); }));
+    }
+    QStringList channelNames(std::optional<qint64> categoryId) {
+        QStringList names;
+        for (const MediaItem& item : await(db()->curation().channelsForEditing(categoryId)))
+            names << item.name;
+        return names;
+    }
+
+    QQuickItem* open(const char* type) {
+        QQuickItem* view =
+            ui.add(QByteArray(type) + " { objectName: \"curationView\"; anchors.fill: parent }");
+        EXPECT_NE(view, nullptr);
+        return view;
+    }
+    // The CurationPage of page `index` once its list has loaded.
+    QQuickItem* page(QQuickItem* view, int index) {
+        QQuickItem* found = nullptr;
+        waitUntil([&] {
+            QVariant result;
+            QMetaObject::invokeMethod(view, "page", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, index));
+            found = result.value<QQuickItem*>();
+            return found && list_(found) && list_(found)->loaded();
+        });
+        EXPECT_NE(found, nullptr) << "page " << index;
+        return found;
+    }
+    static CurationList* list_(QQuickItem* page) { return page->property("list").value<CurationList*>(); }
+    // The names the page lists, top to bottom.
+    static QStringList rowNames(QQuickItem* page) {
+        CurationList* list = list_(page);
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            names << list->nameAt(i);
+        return names;
+    }
+    // The row showing `name` (switch or order mode), scrolled into view.
+    QQuickItem* row(QQuickItem* page, const QString& name) {
+        CurationList* list = list_(page);
+        const int index = rowNames(page).indexOf(name);
+        EXPECT_GE(index, 0) << name.toStdString();
+        auto* rows = page->property("rowsView").value<QQuickItem*>();
+        QMetaObject::invokeMethod(rows, "positionViewAtIndex", Q_ARG(int, index),
+                                  Q_ARG(int, 4 /* Contain */));
+        ui.settle(20);
+        const QString prefix = list->orderMode() ? QStringLiteral("orderRow") : QStringLiteral("switchRow");
+        QQuickItem* found = Ui::find(rows, prefix + QString::number(index));
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void filter(QQuickItem* page, const QString& text) {
+        Ui::find(page, QStringLiteral("filterField"))->setProperty("text", text);
+        ui.settle(20);
+    }
+    void dialogMove(QQuickItem* page, const QString& name, const QString& position) {
+        ui.click(Ui::find(row(page, name), QStringLiteral("place")));
+        auto* dialog = page->property("positionDialog").value<QObject*>();
+        EXPECT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
+        ui.item("positionField")->setProperty("text", position);
+        ui.click(ui.item("positionMove"));
+        EXPECT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    }
+    QString countLine(QQuickItem* view) {
+        return view->property("count").value<QObject*>()->property("text").toString();
+    }
+    // Saves what the window shows when KORU42_SCREENSHOT_DIR is set, for a look by eye.
+    void shoot(const QString& name) {
+        const QString folder = qEnvironmentVariable("KORU42_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        ui.settle(400);
+        ui.window->grabWindow().save(QStringLiteral("%1/%2-%3x%4.png")
+                                         .arg(folder, name)
+                                         .arg(ui.window->width())
+                                         .arg(ui.window->height()));
+    }
+};
+
+const QString kSport = QStringLiteral("Sport");
+
+} // namespace
+
+TEST(HiddenCategoriesView, NewCategoryShowsItsBadgeUntilSwitchedOn) {
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    t.reimport([&] { t.addLiveCategories({QStringLiteral("Neu im Angebot")}); });
+    ASSERT_EQ(t.hiddenCategories(MediaKind::live), (QHash<QString, bool>{{"Neu im Angebot", true}}));
+
+    QQuickItem* view = t.open("HiddenCategoriesView");
+    QQuickItem* page = t.page(view, 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(t.rowNames(page),
+              QStringList({"Nachrichten", "Sport", "Kino", "Doku", "Musik", "Neu im Angebot"}));
+    EXPECT_TRUE(waitUntil([&] { return t.countLine(view) == QStringLiteral("5 von 6 sichtbar"); }))
+        << t.countLine(view).toStdString();
+
+    QQuickItem* row = t.row(page, QStringLiteral("Neu im Angebot"));
+    EXPECT_TRUE(waitUntil([&] { return Ui::find(row, QStringLiteral("newBadge")) != nullptr; }));
+    EXPECT_EQ(row->property("label").toString(), QStringLiteral("Neu im Angebot ausgeblendet"));
+    EXPECT_FALSE(Ui::find(row, QStringLiteral("switch"))->property("on").toBool());
+
+    t.ui.click(row);
+    EXPECT_TRUE(waitUntil([&] { return t.hiddenCategories(MediaKind::live).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return Ui::find(row, QStringLiteral("newBadge")) == nullptr; }));
+    EXPECT_EQ(row->property("label").toString(), QStringLiteral("Neu im Angebot sichtbar"));
+    EXPECT_TRUE(Ui::find(row, QStringLiteral("switch"))->property("on").toBool());
+    EXPECT_TRUE(waitUntil([&] { return t.countLine(view) == QStringLiteral("6 von 6 sichtbar"); }));
+}
+
+TEST(HiddenCategoriesView, FilterSortAndAllOffWorkOnTheListedNamesOnly) {
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    t.addLiveCategories(
+        {QStringLiteral("TR: Sport HD"), QStringLiteral("TR: Sport"), QStringLiteral("kino hd")});
+    QQuickItem* view = t.open("HiddenCategoriesView");
+    QQuickItem* page = t.page(view, 0);
+    ASSERT_NE(page, nullptr);
+
+    t.filter(page, QStringLiteral("hd tr:"));
+    EXPECT_EQ(t.rowNames(page), QStringList({"TR: Sport HD"}));
+    t.filter(page, QStringLiteral("  HD "));
+    EXPECT_EQ(t.rowNames(page), QStringList({"TR: Sport HD", "kino hd"}));
+    EXPECT_TRUE(waitUntil([&] { return t.countLine(view) == QStringLiteral("2 von 2 sichtbar"); }));
+
+    // The sort button cycles A–Z, Z–A and back to the provider's order.
+    QQuickItem* sort = Ui::find(page, QStringLiteral("sortButton"));
+    const struct {
+        const char* shortText;
+        const char* tooltip;
+        QStringList names;
+    } presses[] = {
+        {"A–Z", "Sortierung: A bis Z", {"kino hd", "TR: Sport HD"}},
+        {"Z–A", "Sortierung: Z bis A", {"TR: Sport HD", "kino hd"}},
+        {"", "Sortierung: Wie beim Anbieter", {"TR: Sport HD", "kino hd"}},
+    };
+    for (const auto& press : presses) {
+        t.ui.click(sort);
+        EXPECT_EQ(sort->property("shortText").toString(), QString::fromUtf8(press.shortText));
+        EXPECT_EQ(sort->property("tooltip").toString(), QString::fromUtf8(press.tooltip));
+        EXPECT_EQ(t.rowNames(page), press.names) << press.tooltip;
+    }
+    EXPECT_FALSE(sort->property("selected").toBool());
+
+    t.ui.click(Ui::find(page, QStringLiteral("allOffButton")));
+    EXPECT_TRUE(waitUntil([&] { return t.hiddenCategories(MediaKind::live).size() == 2; }));
+    EXPECT_EQ(t.hiddenCategories(MediaKind::live),
+              (QHash<QString, bool>{{"TR: Sport HD", false}, {"kino hd", false}}));
+    EXPECT_TRUE(waitUntil([&] { return t.countLine(view) == QStringLiteral("0 von 2 sichtbar"); }));
+
+    // The clear button empties the filter: every name again, the other ones still shown.
+    t.ui.click(Ui::find(page, QStringLiteral("clearButton")));
+    EXPECT_EQ(t.rowNames(page).size(), 8);
+    EXPECT_TRUE(waitUntil([&] { return t.countLine(view) == QStringLiteral("6 von 8 sichtbar"); }));
+    t.ui.click(Ui::find(page, QStringLiteral("allOnButton")));
+    EXPECT_TRUE(waitUntil([&] { return t.hiddenCategories(MediaKind::live).isEmpty(); }));
+    t.filter(page, QStringLiteral("sport"));
+
+    // The other kinds have their own pages and counts.
+    t.ui.click(t.ui.item("kindButton1"));
+    EXPECT_EQ(view->property("currentPage").toInt(), 1);
+    QQuickItem* films = t.page(view, 1);
+    ASSERT_NE(films, nullptr);
+    EXPECT_EQ(t.rowNames(films), QStringList({"Action", "Drama", "Komödie"}));
+    EXPECT_TRUE(waitUntil([&] { return t.countLine(view) == QStringLiteral("3 von 3 sichtbar"); }));
+    EXPECT_EQ(Ui::find(films, QStringLiteral("filterField"))->property("text").toString(), QString());
+    t.ui.click(t.ui.item("kindButton0"));
+    EXPECT_EQ(Ui::find(page, QStringLiteral("filterField"))->property("text").toString(),
+              QStringLiteral("sport"))
+        << "the live page kept its own filter";
+    EXPECT_EQ(t.rowNames(page), QStringList({"Sport", "TR: Sport HD", "TR: Sport"}));
+}
+
+TEST(HiddenCategoriesView, OrderModeMovesByPositionAndDragAndKeepsTheOrder) {
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    QQuickItem* view = t.open("HiddenCategoriesView");
+    QSignalSpy closed(view, SIGNAL(closeRequested()));
+    QQuickItem* page = t.page(view, 0);
+    ASSERT_NE(page, nullptr);
+    t.ui.click(t.ui.item("orderModeButton"));
+    ASSERT_TRUE(view->property("orderMode").toBool());
+    EXPECT_FALSE(view->property("pagesView").value<QQuickItem*>()->property("interactive").toBool())
+        << "no swiping while ordering";
+    ASSERT_TRUE(waitUntil([&] { return page->property("rowsView").value<QQuickItem*>() != nullptr; }));
+
+    const struct {
+        const char* name;
+        const char* position;
+        QStringList expected;
+    } moves[] = {
+        {"Doku", "0", {"Doku", "Nachrichten", "Sport", "Kino", "Musik"}},         // 0: the first place
+        {"Nachrichten", "99", {"Doku", "Sport", "Kino", "Musik", "Nachrichten"}}, // too large: the last
+        {"Musik", "2", {"Doku", "Musik", "Sport", "Kino", "Nachrichten"}},
+    };
+    for (const auto& move : moves) {
+        t.dialogMove(page, QString::fromLatin1(move.name), QString::fromLatin1(move.position));
+        EXPECT_EQ(t.rowNames(page), move.expected) << "shown at once for " << move.name;
+        EXPECT_TRUE(waitUntil([&] {
+            return await(t.db()->catalog().categoryOrder(MediaKind::live)) == move.expected;
+        })) << "stored for "
+            << move.name;
+    }
+
+    // Dragging the first row one place down swaps the two.
+    QQuickItem* handle = Ui::find(t.row(page, QStringLiteral("Doku")), QStringLiteral("dragHandle"));
+    ASSERT_NE(handle, nullptr);
+    const int pitch = 36;
+    const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    QTest::mousePress(t.ui.window, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(t.ui.window, start + QPoint(0, step * pitch / 6), 10);
+    QTest::mouseRelease(t.ui.window, Qt::LeftButton, {}, start + QPoint(0, pitch));
+    const QStringList dragged = {"Musik", "Doku", "Sport", "Kino", "Nachrichten"};
+    EXPECT_TRUE(waitUntil([&] { return t.rowNames(page) == dragged; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return await(t.db()->catalog().allCategoryNames(MediaKind::live)) == dragged; }));
+
+    // Back leaves order mode first (the switches show the new order), then closes.
+    t.ui.key(Qt::Key_Escape);
+    EXPECT_FALSE(view->property("orderMode").toBool());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(t.rowNames(page), dragged);
+    t.ui.key(Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(HiddenCategoriesView, LeavingReloadsTheCatalogOnlyAfterAChange) {
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    for (const bool change : {false, true}) {
+        const int before = t.ui.services->catalogRevision();
+        QQuickItem* view = t.open("HiddenCategoriesView");
+        QQuickItem* page = t.page(view, 0);
+        ASSERT_NE(page, nullptr);
+        t.filter(page, QStringLiteral("sport")); // looking is no change
+        if (change) {
+            t.ui.click(t.row(page, kSport));
+            EXPECT_TRUE(waitUntil([&] { return t.hiddenCategories(MediaKind::live).contains(kSport); }));
+        }
+        EXPECT_EQ(t.ui.services->catalogRevision(), before) << "nothing reloads while the screen is open";
+        delete view;
+        t.ui.settle();
+        EXPECT_EQ(t.ui.services->catalogRevision(), before + (change ? 1 : 0)) << "change " << change;
+    }
+}
+
+TEST(HiddenChannelsView, HidingIsPerChannelAndOrderPerPage) {
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    QQuickItem* view = t.open("HiddenChannelsView");
+    QQuickItem* all = t.page(view, 0);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(t.rowNames(all).size(), 308);
+    EXPECT_TRUE(waitUntil([&] { return t.countLine(view) == QStringLiteral("308 von 308 sichtbar"); }));
+    EXPECT_EQ(t.ui.item("categoryButton0")->property("text").toString(), QStringLiteral("Alle"));
+    EXPECT_EQ(t.ui.item("categoryButton2")->property("text").toString(), kSport);
+
+    // Hidden on "Alle", hidden on its category's page too; rows are numbered in the list shown.
+    t.filter(all, QStringLiteral("sport 2"));
+    QQuickItem* row = t.row(all, QStringLiteral("Sport 2"));
+    EXPECT_EQ(Ui::find(row, QStringLiteral("number"))->property("text").toString(), QStringLiteral("1"));
+    t.ui.click(row);
+    EXPECT_TRUE(waitUntil([&] { return t.hiddenChannels().size() == 1; }));
+    t.ui.click(t.ui.item("categoryButton2"));
+    QQuickItem* sport = t.page(view, 2);
+    ASSERT_NE(sport, nullptr);
+    EXPECT_EQ(t.rowNames(sport), QStringList({"Sport 1", "Sport 2"}));
+    row = t.row(sport, QStringLiteral("Sport 2"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return row->property("label").toString() == QStringLiteral("Sport 2 ausgeblendet"); }));
+    EXPECT_TRUE(waitUntil([&] { return t.countLine(view) == QStringLiteral("1 von 2 sichtbar"); }));
+
+    // Order mode builds the pages anew; a move on the category page keeps "Alle" as it was.
+    const QStringList allBefore = t.channelNames(std::nullopt);
+    t.ui.click(t.ui.item("orderModeButton"));
+    QQuickItem* sportOrder = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sportOrder = t.page(view, 2);
+        return sportOrder && t.list_(sportOrder)->orderMode();
+    }));
+    t.dialogMove(sportOrder, QStringLiteral("Sport 2"), QStringLiteral("1"));
+    EXPECT_EQ(t.rowNames(sportOrder), QStringList({"Sport 2", "Sport 1"}));
+    const qint64 sportId = t.catalog.categories.value(QStringLiteral("live/Sport"));
+    EXPECT_TRUE(waitUntil([&] { return t.channelNames(sportId) == QStringList({"Sport 2", "Sport 1"}); }));
+    EXPECT_EQ(t.channelNames(std::nullopt), allBefore);
+    EXPECT_TRUE(view->property("changed").toBool());
+}
+
+TEST(HiddenChannelsView, NewChannelSwitchedOnAndOffIsHiddenWithoutItsFlag) {
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    const qint64 sportId = t.catalog.categories.value(QStringLiteral("live/Sport"));
+    t.reimport([&] {
+        await(t.db()->transaction([sportId](SqlConnection& c) {
+            MediaItemsCompanion row;
+            row.playlistId = playlistId(c);
+            row.categoryId = sportId;
+            row.kind = MediaKind::live;
+            row.name = QStringLiteral("Sport Neu");
+            row.nameNormalized = QStringLiteral("sport neu");
+            row.streamUrl = BrowseCatalog::stream(QStringLiteral("live"), 999);
+            row.sortIndex = 999;
+            ops::insertRow(c, "media_items", row.columns());
+            ops::fillItemKeys(c);
+        }));
+    });
+    ASSERT_EQ(t.hiddenChannels().size(), 1);
+    const QString key = t.hiddenChannels().keys().first();
+    EXPECT_TRUE(t.hiddenChannels().value(key));
+
+    QQuickItem* view = t.open("HiddenChannelsView");
+    t.ui.click(t.ui.item("categoryButton2"));
+    QQuickItem* sport = t.page(view, 2);
+    ASSERT_NE(sport, nullptr);
+    QQuickItem* row = t.row(sport, QStringLiteral("Sport Neu"));
+    EXPECT_TRUE(waitUntil([&] { return Ui::find(row, QStringLiteral("newBadge")) != nullptr; }));
+    t.ui.click(row);
+    EXPECT_TRUE(waitUntil([&] { return t.hiddenChannels().isEmpty(); }));
+    t.ui.click(row);
+    EXPECT_TRUE(waitUntil([&] { return t.hiddenChannels() == QHash<QString, bool>{{key, false}}; }));
+    EXPECT_TRUE(waitUntil([&] { return Ui::find(row, QStringLiteral("newBadge")) == nullptr; }));
+    EXPECT_FALSE(Ui::find(row, QStringLiteral("switch"))->property("on").toBool());
+}
+
+TEST(HiddenChannelsView, FarCategoryIsJumpedToAndNeighboursSlideIn) {
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    QQuickItem* view = t.open("HiddenChannelsView");
+    ASSERT_NE(t.page(view, 0), nullptr);
+    auto* pages = view->property("pagesView").value<QQuickItem*>();
+    auto* slide = view->property("pageSlide").value<QObject*>();
+    const double width = pages->width();
+
+    // Three places away: there at once, no page in between was built on the way.
+    t.ui.click(t.ui.item("categoryButton3"));
+    EXPECT_EQ(view->property("currentPage").toInt(), 3);
+    EXPECT_FALSE(slide->property("running").toBool());
+    EXPECT_DOUBLE_EQ(pages->property("contentX").toDouble() - pages->property("originX").toDouble(),
+                     3 * width);
+    QVariant between;
+    QMetaObject::invokeMethod(view, "page", Q_RETURN_ARG(QVariant, between), Q_ARG(QVariant, 1));
+    EXPECT_EQ(between.value<QQuickItem*>(), nullptr);
+
+    // The neighbour slides in.
+    t.ui.click(t.ui.item("categoryButton4"));
+    EXPECT_TRUE(slide->property("running").toBool());
+    EXPECT_TRUE(waitUntil([&] {
+        return qFuzzyCompare(pages->property("contentX").toDouble() - pages->property("originX").toDouble(),
+                             4 * width);
+    }));
+    // Back: order mode is left first, then the screen asks to close.
+    QSignalSpy closed(view, SIGNAL(closeRequested()));
+    t.ui.click(t.ui.item("orderModeButton"));
+    t.ui.key(Qt::Key_Escape);
+    EXPECT_FALSE(view->property("orderMode").toBool());
+    t.ui.key(Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+// Not a check: the two screens in their modes at both landscape sizes, saved for a look by eye
+// (scripts/screenshots.sh sets KORU42_SCREENSHOT_DIR).
+TEST(CurationScreens, Screenshots) {
+    if (qEnvironmentVariableIsEmpty("KORU42_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "KORU42_SCREENSHOT_DIR not set";
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    t.reimport([&] {
+        t.addLiveCategories({QStringLiteral("TR: Ulusal HD"), QStringLiteral("TR: Spor HD"),
+                             QStringLiteral("DE: Sport HD"), QStringLiteral("DE: Kino RAW"),
+                             QStringLiteral("UK: Documentary FHD"), QStringLiteral("FR: Infos HD"),
+                             QStringLiteral("NL: Kids"), QStringLiteral("PL: Filmy HD")});
+    });
+    await(t.db()->curation().setCategoriesHidden(MediaKind::live, {QStringLiteral("TR: Ulusal HD")}, false));
+    await(t.db()->curation().setCategoriesHidden(MediaKind::live, {QStringLiteral("Doku")}, true));
+    await(t.db()->markAllSeen());
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        t.ui.resize(size);
+        QQuickItem* view = t.open("HiddenCategoriesView");
+        QQuickItem* page = t.page(view, 0);
+        ASSERT_NE(page, nullptr);
+        t.filter(page, QStringLiteral("hd"));
+        t.shoot(QStringLiteral("hidden-categories-filter"));
+        t.ui.click(t.ui.item("orderModeButton"));
+        t.shoot(QStringLiteral("hidden-categories-order"));
+        t.ui.click(Ui::find(t.row(page, QStringLiteral("Kino")), QStringLiteral("place")));
+        t.shoot(QStringLiteral("hidden-categories-position"));
+        t.ui.key(Qt::Key_Escape);
+        delete view;
+        t.ui.settle();
+
+        view = t.open("HiddenChannelsView");
+        page = t.page(view, 0);
+        ASSERT_NE(page, nullptr);
+        t.filter(page, QStringLiteral("sport"));
+        t.ui.click(t.row(page, QStringLiteral("Sport 2")));
+        t.shoot(QStringLiteral("hidden-channels-filter"));
+        t.ui.click(t.ui.item("categoryButton1"));
+        ASSERT_NE(t.page(view, 1), nullptr);
+        t.ui.click(t.ui.item("orderModeButton"));
+        QQuickItem* order = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (order = t.page(view, 1)) && t.list_(order)->orderMode(); }));
+        t.shoot(QStringLiteral("hidden-channels-order"));
+        t.ui.click(Ui::find(t.row(order, QStringLiteral("Kanal 004")), QStringLiteral("place")));
+        t.shoot(QStringLiteral("hidden-channels-position"));
+        t.ui.key(Qt::Key_Escape);
+        delete view;
+        t.ui.settle();
+    }
+}
