@@ -48,6 +48,10 @@ int runCuration(const QStringList& args) {
         return usageError(parser, QStringLiteral("--channels and --runs take positive numbers"));
 
     const QStringList names = channelNames(count);
+    // The list model keeps each name folded to lower case once, when its page loads.
+    QStringList folded;
+    for (const QString& name : names)
+        folded << name.toLower();
     const struct {
         const char* filter;
         ListSort::Order order;
@@ -55,20 +59,24 @@ int runCuration(const QStringList& args) {
         {"", ListSort::Provider},       {"h", ListSort::Provider}, {"hd", ListSort::Provider},
         {"tr: hd", ListSort::Provider}, {"", ListSort::Az},        {"sport", ListSort::Za},
     };
-    for (const auto& c : cases) {
-        qsizetype kept = 0;
-        const QString filter = QString::fromLatin1(c.filter);
-        const double ms = median(timeRuns(runs, [&] {
-            kept = filterAndSort(
-                       names, [](const QString& name) -> const QString& { return name; }, filter, c.order)
-                       .size();
-        }));
-        printJsonLine({{QStringLiteral("bench"), QStringLiteral("curation")},
-                       {QStringLiteral("channels"), count},
-                       {QStringLiteral("filter"), filter},
-                       {QStringLiteral("sort"), ListSort::label(c.order)},
-                       {QStringLiteral("kept"), qint64(kept)},
-                       {QStringLiteral("ms"), roundedMs(ms)}});
+    for (const bool prefolded : {false, true}) {
+        const QStringList& list = prefolded ? folded : names;
+        for (const auto& c : cases) {
+            qsizetype kept = 0;
+            const QString filter = QString::fromLatin1(c.filter);
+            const double ms = median(timeRuns(runs, [&] {
+                kept = filterAndSort(
+                           list, [](const QString& name) -> const QString& { return name; }, filter, c.order)
+                           .size();
+            }));
+            printJsonLine({{QStringLiteral("bench"), QStringLiteral("curation")},
+                           {QStringLiteral("channels"), count},
+                           {QStringLiteral("prefolded"), prefolded},
+                           {QStringLiteral("filter"), filter},
+                           {QStringLiteral("sort"), ListSort::label(c.order)},
+                           {QStringLiteral("kept"), qint64(kept)},
+                           {QStringLiteral("ms"), roundedMs(ms)}});
+        }
     }
     return 0;
 }

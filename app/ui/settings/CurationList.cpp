@@ -92,7 +92,7 @@ QCoro::Task<void> CurationList::load() {
             const QStringList names = co_await reading;
             loaded.reserve(names.size());
             for (const QString& name : names)
-                loaded.append({name, name});
+                loaded.append({name, name, name.toLower()});
         } else {
             watch_ = database->curation().watchHiddenChannels(this, onHidden);
             const std::optional<qint64> category =
@@ -103,7 +103,7 @@ QCoro::Task<void> CurationList::load() {
             for (const MediaItem& channel : channels)
                 loaded.append(
                     {channel.itemKey.value_or(QString()).isEmpty() ? favoriteKey(channel) : *channel.itemKey,
-                     channel.name});
+                     channel.name, channel.name.toLower()});
         }
     } catch (const std::exception& error) {
         // The page stays empty-handed (its loading look).

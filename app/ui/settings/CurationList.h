@@ -46,8 +46,9 @@ public:
     enum Role { NameRole = Qt::UserRole + 1, KeyRole, HiddenRole, IsNewRole };
 
     struct Entry {
-        QString key;  // the category name, or the channel's item key
-        QString name; // what the row shows
+        QString key;    // the category name, or the channel's item key
+        QString name;   // what the row shows
+        QString folded; // the name in lower case, for filtering and sorting without copies
     };
 
     explicit CurationList(QObject* parent = nullptr);
