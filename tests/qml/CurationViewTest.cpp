@@ -165,12 +165,18 @@ TEST(HiddenCategoriesView, NewCategoryShowsItsBadgeUntilSwitchedOn) {
     EXPECT_EQ(row->property("label").toString(), QStringLiteral("Neu im Angebot ausgeblendet"));
     EXPECT_FALSE(Ui::find(row, QStringLiteral("switch"))->property("on").toBool());
 
-    t.ui.click(row);
+    // By remote: from the filter field down to the row, OK switches it on.
+    t.filter(page, QStringLiteral("neu"));
+    QMetaObject::invokeMethod(Ui::find(page, QStringLiteral("filterField")), "forceInputFocus");
+    t.ui.key(Qt::Key_Down);
+    row = t.row(page, QStringLiteral("Neu im Angebot"));
+    EXPECT_TRUE(row->hasActiveFocus()) << t.ui.focusedName().toStdString();
+    t.ui.key(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return t.hiddenCategories(MediaKind::live).isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return Ui::find(row, QStringLiteral("newBadge")) == nullptr; }));
     EXPECT_EQ(row->property("label").toString(), QStringLiteral("Neu im Angebot sichtbar"));
     EXPECT_TRUE(Ui::find(row, QStringLiteral("switch"))->property("on").toBool());
-    EXPECT_TRUE(waitUntil([&] { return t.countLine(view) == QStringLiteral("6 von 6 sichtbar"); }));
+    EXPECT_TRUE(waitUntil([&] { return t.countLine(view) == QStringLiteral("1 von 1 sichtbar"); }));
 }
 
 TEST(HiddenCategoriesView, FilterSortAndAllOffWorkOnTheListedNamesOnly) {
