@@ -50,7 +50,7 @@ protected:
             auto insert = c.prepare(
                 "INSERT INTO media_items (id, playlist_id, category_id, kind, name, name_normalized, "
                 "stream_url, external_id, sort_index, year, rating, genre, description) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, lower(?5), ?6, ?1, ?1, ?7, ?8, ?9, ?10)");
+                "VALUES (?1 + 980000, ?2, ?3, ?4, ?5, lower(?5), ?6, ?1, ?1, ?7, ?8, ?9, ?10)");
             const QString live = base + QStringLiteral("/live/user/pass/%1.ts");
             const QString film = base + QStringLiteral("/movie/user/pass/film.mkv");
             const struct {
@@ -90,7 +90,12 @@ protected:
     }
 
     Playback& playback() { return *ui.services->playback(); }
-    MediaItem item(qint64 id) { return *await(ui.services->database()->catalog().itemById(id)); }
+    // Entries are known by their provider id; their row ids stay clear of the demo catalog's.
+    static qint64 rowId(qint64 id) { return 980000 + id; }
+    static QString identity(const char* kind, qint64 id) {
+        return QString::fromLatin1(kind) + u'-' + QString::number(rowId(id));
+    }
+    MediaItem item(qint64 id) { return *await(ui.services->database()->catalog().itemById(rowId(id))); }
     void playLive(qint64 id) {
         const MediaItem channel = item(id);
         LiveContext context = await(providerContextOf(*ui.services->database(), channel));
@@ -100,7 +105,7 @@ protected:
 
     QQuickItem* area() { return ui.item("infoPanelArea"); }
     // The panel of that identity once it is the only one (the one before has faded out).
-    QQuickItem* panel(const QString& identity) {
+    QQuickItem* panel(const QString& name) {
         QQuickItem* shown = nullptr;
         const bool alone = waitUntil([&] {
             const auto children = area()->childItems();
@@ -109,7 +114,7 @@ protected:
             for (QQuickItem* child : children) {
                 if (child->objectName().startsWith(u"infoPanel-")) {
                     ++panels;
-                    if (child->objectName() == u"infoPanel-" + identity)
+                    if (child->objectName() == QStringLiteral("infoPanel-") + name)
                         shown = child;
                 }
             }
@@ -181,19 +186,19 @@ TEST_F(PlayerInfoPanelTest, EveryChannelGetsAFreshGuideThatFollowsTheClock) {
               programme("Wetter", start.addSecs(30), start.addSecs(3600))});
 
     playLive(101);
-    QQuickItem* first = panel(QStringLiteral("epg-101"));
+    QQuickItem* first = panel(identity("epg", 101));
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !cards(first).isEmpty(); }));
     EXPECT_EQ(cards(first), QStringList({"*Nachrichten", "Wetter"}));
     QQuickItem* onNow = Ui::find(first, QStringLiteral("guideCard-0"));
-    EXPECT_EQ(text(onNow, "guideSlot"),
-              start.addSecs(-1800).toString(u"HH:mm") + u"–" + start.addSecs(30).toString(u"HH:mm"));
+    EXPECT_EQ(text(onNow, "guideSlot"), start.addSecs(-1800).toString(u"HH:mm") + QStringLiteral("–") +
+                                            start.addSecs(30).toString(u"HH:mm"));
     EXPECT_EQ(text(onNow, "guideDescription"), QStringLiteral("Das Neueste"));
     EXPECT_EQ(requests("get_short_epg", 101), 1);
 
     // Another channel: a panel of its own that asks for its own guide.
     playLive(102);
-    QQuickItem* second = panel(QStringLiteral("epg-102"));
+    QQuickItem* second = panel(identity("epg", 102));
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !cards(second).isEmpty(); }));
     EXPECT_EQ(requests("get_short_epg", 102), 1);
@@ -213,7 +218,7 @@ TEST_F(PlayerInfoPanelTest, EveryChannelGetsAFreshGuideThatFollowsTheClock) {
 
     // Back to the first channel: made anew, it loads anew.
     playLive(101);
-    QQuickItem* again = panel(QStringLiteral("epg-101"));
+    QQuickItem* again = panel(identity("epg", 101));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(waitUntil([&] { return cards(again) == QStringList({"*Spätfilm", "Nacht"}); }));
     EXPECT_EQ(requests("get_short_epg", 101), 2);
@@ -242,7 +247,7 @@ TEST_F(PlayerInfoPanelTest, GuideShowsWhatTheProviderGivesAndNeverAnError) {
         setGuide(c.programmes);
         provider.misbehave(c.how, QStringLiteral("get_short_epg"));
         playLive(c.channel);
-        QQuickItem* shown = panel(QStringLiteral("epg-%1").arg(c.channel));
+        QQuickItem* shown = panel(identity("epg", c.channel));
         ASSERT_NE(shown, nullptr) << c.name;
         QObject* guide = model(shown);
         ASSERT_NE(guide, nullptr) << c.name;
@@ -306,7 +311,7 @@ TEST_F(PlayerInfoPanelTest, FilmDetailsAndTheirFallbacks) {
     for (const auto& c : cases) {
         provider.setBody(QStringLiteral("get_vod_info"), c.details);
         playFilm(c.film);
-        QQuickItem* shown = panel(QStringLiteral("vod-%1").arg(c.film));
+        QQuickItem* shown = panel(identity("vod", c.film));
         ASSERT_NE(shown, nullptr) << c.name;
         QObject* film = model(shown);
         ASSERT_NE(film, nullptr) << c.name;
@@ -333,16 +338,16 @@ TEST_F(PlayerInfoPanelTest, AnAnswerForAPanelThatWentAwayIsDropped) {
     provider.setBody(QStringLiteral("get_vod_info"), R"J({"info":{"plot":"Zu spät."}})J");
     setGuide({programme("Jetzt", now.addSecs(-60), now.addSecs(600))});
     playFilm(201);
-    ASSERT_NE(panel(QStringLiteral("vod-201")), nullptr);
+    ASSERT_NE(panel(identity("vod", 201)), nullptr);
     ASSERT_TRUE(waitUntil([&] { return requests("get_vod_info", 201) == 1; }));
     // The film's panel is gone long before its details come.
     playLive(101);
-    QQuickItem* guide = panel(QStringLiteral("epg-101"));
+    QQuickItem* guide = panel(identity("epg", 101));
     ASSERT_NE(guide, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !cards(guide).isEmpty(); }));
     QTest::qWait(1800);
     EXPECT_EQ(cards(guide), QStringList({"*Jetzt"}));
-    EXPECT_EQ(area()->property("identity").toString(), QStringLiteral("epg-101"));
+    EXPECT_EQ(area()->property("identity").toString(), identity("epg", 101));
 }
 
 TEST_F(PlayerInfoPanelTest, EpisodesFollowThePlayerIntoTheNextSeason) {
@@ -355,7 +360,7 @@ TEST_F(PlayerInfoPanelTest, EpisodesFollowThePlayerIntoTheNextSeason) {
     const MediaItem series = item(301);
     const SeriesInfo info = await(ui.services->onDemand()->fetchSeriesInfo(series));
     await(playback().playEpisodes(series, info, 0, 0ms));
-    QQuickItem* shown = panel(QStringLiteral("series-301"));
+    QQuickItem* shown = panel(identity("series", 301));
     ASSERT_NE(shown, nullptr);
     QObject* episodes = model(shown);
     ASSERT_NE(episodes, nullptr);
@@ -380,7 +385,7 @@ TEST_F(PlayerInfoPanelTest, EpisodesFollowThePlayerIntoTheNextSeason) {
     ui.settle();
     EXPECT_EQ(captions(), QStringList({"F1 · Neu", "F2 · Weiter"}));
     EXPECT_EQ(episodes->property("current").toInt(), 1);
-    EXPECT_EQ(panel(QStringLiteral("series-301")), shown) << "the same panel, not a new one";
+    EXPECT_EQ(panel(identity("series", 301)), shown) << "the same panel, not a new one";
 
     // Another season can be looked at; a card plays its episode in the running list.
     ui.click(Ui::find(shown, QStringLiteral("seasonChip-1")));
