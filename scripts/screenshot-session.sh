@@ -27,7 +27,7 @@ if [ "$walk" = search ] || [ "$walk" = player ] || [ "${walk#info-}" != "$walk" 
     ffmpeg -loglevel error -f lavfi -i testsrc2=size=640x360:rate=25 -f lavfi -i sine=frequency=440 \
         -t 60 -c:v libx264 -preset ultrafast -g 25 -c:a aac -f mpegts "$web/live/u/p/900.ts"
     if [ "${walk#info-}" != "$walk" ]; then
-        ffmpeg -loglevel error -i "$web/live/u/p/900.ts" -c copy "$web/movie/u/p/901.mp4"
+        ffmpeg -loglevel error -i "$web/live/u/p/900.ts" -c copy -movflags +faststart "$web/movie/u/p/901.mp4"
         for e in 1 2 3 4 5; do
             ln -s ../../../movie/u/p/901.mp4 "$web/series/u/p/$e.mp4"
             ffmpeg -loglevel error -f lavfi -i "testsrc2=size=480x270:rate=1" -vf "hue=h=$((e * 60))" \

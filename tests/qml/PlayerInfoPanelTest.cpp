@@ -391,7 +391,11 @@ TEST_F(PlayerInfoPanelTest, EpisodesFollowThePlayerIntoTheNextSeason) {
     ui.click(Ui::find(shown, QStringLiteral("seasonChip-1")));
     EXPECT_EQ(episodes->property("season").toInt(), 1);
     EXPECT_EQ(playback().episodeIndex(), 1);
+    // Each season is shown from its first card, inside the row's margin.
+    QQuickItem* row = Ui::find(shown, QStringLiteral("episodeRow"));
+    row->setProperty("contentX", 200);
     ui.click(Ui::find(shown, QStringLiteral("seasonChip-2")));
+    EXPECT_EQ(Ui::find(shown, QStringLiteral("episodeCard-1"))->mapToItem(row, QPointF(0, 0)).x(), 12);
     ui.click(Ui::find(shown, QStringLiteral("episodeCard-2")));
     EXPECT_TRUE(waitUntil([&] { return playback().episodeIndex() == 2; }, 10000));
     EXPECT_TRUE(waitUntil([&] { return episodes->property("current").toInt() == 2; }));

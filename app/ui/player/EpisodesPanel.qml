@@ -130,7 +130,8 @@ Item {
         // Each season is shown from its first episode.
         Connections {
             target: episodes
-            function onSeasonChanged() { episodeRow.positionViewAtBeginning() }
+            // (positionViewAtBeginning would hide the left margin)
+            function onSeasonChanged() { episodeRow.contentX = episodeRow.originX - episodeRow.leftMargin }
         }
     }
     HorizontalWheelScroll {
