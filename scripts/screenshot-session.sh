@@ -17,24 +17,25 @@ sleep 2
 import -window root "$shot.png"
 
 # The search tab with hits of every kind and a kind filter, then a series detail with its seasons. A
-# small Xtream series and a hidden channel are added to the demo catalog while the program runs; the
-# series' episodes come from a local file server that answers every provider request alike.
-if [ "$walk" = search ] || [ "$walk" = player ]; then
+# small Xtream series, a film and a hidden channel are added to the demo catalog while the program
+# runs; a local provider (screenshot-provider.py) serves their streams, guide, details and episodes.
+if [ "$walk" = search ] || [ "$walk" = player ] || [ "${walk#info-}" != "$walk" ]; then
     store="$data/koru_app/katalog.sqlite"
     web=$(mktemp -d)
-    # The added channel plays a short generated picture from the same server.
-    mkdir -p "$web/live/u/p"
+    # The added channel, the film and the episodes play a short generated picture from the same server.
+    mkdir -p "$web/live/u/p" "$web/movie/u/p" "$web/series/u/p" "$web/img"
     ffmpeg -loglevel error -f lavfi -i testsrc2=size=640x360:rate=25 -f lavfi -i sine=frequency=440 \
         -t 60 -c:v libx264 -preset ultrafast -g 25 -c:a aac -f mpegts "$web/live/u/p/900.ts"
-    cat >"$web/player_api.php" <<'JSON'
-{"episodes":{"1":[{"id":"1","episode_num":1,"title":"Der Anruf","container_extension":"mp4","info":{"duration":"00:44:12"}},
-{"id":"2","episode_num":2,"title":"Die Übergabe","container_extension":"mp4","info":{"duration":"00:42:50"}},
-{"id":"3","episode_num":3,"title":"Nachtzug nach Wien","container_extension":"mp4","info":{"duration":"00:47:03"}}],
-"2":[{"id":"4","episode_num":1,"title":"Neue Namen","container_extension":"mp4","info":{"duration":"00:45:31"}},
-{"id":"5","episode_num":2,"title":"Funkstille","container_extension":"mp4","info":{"duration":"00:43:09"}}]}}
-JSON
+    if [ "${walk#info-}" != "$walk" ]; then
+        ffmpeg -loglevel error -i "$web/live/u/p/900.ts" -c copy -movflags +faststart "$web/movie/u/p/901.mp4"
+        for e in 1 2 3 4 5; do
+            ln -s ../../../movie/u/p/901.mp4 "$web/series/u/p/$e.mp4"
+            ffmpeg -loglevel error -f lavfi -i "testsrc2=size=480x270:rate=1" -vf "hue=h=$((e * 60))" \
+                -frames:v 1 "$web/img/$e.png"
+        done
+    fi
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    python3 -m http.server "$port" --bind 127.0.0.1 --directory "$web" >/dev/null 2>&1 &
+    python3 scripts/screenshot-provider.py "$port" "$web" >/dev/null 2>&1 &
     webpid=$!
     trap 'kill $pid $webpid 2>/dev/null || true; rm -rf "$web"' EXIT
     for _ in $(seq 50); do [ -f "$store" ] && break; sleep 0.1; done
@@ -46,17 +47,41 @@ cur = db.execute("INSERT INTO playlists (name, kind, url, username, password) VA
 pl = cur.lastrowid
 live = db.execute("INSERT INTO categories (playlist_id, kind, name, sort_index) VALUES (?, 'live', 'Nachtprogramm', 0)", (pl,)).lastrowid
 series = db.execute("INSERT INTO categories (playlist_id, kind, name, sort_index) VALUES (?, 'series', 'Krimi', 0)", (pl,)).lastrowid
+films = db.execute("INSERT INTO categories (playlist_id, kind, name, sort_index) VALUES (?, 'movie', 'Drama', 0)", (pl,)).lastrowid
 db.execute("INSERT INTO hidden_categories (kind, name) VALUES ('live', 'Nachtprogramm')")
 db.execute("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, stream_url, external_id, sort_index, item_key) "
            "VALUES (?, ?, 'live', 'Kino Nacht HD', 'kino nacht hd', ?, '900', 0, 'live|900')", (pl, live, base + "/live/u/p/900.ts"))
 db.execute("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, stream_url, external_id, sort_index, item_key) "
            "VALUES (?, ?, 'series', 'Kino Agenten', 'kino agenten', '', '77', 0, 'series|77')", (pl, series))
+db.execute("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, stream_url, external_id, sort_index, year, rating, item_key) "
+           "VALUES (?, ?, 'movie', 'Mondscheinsonate', 'mondscheinsonate', ?, '901', 0, '2021', 7.4, 'movie|901')", (pl, films, base + "/movie/u/p/901.mp4"))
 db.commit()
 PY
     shotkey() {
         xdotool key --window "$wid" "$@"
         sleep 0.4
     }
+    # The information below the player: the channel's guide, the film's details, the series' episodes.
+    if [ "${walk#info-}" != "$walk" ]; then
+        shotkey Right Right Right Right Return # the search tab
+        sleep 1
+        case $walk in
+            info-live) term="kino nacht" ;;
+            info-film) term="mondschein" ;;
+            info-series) term="kino agenten" ;;
+        esac
+        xdotool type --window "$wid" --delay 60 "$term"
+        shotkey Return
+        sleep 1.5
+        shotkey Down Down Return # over the chips to the hit: it plays (a series opens)
+        if [ "$walk" = info-series ]; then
+            sleep 2
+            shotkey Return # the first episode
+        fi
+        sleep 4
+        import -window root "$shot.png"
+        exit 0
+    fi
     if [ "$walk" = player ]; then
         # The channel from the search, then its controls, full screen and its controls there.
         shotkey Right Right Right Right Return

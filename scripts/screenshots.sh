@@ -4,7 +4,8 @@
 # arrows, OK, Escape), saving a screenshot after each step, and leaves the application with
 # Escape, which must end it with exit code 0. At 1280 × 720 and 1920 × 1080 it also shows the live,
 # films and series tabs in each view mode and the favourites with their editor, the search tab
-# (hits, a kind filter) and a series detail. The screens that hide and order categories and channels
+# (hits, a kind filter), a series detail, and the information below the player for a channel, a
+# film and a series. The screens that hide and order categories and channels
 # (switch mode with a filter, order mode, the position dialog) come from their window test at
 # 1280 × 720 and 1920 × 1080.
 #
@@ -80,6 +81,10 @@ session 1280 720 search-1280x720 search
 session 1920 1080 search-1920x1080 search
 session 1280 720 player-1280x720 player
 session 1920 1080 player-1920x1080 player
+for kind in live film series; do
+    session 1280 720 info-$kind-1280x720 info-$kind
+    session 1920 1080 info-$kind-1920x1080 info-$kind
+done
 browse 1280 720 browse-1280x720
 browse 1920 1080 browse-1920x1080
 browse 1280 720 mouse-1280x720 mouse

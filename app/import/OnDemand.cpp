@@ -43,7 +43,7 @@ QCoro::Task<QList<EpgEntry>> OnDemandClient::fetchShortEpg(MediaItem item) {
     if (!item.externalId)
         co_return QList<EpgEntry>();
     const QString key = cacheKey(item);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = this->now();
     auto cached = guides_.constFind(key);
     if (cached != guides_.constEnd() && cached->fetched.secsTo(now) < 600) {
         QList<EpgEntry> current = cached->entries;
@@ -54,9 +54,10 @@ QCoro::Task<QList<EpgEntry>> OnDemandClient::fetchShortEpg(MediaItem item) {
                                         {QStringLiteral("stream_id"), *item.externalId},
                                         {QStringLiteral("limit"), QStringLiteral("8")}});
     const std::optional<JsonDocument> json = co_await calling;
-    QList<EpgEntry> entries = json ? parseShortEpg(json->root()) : QList<EpgEntry>();
+    const QDateTime answered = this->now();
+    QList<EpgEntry> entries = json ? parseShortEpg(json->root(), answered) : QList<EpgEntry>();
     // An empty answer is kept too, so a channel without guide is not asked again for ten minutes.
-    guides_.insert(key, {QDateTime::currentDateTime(), entries});
+    guides_.insert(key, {answered, entries});
     co_return entries;
 }
 

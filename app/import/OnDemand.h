@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <functional>
+
 namespace koru42 {
 
 class AppDatabase;
@@ -26,6 +28,10 @@ struct OnDemandTimeouts {
 class OnDemandClient : public EpisodeSource {
 public:
     explicit OnDemandClient(AppDatabase& database, OnDemandTimeouts timeouts = {});
+
+    // The time the guide is judged by (what has ended, what is on now, the cache's age). Tests move it.
+    QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
     // Current and coming programmes, cached for 600 s per channel (ended ones are never shown).
     QCoro::Task<QList<EpgEntry>> fetchShortEpg(MediaItem item);
@@ -46,6 +52,7 @@ private:
 
     AppDatabase& database_;
     OnDemandTimeouts timeouts_;
+    std::function<QDateTime()> clock_;
     QHash<QString, CachedGuide> guides_;
     QHash<QString, VodInfo> details_;
 };

@@ -7,7 +7,7 @@ import Koru42.Services
 import Koru42.Player
 
 // The right-hand pane of the landscape layout: the player at 16:9, as large as the pane allows,
-// centred, and the information area below it.
+// centred, and the information about what plays below it.
 Item {
     id: pane
 
@@ -25,24 +25,11 @@ Item {
         }
     }
 
-    // The player information panel takes this area.
-    Item {
+    PlayerInfoPanel {
         objectName: "infoPanelArea"
         anchors.top: playerRegion.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-
-        Text {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 420)
-            text: qsTr("Hier erscheinen Programm, Schauspieler oder Folgen – je nachdem, was läuft.")
-            color: Theme.textDim
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
-            lineHeight: 1.3
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            visible: parent.height > 60
-        }
+        clip: true
     }
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace koru42 {
+
+class AppServices;
+struct EpgEntry;
+
+// Hours and minutes, two digits each: 07:05.
+QString guideClock(const QDateTime& time);
+// A programme's slot as the guide shows it: "20:15–21:45".
+QString guideSlot(const QDateTime& start, const QDateTime& end);
+// The programmes as the guide's cards read them: title, slot, now, progress, description.
+QVariantList guideCards(const QList<EpgEntry>& entries, const QDateTime& now);
+
+// The short guide of one channel while it plays: fetched when the panel is made and again at every
+// refresh (the client's cache decides whether that asks the provider). Each answer replaces the list.
+class GuidePanelModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_MOC_INCLUDE("AppServices.h")
+    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_PROPERTY(qint64 itemId READ itemId WRITE setItemId NOTIFY itemIdChanged)
+    // Milliseconds between two fetches.
+    Q_PROPERTY(
+        int refreshInterval READ refreshInterval WRITE setRefreshInterval NOTIFY refreshIntervalChanged)
+    // True until the first answer arrived.
+    Q_PROPERTY(bool loading READ loading NOTIFY entriesChanged)
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
+public:
+    explicit GuidePanelModel(QObject* parent = nullptr);
+
+    AppServices* services() const { return services_; }
+    void setServices(AppServices* services);
+    qint64 itemId() const { return itemId_; }
+    void setItemId(qint64 id);
+    int refreshInterval() const { return timer_.interval(); }
+    void setRefreshInterval(int ms);
+    bool loading() const { return loading_; }
+    const QVariantList& entries() const { return entries_; }
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void servicesChanged();
+    void itemIdChanged();
+    void refreshIntervalChanged();
+    void entriesChanged();
+
+private:
+    static QCoro::Task<void> load(QPointer<GuidePanelModel> self);
+    void fetch();
+
+    AppServices* services_ = nullptr;
+    qint64 itemId_ = 0;
+    bool fetching_ = false;
+    QTimer timer_;
+    QVariantList entries_;
+    bool loading_ = true;
+};
+
+} // namespace koru42

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace koru42 {
+
+class AppServices;
+class Playback;
+struct MediaItem;
+struct SeriesPlayback;
+enum class PlaybackKind;
+
+// Which information the area below the player shows, and for what: "epg-<id>" for a channel's guide,
+// "vod-<id>" for a film's details, "series-<id>" for a series' episodes, "" for the hint. A new
+// identity means a new panel with its own state and its own fetch.
+QString infoPanelIdentity(std::optional<PlaybackKind> kind, const std::optional<MediaItem>& item,
+                          const std::optional<SeriesPlayback>& series);
+
+// Follows the playback controller and tells the info panel which panel to show.
+class PlayerInfoModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("AppServices.h")
+    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_PROPERTY(QString identity READ identity NOTIFY identityChanged)
+    // "epg", "vod", "series" or "" (the hint).
+    Q_PROPERTY(QString panel READ panel NOTIFY identityChanged)
+    // The row id of the channel, film or series the panel is about (0 for the hint).
+    Q_PROPERTY(qint64 itemId READ itemId NOTIFY identityChanged)
+public:
+    explicit PlayerInfoModel(QObject* parent = nullptr);
+
+    AppServices* services() const { return services_; }
+    void setServices(AppServices* services);
+    const QString& identity() const { return identity_; }
+    QString panel() const;
+    qint64 itemId() const;
+
+Q_SIGNALS:
+    void servicesChanged();
+    void identityChanged();
+
+private:
+    void update();
+
+    AppServices* services_ = nullptr;
+    QPointer<Playback> playback_;
+    QString identity_;
+};
+
+} // namespace koru42
