@@ -29,3 +29,7 @@ int runZap(const QStringList& args);
 // Times the catalog screens over a large store in a real window: tab switches to the first entries
 // drawn, frames while flinging in each view mode, memory and the longest wait of the UI thread.
 int runBrowse(const QStringList& args);
+
+// Imports a generated M3U list through the playlist editor in a real window and reports the longest
+// wait of the UI thread meanwhile.
+int runEditor(const QStringList& args);

@@ -4,7 +4,8 @@
 # arrows, OK, Escape), saving a screenshot after each step, and leaves the application with
 # Escape, which must end it with exit code 0. At 1280 × 720 and 1920 × 1080 it also shows the live,
 # films and series tabs in each view mode and the favourites with their editor, the search tab
-# (hits, a kind filter) and a series detail.
+# (hits, a kind filter), a series detail, and the settings with a playlist's actions and the playlist
+# editor (Xtream, M3U, an error, an import in progress).
 #
 #   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
 set -euo pipefail
@@ -70,6 +71,8 @@ session 1280 720 walk walk
 session 1280 720 search-1280x720 search
 session 1920 1080 search-1920x1080 search
 session 1280 720 player-1280x720 player
+session 1280 720 settings-1280x720 settings
+session 1920 1080 settings-1920x1080 settings
 session 1920 1080 player-1920x1080 player
 browse 1280 720 browse-1280x720
 browse 1920 1080 browse-1920x1080
