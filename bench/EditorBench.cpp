@@ -167,6 +167,7 @@ int runEditor(const QStringList& args) {
                            {QStringLiteral("reimport"), run > 0},
                            {QStringLiteral("total_ms"), roundedMs(totalMs)},
                            {QStringLiteral("longest_ui_stall_ms"), roundedMs(stall)},
+                           {QStringLiteral("stall_waiting_for_cpu_ms"), roundedMs(stalls.worstRunQueueMs())},
                            {QStringLiteral("stall_ended_at_ms"), roundedMs(stalls.worstEndMs())},
                            {QStringLiteral("stall_during"), during},
                            {QStringLiteral("peak_rss_kb"), peakRssKb()}});

@@ -146,7 +146,9 @@ while True:
     keys Return
     sleep 0.5
     import -window root "$shot-actions.png"
-    keys Escape Down Down                       # the sheet closes; down to "Playlist hinzufügen"
+    keys Escape                                 # the sheet closes (its own keys until it has)
+    sleep 0.4
+    keys Down Down                              # the second playlist, "Playlist hinzufügen"
     keys Return
     sleep 0.8
     import -window root "$shot-editor-xtream.png"
@@ -154,12 +156,13 @@ while True:
     keys Down; typed "http://127.0.0.1:9/get.php?username=anna&password=geheim&type=m3u_plus"
     keys Down Down Down Down                    # user, password, guide, test button
     keys Return
-    sleep 1
+    sleep 1.5
     import -window root "$shot-editor-error.png"
-    keys Escape
-    keys Down Down Return                       # the second playlist (M3U): edit
+    keys Escape                                 # leaves the editor: back on "Playlist hinzufügen"
     sleep 0.5
-    keys Return
+    keys Up Return                              # the second playlist (M3U): its sheet
+    sleep 0.6
+    keys Return                                 # "Bearbeiten"
     sleep 0.8
     import -window root "$shot-editor-m3u.png"
     keys Down Down                              # name, link

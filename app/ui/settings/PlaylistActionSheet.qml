@@ -6,8 +6,8 @@ import Koru42.Controls
 import Koru42.L10n
 
 // What to do with one playlist, in a sheet from the bottom edge: edit, reload or delete. `chosen`
-// comes once the sheet has closed, with "edit", "reload" or "delete"; closing it otherwise chooses
-// nothing.
+// comes once the sheet has closed, with "edit", "reload" or "delete", or with "" when it was closed
+// otherwise.
 AppPopup {
     id: sheet
 
@@ -36,7 +36,7 @@ AppPopup {
 
     onAboutToShow: _result = ""
     onOpened: editButton.forceActiveFocus(Qt.OtherFocusReason)
-    onClosed: if (_result !== "") chosen(_result)
+    onClosed: chosen(_result)
 
     function _choose(result) {
         _result = result

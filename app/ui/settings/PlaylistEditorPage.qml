@@ -50,6 +50,19 @@ Item {
         function onStatusChanged() {
             if (!editorState.working && page._returnFocus && page._returnFocus.visible)
                 page._returnFocus.forceActiveFocus(Qt.OtherFocusReason)
+            // On a short window the box appears below the buttons: it is brought into view.
+            if (editorState.status !== "idle")
+                revealStatus.restart()
+        }
+    }
+    // After the column has laid the box out.
+    Timer {
+        id: revealStatus
+        interval: 30
+        onTriggered: {
+            const bottom = form.y + statusBox.y + statusBox.height + 24
+            if (bottom > flick.contentY + flick.height)
+                flick.contentY = Math.max(0, Math.min(bottom - flick.height, flick.contentHeight - flick.height))
         }
     }
 

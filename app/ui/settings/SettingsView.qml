@@ -58,7 +58,8 @@ Item {
         return page
     }
 
-    function openActions(id, name) {
+    function openActions(id, name, row) {
+        actionSheet.opener = row
         actionSheet.playlistId = id
         actionSheet.heading = name
         actionSheet.open()
@@ -151,6 +152,7 @@ Item {
             Repeater {
                 model: settings.playlists
                 SettingsRow {
+                    id: playlistRow
                     required property var modelData
                     required property int index
                     objectName: "playlistRow" + index
@@ -158,7 +160,7 @@ Item {
                     icon: "playlist"
                     title: modelData.name
                     trailingIcon: "more"
-                    onClicked: view.openActions(modelData.id, modelData.name)
+                    onClicked: view.openActions(modelData.id, modelData.name, playlistRow)
                 }
             }
             SettingsRow {
@@ -235,7 +237,13 @@ Item {
         id: actionSheet
         objectName: "playlistActions"
         property var playlistId: null
-        onChosen: (result) => view._act(result, playlistId, heading)
+        property Item opener: null
+        // The focus goes back to the playlist's row first: the editor returns it there too.
+        onChosen: (result) => {
+            if (opener)
+                opener.forceActiveFocus(Qt.OtherFocusReason)
+            view._act(result, playlistId, heading)
+        }
     }
 
     ConfirmDialog {
@@ -244,7 +252,12 @@ Item {
         property var playlistId: null
         text: qsTr("Die Playlist und alle ihre Sender, Filme und Serien werden von diesem Gerät entfernt.")
         confirmText: qsTr("Löschen")
-        onAnswered: (confirmed) => { if (confirmed) settings.remove(playlistId) }
+        onAnswered: (confirmed) => {
+            if (confirmed)
+                settings.remove(playlistId)
+            if (actionSheet.opener)
+                actionSheet.opener.forceActiveFocus(Qt.OtherFocusReason)
+        }
     }
 
     // The reload's progress: it cannot be dismissed, neither by a click outside nor by the back key.
