@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 #include "ShapedCatalog.h"
+#include "StallMeter.h"
 #include "Subcommands.h"
 #include "SyncWait.h"
 
@@ -27,36 +28,6 @@ using namespace koru42;
 using namespace koru42::bench;
 
 namespace {
-
-// The longest time the UI thread went without serving its event loop, seen by a fast timer.
-class StallMeter {
-public:
-    StallMeter() {
-        timer_.setInterval(2);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            worst_ = std::max(worst_, now - last_);
-            last_ = now;
-        });
-    }
-    void start() {
-        clock_.start();
-        last_ = 0;
-        worst_ = 0;
-        timer_.start();
-    }
-    double stopMs() {
-        timer_.stop();
-        return double(worst_) / 1e6;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 worst_ = 0;
-};
 
 QQuickItem* findVisible(QQuickItem* root, const QString& name) {
     if (!root || !root->isVisible())

@@ -32,3 +32,6 @@ int runBrowse(const QStringList& args);
 
 // Times filtering and sorting a curation list of channels (each key press in the filter field).
 int runCuration(const QStringList& args);
+// Imports a generated M3U list through the playlist editor in a real window and reports the longest
+// wait of the UI thread meanwhile.
+int runEditor(const QStringList& args);

@@ -130,6 +130,77 @@ PY
     exit 0
 fi
 
+# The settings tab with two playlists, a playlist's action sheet, and the playlist editor: Xtream,
+# an Xtream test against a closed port (its error), M3U, and an import in progress from a server
+# that accepts the connection and never answers.
+if [ "$walk" = settings ]; then
+    store="$data/koru_app/katalog.sqlite"
+    for _ in $(seq 50); do [ -f "$store" ] && break; sleep 0.1; done
+    sleep 1
+    python3 - "$store" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], timeout=10)
+db.execute("INSERT INTO playlists (name, kind, url, username, password) VALUES ('Mein Anbieter', 'xtream', 'http://127.0.0.1:9', 'anna', 'geheim')")
+db.execute("INSERT INTO playlists (name, kind, url) VALUES ('Sportliste', 'm3u', 'http://127.0.0.1:9/sport.m3u')")
+db.commit()
+PY
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    python3 -c '
+import socket, sys, time
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(4)
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$port" &
+    holdpid=$!
+    trap 'kill $pid $holdpid 2>/dev/null || true' EXIT
+    keys() {
+        xdotool key --window "$wid" "$@"
+        sleep 0.4
+    }
+    typed() {
+        xdotool type --window "$wid" --delay 40 "$1"
+        sleep 0.3
+    }
+    keys Right Right Right Right Right Return   # along the header to the settings button
+    sleep 1
+    import -window root "$shot-settings.png"
+    keys Down                                   # the first playlist
+    import -window root "$shot-settings-focus.png"
+    keys Return
+    sleep 0.5
+    import -window root "$shot-actions.png"
+    keys Escape                                 # the sheet closes (its own keys until it has)
+    sleep 0.4
+    keys Down Down                              # the second playlist, "Playlist hinzufügen"
+    keys Return
+    sleep 0.8
+    import -window root "$shot-editor-xtream.png"
+    keys Down; typed "Mein Anbieter"
+    keys Down; typed "http://127.0.0.1:9/get.php?username=anna&password=geheim&type=m3u_plus"
+    keys Down Down Down Down                    # user, password, guide, test button
+    keys Return
+    sleep 1.5
+    import -window root "$shot-editor-error.png"
+    keys Escape                                 # leaves the editor: back on "Playlist hinzufügen"
+    sleep 0.5
+    keys Up Return                              # the second playlist (M3U): its sheet
+    sleep 0.6
+    keys Return                                 # "Bearbeiten"
+    sleep 0.8
+    import -window root "$shot-editor-m3u.png"
+    keys Down Down                              # name, link
+    xdotool key --window "$wid" ctrl+a
+    typed "http://127.0.0.1:$port/sport.m3u"
+    keys Down Down Return                       # guide, save
+    sleep 0.8
+    import -window root "$shot-editor-working.png"
+    keys Escape                                 # back does nothing while it works
+    import -window root "$shot-editor-working-back.png"
+    exit 0
+fi
+
 # The catalog tabs in each view mode, then the favourites and their editor (screenshots.sh seeds
 # favourites for this run). The focus starts on the live tab button; the header reads, left to
 # right: live, films, series, favourites, search, settings, then sort (catalog tabs) or edit order

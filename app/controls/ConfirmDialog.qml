@@ -11,6 +11,7 @@ AppPopup {
     id: dialog
 
     property string title: ""
+    property string text: ""           // an optional explanation under the title
     property string cancelText: qsTr("Abbrechen")
     property string confirmText: ""
 
@@ -41,16 +42,27 @@ AppPopup {
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
         }
+        Text {
+            visible: dialog.text !== ""
+            width: parent.width
+            text: dialog.text
+            color: Theme.textSoft
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            wrapMode: Text.Wrap
+        }
         Row {
             anchors.right: parent.right
             spacing: 12
             PillButton {
                 id: cancelButton
+                objectName: "confirmCancel"
                 text: dialog.cancelText
                 filled: true
                 onClicked: dialog.close()
             }
             PillButton {
+                objectName: "confirmAccept"
                 text: dialog.confirmText
                 selected: true
                 onClicked: {

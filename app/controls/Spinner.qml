@@ -2,25 +2,27 @@ import QtQuick
 import QtQuick.Shapes
 import Koru42.Theme
 
-// A turning arc while something is being loaded.
+// A turning arc in the accent colour while something loads or works; `size` sets its diameter.
 Item {
     id: spinner
-    width: 28
-    height: 28
+    property real size: 28
+    width: size
+    height: size
+
     Shape {
         anchors.fill: parent
         layer.enabled: true
         layer.samples: 4
         ShapePath {
             strokeColor: Theme.primary
-            strokeWidth: 3
+            strokeWidth: Math.max(2, spinner.size / 9)
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
             PathAngleArc {
-                centerX: 14
-                centerY: 14
-                radiusX: 12
-                radiusY: 12
+                centerX: spinner.size / 2
+                centerY: spinner.size / 2
+                radiusX: spinner.size / 2 - 2
+                radiusY: spinner.size / 2 - 2
                 startAngle: 0
                 sweepAngle: 270
             }

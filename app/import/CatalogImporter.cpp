@@ -190,9 +190,14 @@ QCoro::Task<ImportSummary> CatalogImporter::importParsed(SourceConfig config, Pa
     if (onProgress)
         onProgress(tr(QStringLiteral("Speichere {n} Einträge …"),
                       {{QStringLiteral("n"), groupThousands(catalog.items.size())}}));
+    // Counted on a worker while the store saves: a pass over every entry's name is no work for the UI
+    // thread.
+    auto counting = QtConcurrent::run([catalog] { return summarize(0, catalog); });
     auto saving = saveCatalog(config, catalog, playlistId);
     const qint64 id = co_await saving;
-    co_return summarize(id, catalog);
+    ImportSummary summary = co_await counting;
+    summary.playlistId = id;
+    co_return summary;
 }
 
 QCoro::Task<qint64> CatalogImporter::saveCatalog(SourceConfig config, ParsedCatalog catalog,

@@ -44,6 +44,29 @@ Window {
         return startPositionSheet.ask(positionMs, title)
     }
 
+    // Opens a full-screen page over the shell: a route of the back intent that the page's close()
+    // ends (its popGuard() may refuse). The page emits finished(result) when it closes; the focus
+    // then goes back to where it was.
+    function openPage(component, properties) {
+        const returnTo = appWindow.activeFocusItem
+        const page = component.createObject(pageLayer, properties || {})
+        if (!page)
+            return null
+        page.width = Qt.binding(() => pageLayer.width)
+        page.height = Qt.binding(() => pageLayer.height)
+        pageLayer.depth += 1
+        BackAction.push(page)
+        page.finished.connect(function () {
+            BackAction.remove(page)
+            pageLayer.depth -= 1
+            page.visible = false
+            page.destroy()
+            if (returnTo)
+                Qt.callLater(() => { if (returnTo) returnTo.forceActiveFocus(Qt.OtherFocusReason) })
+        })
+        return page
+    }
+
     StartPositionSheet {
         id: startPositionSheet
     }
@@ -118,7 +141,17 @@ Window {
                 objectName: "shell"
                 width: normalUi.contentWidth
                 height: normalUi.contentHeight
+                // Under a full-screen page neither keys, arrows nor the pointer may reach it.
+                visible: pageLayer.depth === 0
                 onLeaveRequested: Qt.quit()
+            }
+
+            Item {
+                id: pageLayer
+                objectName: "pageLayer"
+                width: normalUi.contentWidth
+                height: normalUi.contentHeight
+                property int depth: 0
             }
         }
         // The picture-in-picture view is shown here while it is active.

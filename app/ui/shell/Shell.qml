@@ -173,7 +173,7 @@ Item {
                         return favoritesScreen
                     if (shell.currentTab === AppTab.search)
                         return searchScreen
-                    return emptyScreen
+                    return settingsScreen
                 }
             }
         }
@@ -222,10 +222,9 @@ Item {
             objectName: "screen-" + content.key
         }
     }
-    // The settings screens are not here yet: an empty area named by its key.
     Component {
-        id: emptyScreen
-        Item {
+        id: settingsScreen
+        SettingsView {
             objectName: "screen-" + content.key
         }
     }

@@ -1,0 +1,218 @@
+#include "PlaylistEditorModel.h"
+
+#include "AppServices.h"
+#include "CatalogImporter.h"
+#include "Localization.h"
+#include "LogRedaction.h"
+#include "XtreamClient.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace koru42 {
+
+namespace {
+
+const QString kIdle = QStringLiteral("idle");
+const QString kWorking = QStringLiteral("working");
+const QString kOk = QStringLiteral("ok");
+const QString kError = QStringLiteral("error");
+
+QString textOf(const QVariantMap& row, const char* key) {
+    return row.value(QLatin1String(key)).toString();
+}
+
+// A query value as a form encodes it: "+" is a blank, the rest percent-decoded.
+QString formValue(const QUrlQuery& query, const QString& key) {
+    QString raw = query.queryItemValue(key, QUrl::FullyEncoded);
+    raw.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrl::fromPercentEncoding(raw.toUtf8());
+}
+
+} // namespace
+
+QString importFailureText(const std::exception& error) {
+    if (const auto* userMessage = dynamic_cast<const UserMessageError*>(&error))
+        return userMessage->message();
+    // The text of an unforeseen failure may quote an address with its account in it.
+    return koru42::tr(QStringLiteral("Unerwarteter Fehler")) + QStringLiteral(": ") +
+           redactAddresses(QString::fromUtf8(error.what()));
+}
+
+PlaylistEditorModel::PlaylistEditorModel(QObject* parent) : QObject(parent) {}
+
+void PlaylistEditorModel::setServices(AppServices* services) {
+    if (services == services_)
+        return;
+    services_ = services;
+    Q_EMIT servicesChanged();
+}
+
+void PlaylistEditorModel::setPlaylist(const QVariantMap& playlist) {
+    if (playlist == playlist_)
+        return;
+    playlist_ = playlist;
+    bool ok = false;
+    const qint64 id = playlist.value(QStringLiteral("id")).toLongLong(&ok);
+    editedId_ = ok && !playlist.isEmpty() ? std::optional<qint64>(id) : std::nullopt;
+    const SourceKind kind =
+        textOf(playlist, "kind") == QLatin1String("m3u") ? SourceKind::m3u : SourceKind::xtream;
+    if (kind != kind_) {
+        kind_ = kind;
+        Q_EMIT kindChanged();
+    }
+    name_ = textOf(playlist, "name");
+    url_ = textOf(playlist, "url");
+    username_ = textOf(playlist, "username");
+    password_ = textOf(playlist, "password");
+    epgUrl_ = textOf(playlist, "epgUrl");
+    Q_EMIT playlistChanged();
+    Q_EMIT fieldsChanged();
+}
+
+void PlaylistEditorModel::setField(QString& field, const QString& value) {
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT fieldsChanged();
+}
+
+void PlaylistEditorModel::show(const QString& status, const QString& message) {
+    if (status == status_ && message == message_)
+        return;
+    status_ = status;
+    message_ = message;
+    Q_EMIT statusChanged();
+}
+
+void PlaylistEditorModel::chooseKind(const QString& kind) {
+    if (working())
+        return;
+    const auto chosen = sourceKindFromName(kind);
+    if (!chosen)
+        return;
+    if (*chosen != kind_) {
+        kind_ = *chosen;
+        Q_EMIT kindChanged();
+    }
+    show(kIdle, QString());
+}
+
+void PlaylistEditorModel::splitPastedLink() {
+    QString text = url_.trimmed();
+    if (text.isEmpty())
+        return;
+    // Typed without a scheme the host would be read as one.
+    if (!text.contains(QLatin1String("://")))
+        text.prepend(QLatin1String("http://"));
+    const QUrl link(text, QUrl::StrictMode);
+    if (!link.isValid() || link.host().isEmpty())
+        return;
+    const QUrlQuery query(link);
+    if (!query.hasQueryItem(QStringLiteral("username")) || !query.hasQueryItem(QStringLiteral("password")))
+        return;
+    if (username_.trimmed().isEmpty())
+        username_ = formValue(query, QStringLiteral("username"));
+    if (password_.isEmpty())
+        password_ = formValue(query, QStringLiteral("password"));
+    QUrl server;
+    server.setScheme(link.scheme());
+    server.setHost(link.host());
+    if (link.port() >= 0)
+        server.setPort(link.port());
+    url_ = server.toString();
+    Q_EMIT fieldsChanged();
+}
+
+std::optional<SourceConfig> PlaylistEditorModel::config() {
+    const bool xtream = kind_ == SourceKind::xtream;
+    if (xtream)
+        splitPastedLink();
+    QStringList missing;
+    if (url_.trimmed().isEmpty())
+        missing << koru42::tr(xtream ? QStringLiteral("Server") : QStringLiteral("Link"));
+    if (xtream && username_.trimmed().isEmpty())
+        missing << koru42::tr(QStringLiteral("Benutzername"));
+    // Blanks are a password like any other.
+    if (xtream && password_.isEmpty())
+        missing << koru42::tr(QStringLiteral("Passwort"));
+    if (!missing.isEmpty()) {
+        show(kError, koru42::tr(QStringLiteral("Bitte ausfüllen")) + QStringLiteral(": ") +
+                         missing.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+    SourceConfig config;
+    config.kind = kind_;
+    config.name = name_;
+    config.url = url_.trimmed();
+    config.username = xtream ? username_.trimmed() : QString();
+    config.password = xtream ? password_ : QString();
+    config.epgUrl = epgUrl_;
+    return config;
+}
+
+void PlaylistEditorModel::test() {
+    if (working() || kind_ != SourceKind::xtream)
+        return;
+    std::optional<SourceConfig> entered = config();
+    if (!entered)
+        return;
+    show(kWorking, koru42::tr(QStringLiteral("Teste Verbindung …")));
+    runTest(QPointer<PlaylistEditorModel>(this), std::move(*entered));
+}
+
+QCoro::Task<void> PlaylistEditorModel::runTest(QPointer<PlaylistEditorModel> self, SourceConfig config) {
+    QString status = kOk;
+    QString message;
+    try {
+        auto checking = checkXtream(std::move(config));
+        const XtreamAccount account = co_await checking;
+        message = account.describe();
+    } catch (const std::exception& error) {
+        status = kError;
+        message = importFailureText(error);
+    }
+    if (self)
+        self->show(status, message);
+}
+
+void PlaylistEditorModel::save() {
+    if (working() || !services_)
+        return;
+    std::optional<SourceConfig> entered = config();
+    if (!entered)
+        return;
+    show(kWorking, koru42::tr(QStringLiteral("Starte …")));
+    runSave(QPointer<PlaylistEditorModel>(this), services_, std::move(*entered), editedId_);
+}
+
+QCoro::Task<void> PlaylistEditorModel::runSave(QPointer<PlaylistEditorModel> self, AppServices* services,
+                                               SourceConfig config, std::optional<qint64> playlistId) {
+    std::optional<ImportSummary> summary;
+    QString failure;
+    try {
+        CatalogImporter importer(*services->database());
+        auto importing = importer.run(
+            std::move(config),
+            [self](const QString& text) {
+                if (self)
+                    self->show(kWorking, text);
+            },
+            playlistId);
+        summary = co_await importing;
+    } catch (const std::exception& error) {
+        failure = importFailureText(error);
+    }
+    if (!summary) {
+        if (self)
+            self->show(kError, failure);
+        co_return;
+    }
+    // The catalog changed whether or not the page is still there to close.
+    services->catalogChanged();
+    if (self)
+        Q_EMIT self->saved({{QStringLiteral("playlistId"), summary->playlistId},
+                            {QStringLiteral("text"), summary->describe()}});
+}
+
+} // namespace koru42

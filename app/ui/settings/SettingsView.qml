@@ -1,0 +1,303 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.L10n
+import Koru42.Services
+import Koru42.Update
+import Koru42.Settings
+
+// The settings tab: the stored playlists with their actions and the entry to add one, the two
+// curation screens, the interface language, and the update notice with the device card. The
+// curation screens replace this one while open; the back key closes them.
+Item {
+    id: view
+
+    readonly property var services: ServiceScope.services
+    // "", "categories" or "channels".
+    property string subScreen: ""
+    readonly property alias settingsModel: settings
+    readonly property alias messages: messageBar
+
+    SettingsModel {
+        id: settings
+        services: view.services
+        onReported: (text) => messageBar.show(text, 4000)
+    }
+
+    Component.onCompleted: services.back.add(view, () => {
+        if (view.subScreen === "")
+            return false
+        view.closeSubScreen()
+        return true
+    })
+    Component.onDestruction: services.back.removeOf(view)
+
+    function openSubScreen(which) {
+        subScreen = which
+    }
+    function closeSubScreen() {
+        const from = subScreen
+        subScreen = ""
+        Qt.callLater(() => (from === "categories" ? categoriesRow : channelsRow).forceActiveFocus())
+    }
+
+    // The playlist editor over the whole window; a successful import is reported and sent on to
+    // the portal.
+    function openEditor(row) {
+        const page = view.Window.window.openPage(editorPage, {playlist: row || {}})
+        if (!page)
+            return null
+        page.finished.connect(function (result) {
+            if (!result || !settings)
+                return
+            messageBar.show(qsTr("Geladen") + ": " + result.text, 4000)
+            settings.pushPlaylist(result.playlistId)
+        })
+        return page
+    }
+
+    function openActions(id, name, row) {
+        actionSheet.opener = row
+        actionSheet.playlistId = id
+        actionSheet.heading = name
+        actionSheet.open()
+    }
+
+    function _act(result, id, name) {
+        if (result === "edit")
+            openEditor(settings.playlistRow(id))
+        else if (result === "reload")
+            settings.reload(id)
+        else if (result === "delete") {
+            deleteDialog.playlistId = id
+            deleteDialog.title = L10n.fill(qsTr("„{name}“ löschen?"), {name: name})
+            deleteDialog.open()
+        }
+    }
+
+    Component {
+        id: editorPage
+        PlaylistEditorPage {}
+    }
+
+    Loader {
+        objectName: "settingsSubScreen"
+        anchors.fill: parent
+        active: view.subScreen !== ""
+        sourceComponent: view.subScreen === "categories" ? categoriesScreen : channelsScreen
+    }
+    Component {
+        id: categoriesScreen
+        HiddenCategoriesView {
+            onCloseRequested: view.closeSubScreen()
+        }
+    }
+    Component {
+        id: channelsScreen
+        HiddenChannelsView {
+            onCloseRequested: view.closeSubScreen()
+        }
+    }
+
+    component Caption: Text {
+        topPadding: 12
+        color: Theme.textMuted
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        font.letterSpacing: 0.4
+    }
+
+    Flickable {
+        id: flick
+        objectName: "settingsList"
+        anchors.fill: parent
+        visible: view.subScreen === ""
+        enabled: visible
+        contentWidth: width
+        contentHeight: column.height + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: column
+            x: Math.round((flick.width - width) / 2)
+            y: 24
+            width: Math.min(720, flick.width - 48)
+            spacing: 10
+
+            Text {
+                objectName: "settingsTitle"
+                text: qsTr("Einstellungen")
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 28
+                font.bold: true
+            }
+
+            Caption { text: qsTr("PLAYLISTS") }
+            Text {
+                objectName: "demoNote"
+                visible: settings.loaded && settings.playlists.length === 0
+                width: parent.width
+                text: qsTr("Noch keine Playlist – zu sehen sind Demo-Daten. Füge deine Xtream-Zugangsdaten oder einen M3U-Link hinzu.")
+                color: Theme.textSoft
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                wrapMode: Text.Wrap
+                bottomPadding: 4
+            }
+            Repeater {
+                model: settings.playlists
+                SettingsRow {
+                    id: playlistRow
+                    required property var modelData
+                    required property int index
+                    objectName: "playlistRow" + index
+                    width: column.width
+                    icon: "playlist"
+                    title: modelData.name
+                    trailingIcon: "more"
+                    onClicked: view.openActions(modelData.id, modelData.name, playlistRow)
+                }
+            }
+            SettingsRow {
+                objectName: "addPlaylistRow"
+                width: parent.width
+                icon: "add"
+                title: qsTr("Playlist hinzufügen")
+                onClicked: view.openEditor(null)
+            }
+            Item { width: 1; height: 6 }
+            SettingsRow {
+                id: categoriesRow
+                objectName: "hideCategoriesRow"
+                width: parent.width
+                icon: "eyeOff"
+                title: qsTr("Kategorien ausblenden")
+                trailingIcon: "chevronRight"
+                onClicked: view.openSubScreen("categories")
+            }
+            SettingsRow {
+                id: channelsRow
+                objectName: "hideChannelsRow"
+                width: parent.width
+                icon: "tvOff"
+                title: qsTr("Sender ausblenden")
+                trailingIcon: "chevronRight"
+                onClicked: view.openSubScreen("channels")
+            }
+
+            Caption { text: qsTr("SPRACHE") }
+            Row {
+                spacing: 12
+                Repeater {
+                    model: [{code: "de", label: "Deutsch"}, {code: "tr", label: "Türkçe"},
+                            {code: "en", label: "English"}]
+                    PillButton {
+                        required property var modelData
+                        objectName: "language-" + modelData.code
+                        text: modelData.label
+                        selected: L10n.language === modelData.code
+                        filled: true
+                        onClicked: settings.chooseLanguage(modelData.code)
+                    }
+                }
+            }
+
+            Caption { text: qsTr("GERÄT") }
+            UpdateBanner {
+                width: parent.width
+            }
+            TvFocusable {
+                objectName: "deviceCard"
+                width: parent.width
+                height: card.implicitHeight + 32
+                pressable: false
+                borderRadius: 12
+                label: qsTr("GERÄT")
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: Theme.surface
+                }
+                DeviceCard {
+                    id: card
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                }
+            }
+        }
+    }
+
+    PlaylistActionSheet {
+        id: actionSheet
+        objectName: "playlistActions"
+        property var playlistId: null
+        property Item opener: null
+        // The focus goes back to the playlist's row first: the editor returns it there too.
+        onChosen: (result) => {
+            if (opener)
+                opener.forceActiveFocus(Qt.OtherFocusReason)
+            view._act(result, playlistId, heading)
+        }
+    }
+
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        property var playlistId: null
+        text: qsTr("Die Playlist und alle ihre Sender, Filme und Serien werden von diesem Gerät entfernt.")
+        confirmText: qsTr("Löschen")
+        onAnswered: (confirmed) => {
+            if (confirmed)
+                settings.remove(playlistId)
+            if (actionSheet.opener)
+                actionSheet.opener.forceActiveFocus(Qt.OtherFocusReason)
+        }
+    }
+
+    // The reload's progress: it cannot be dismissed, neither by a click outside nor by the back key.
+    AppPopup {
+        id: progressDialog
+        objectName: "reloadProgress"
+        visible: settings.reloading
+        closePolicy: Popup.NoAutoClose
+        anchors.centerIn: parent
+        width: Math.min(420, view.width - 48)
+        padding: 24
+        function popGuard() {
+            return false
+        }
+        background: Rectangle {
+            color: Theme.dialogBackground
+            radius: Theme.dialogRadius
+        }
+        contentItem: Row {
+            spacing: 16
+            Spinner {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 28
+            }
+            Text {
+                objectName: "reloadProgressText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: progressDialog.availableWidth - 44
+                text: settings.progressText
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 16
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    HintStrip {
+        id: messageBar
+        objectName: "settingsMessage"
+        z: 10
+    }
+}
