@@ -71,6 +71,8 @@ session 1280 720 search-1280x720 search
 session 1920 1080 search-1920x1080 search
 session 1280 720 player-1280x720 player
 session 1920 1080 player-1920x1080 player
+session 1280 720 player-film-1280x720 player-film
+session 1920 1080 player-film-1920x1080 player-film
 browse 1280 720 browse-1280x720
 browse 1920 1080 browse-1920x1080
 browse 1280 720 mouse-1280x720 mouse
