@@ -237,8 +237,11 @@ TEST(PlayerSheets, ChannelSheetStartsAtThePlayingChannel) {
         QQuickItem* list = t.row(QStringLiteral("channelList"));
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(waitUntil([&] { return list->property("count").toInt() == kChannels; }));
-        EXPECT_TRUE(waitUntil([&] { return list->property("contentY").toDouble() == c.contentY; }))
-            << list->property("contentY").toDouble();
+        // Measured from the list's top (above its first row's margin).
+        auto scrolled = [&] {
+            return list->property("contentY").toDouble() + list->property("topMargin").toDouble();
+        };
+        EXPECT_TRUE(waitUntil([&] { return scrolled() == c.contentY; })) << scrolled();
         // The playing channel is selected, focused, and shows its own number.
         const QString current = QStringLiteral("channelRow%1").arg(c.index);
         ASSERT_TRUE(waitUntil([&] { return t.ui.focusedName() == current; }))

@@ -16,7 +16,7 @@ PlayerSheet {
 
     property var services: ServiceScope.services
 
-    bodyHeight: titleText.height + Math.max(0, list.count) * Theme.sheetRowPitch + list.bottomMargin
+    bodyHeight: titleText.height + Math.max(0, list.count) * Theme.sheetRowPitch + list.topMargin + list.bottomMargin
     // The playing channel's row takes the focus once placed (below).
     initialFocus: null
 
@@ -37,6 +37,8 @@ PlayerSheet {
         width: parent.width
         height: parent.height - y
         clip: true
+        // Room for the focus ring of the first row.
+        topMargin: 4
         leftMargin: 16
         rightMargin: 16
         bottomMargin: 24
@@ -56,8 +58,8 @@ PlayerSheet {
             const current = Math.min(choices.currentIndex, count - 1)
             // Scrolled first, so that the current row is laid out where it belongs when it
             // becomes current and takes the focus.
-            contentY = Math.max(0, Math.min((current - 2) * Theme.sheetRowPitch,
-                                            contentHeight + bottomMargin - height))
+            const end = contentHeight + topMargin + bottomMargin - height
+            contentY = Math.max(0, Math.min((current - 2) * Theme.sheetRowPitch, end)) - topMargin
             forceLayout()
             currentIndex = current
             if (sheet.visible && currentItem)

@@ -15,7 +15,7 @@ PlayerSheet {
     property var playback: null
 
     bodyHeight: choices.available ? titleText.height + seasonRow.height + list.count * Theme.sheetRowPitch
-                                    + list.bottomMargin : 0
+                                    + list.topMargin + list.bottomMargin : 0
     initialFocus: list
 
     EpisodeChoices {
@@ -67,6 +67,8 @@ PlayerSheet {
         width: parent.width
         height: parent.height - y
         clip: true
+        // Room for the focus ring of the first row.
+        topMargin: 4
         leftMargin: 16
         rightMargin: 16
         bottomMargin: 24

@@ -21,7 +21,7 @@ PlayerSheet {
     readonly property int _count: choices.source.count
 
     bodyHeight: titleText.height + (_count < 0 ? 80 : _count === 0 ? emptyText.implicitHeight
-                                                                   : _count * Theme.sheetRowPitch + list.bottomMargin)
+                                                                   : _count * Theme.sheetRowPitch + list.topMargin + list.bottomMargin)
     initialFocus: list
 
     FavoriteChoices {
@@ -71,6 +71,8 @@ PlayerSheet {
         width: parent.width
         height: parent.height - y
         clip: true
+        // Room for the focus ring of the first row.
+        topMargin: 4
         leftMargin: 16
         rightMargin: 16
         bottomMargin: 24
