@@ -125,10 +125,12 @@ PY
         xdotool mousemove --window "$wid" $((WIDTH * 3 / 4)) $((WIDTH * 45 / 100 * 9 / 32)) click --repeat 2 --delay 120 1
         sleep 1.5
         eval "$(xdotool getwindowgeometry --shell "$wid")"
-        xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT / 3)) click 1   # the controls
+        shotkey Return                       # OK shows the controls in full screen
         sleep 0.6
         # The round buttons at the bottom right: tracks, then the full-screen switch.
-        xdotool mousemove --window "$wid" $((WIDTH - 80)) $((HEIGHT - 30)) click 1
+        xdotool mousemove --window "$wid" $((WIDTH - 80)) $((HEIGHT - 30))
+        sleep 0.3
+        xdotool click 1
         sleep 0.8
         import -window root "$shot-fullscreen-tracks.png"
         exit 0

@@ -4,7 +4,8 @@
 # arrows, OK, Escape), saving a screenshot after each step, and leaves the application with
 # Escape, which must end it with exit code 0. At 1280 × 720 and 1920 × 1080 it also shows the live,
 # films and series tabs in each view mode and the favourites with their editor, the search tab
-# (hits, a kind filter) and a series detail.
+# (hits, a kind filter) and a series detail, a playing channel with its controls and its channel and
+# favourites sheets in full screen, and a playing film with its tracks sheet in full screen.
 #
 #   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
 set -euo pipefail
