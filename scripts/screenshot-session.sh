@@ -33,6 +33,9 @@ if [ "$walk" = search ] || [ "${walk%%-*}" = player ]; then
         -f lavfi -i sine=frequency=660 -i "$web/film.srt" -map 0:v -map 1:a -map 2:a -map 3:s -t 60 \
         -c:v libx264 -preset ultrafast -g 25 -c:a aac -c:s srt -metadata:s:a:0 language=deu \
         -metadata:s:a:1 language=eng -metadata:s:s:0 language=deu "$web/movie/u/p/910.mkv"
+    # The series' episodes play the same film.
+    mkdir -p "$web/series/u/p"
+    for e in 1 2 3 4 5; do cp "$web/movie/u/p/910.mkv" "$web/series/u/p/$e.mp4"; done
     cat >"$web/player_api.php" <<'JSON'
 {"episodes":{"1":[{"id":"1","episode_num":1,"title":"Der Anruf","container_extension":"mp4","info":{"duration":"00:44:12"}},
 {"id":"2","episode_num":2,"title":"Die Übergabe","container_extension":"mp4","info":{"duration":"00:42:50"}},
@@ -133,6 +136,31 @@ PY
         xdotool click 1
         sleep 0.8
         import -window root "$shot-fullscreen-tracks.png"
+        exit 0
+    fi
+    if [ "$walk" = player-series ]; then
+        # An episode from the series detail, full screen, the episodes sheet.
+        shotkey Right Right Right Right Return
+        sleep 1
+        xdotool type --window "$wid" --delay 60 "kino agenten"
+        shotkey Return
+        sleep 1.5
+        shotkey Down Down Return             # over the chips to the hit: its detail
+        sleep 2
+        shotkey Tab Return                   # the second episode plays
+        sleep 3
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        xdotool mousemove --window "$wid" $((WIDTH * 3 / 4)) $((WIDTH * 45 / 100 * 9 / 32)) click --repeat 2 --delay 120 1
+        sleep 1.5
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        shotkey Return                       # OK shows the controls in full screen
+        sleep 0.6
+        # The round buttons at the bottom right: tracks, episodes, then the full-screen switch.
+        xdotool mousemove --window "$wid" $((WIDTH - 80)) $((HEIGHT - 30))
+        sleep 0.3
+        xdotool click 1
+        sleep 0.8
+        import -window root "$shot-fullscreen-episodes.png"
         exit 0
     fi
     shotkey Right Right Right Right Return   # along the tabs to the search button: the search tab

@@ -5,7 +5,8 @@
 # Escape, which must end it with exit code 0. At 1280 × 720 and 1920 × 1080 it also shows the live,
 # films and series tabs in each view mode and the favourites with their editor, the search tab
 # (hits, a kind filter) and a series detail, a playing channel with its controls and its channel and
-# favourites sheets in full screen, and a playing film with its tracks sheet in full screen.
+# favourites sheets in full screen, a playing film with its tracks sheet and an episode with the
+# episodes sheet, both in full screen.
 #
 #   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
 set -euo pipefail
@@ -74,6 +75,8 @@ session 1280 720 player-1280x720 player
 session 1920 1080 player-1920x1080 player
 session 1280 720 player-film-1280x720 player-film
 session 1920 1080 player-film-1920x1080 player-film
+session 1280 720 player-series-1280x720 player-series
+session 1920 1080 player-series-1920x1080 player-series
 browse 1280 720 browse-1280x720
 browse 1920 1080 browse-1920x1080
 browse 1280 720 mouse-1280x720 mouse
