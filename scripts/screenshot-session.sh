@@ -17,9 +17,10 @@ sleep 2
 import -window root "$shot.png"
 
 # The search tab with hits of every kind and a kind filter, then a series detail with its seasons. A
-# small Xtream series, a film and a hidden channel are added to the demo catalog while the program
-# runs; a local provider (screenshot-provider.py) serves their streams, guide, details and episodes.
-if [ "$walk" = search ] || [ "$walk" = player ] || [ "${walk#info-}" != "$walk" ]; then
+# small Xtream series, films and channels, live favourites and a hidden channel are added to the
+# demo catalog while the program runs; a local provider (screenshot-provider.py) serves their
+# streams, guide, details and episodes.
+if [ "$walk" = search ] || [ "${walk%%-*}" = player ] || [ "${walk#info-}" != "$walk" ]; then
     store="$data/koru_app/katalog.sqlite"
     web=$(mktemp -d)
     # The added channel, the film and the episodes play a short generated picture from the same server.
@@ -34,6 +35,13 @@ if [ "$walk" = search ] || [ "$walk" = player ] || [ "${walk#info-}" != "$walk" 
                 -frames:v 1 "$web/img/$e.png"
         done
     fi
+    # A film with two audio languages and a subtitle, for the tracks sheet.
+    mkdir -p "$web/movie/u/p"
+    printf '1\n00:00:00,000 --> 00:01:00,000\nGuten Abend\n' >"$web/film.srt"
+    ffmpeg -loglevel error -f lavfi -i testsrc2=size=640x360:rate=25 -f lavfi -i sine=frequency=330 \
+        -f lavfi -i sine=frequency=660 -i "$web/film.srt" -map 0:v -map 1:a -map 2:a -map 3:s -t 60 \
+        -c:v libx264 -preset ultrafast -g 25 -c:a aac -c:s srt -metadata:s:a:0 language=deu \
+        -metadata:s:a:1 language=eng -metadata:s:s:0 language=deu "$web/movie/u/p/910.mkv"
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
     python3 scripts/screenshot-provider.py "$port" "$web" >/dev/null 2>&1 &
     webpid=$!
@@ -55,6 +63,18 @@ db.execute("INSERT INTO media_items (playlist_id, category_id, kind, name, name_
            "VALUES (?, ?, 'series', 'Kino Agenten', 'kino agenten', '', '77', 0, 'series|77')", (pl, series))
 db.execute("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, stream_url, external_id, sort_index, year, rating, item_key) "
            "VALUES (?, ?, 'movie', 'Mondscheinsonate', 'mondscheinsonate', ?, '901', 0, '2021', 7.4, 'movie|901')", (pl, films, base + "/movie/u/p/901.mp4"))
+# More channels beside the added one, a film with tracks to choose, and live favourites, for the
+# player's sheets.
+for n in range(1, 13):
+    db.execute("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, stream_url, external_id, sort_index, item_key) "
+               "VALUES (?, ?, 'live', ?, ?, ?, ?, ?, ?)", (pl, live, "Nachtkanal %d" % n, "nachtkanal %d" % n,
+               base + "/live/u/p/900.ts", str(900 + n), n, "live|%d" % (900 + n)))
+movies = db.execute("INSERT INTO categories (playlist_id, kind, name, sort_index) VALUES (?, 'movie', 'Spätfilme', 0)", (pl,)).lastrowid
+db.execute("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, stream_url, external_id, sort_index, item_key) "
+           "VALUES (?, ?, 'movie', 'Abendfilm', 'abendfilm', ?, '910', 0, 'movie|910')", (pl, movies, base + "/movie/u/p/910.mkv"))
+keys = [r[0] for r in db.execute("SELECT item_key FROM media_items WHERE kind = 'live' AND item_key IS NOT NULL ORDER BY sort_index LIMIT 5")]
+for position, key in enumerate(["live|900"] + keys, 1):
+    db.execute("INSERT OR IGNORE INTO favorites (item_key, added_at, position) VALUES (?, 0, ?)", (key, position))
 db.commit()
 PY
     shotkey() {
@@ -106,10 +126,64 @@ PY
         sleep 0.6
         import -window root "$shot-fullscreen-controls.png"
         sleep 5.5
-        shotkey Right                        # hidden again: Right zaps to the favourites sheet (live)
-        shotkey Escape Escape                # back: full screen ends
+        shotkey Left                         # hidden again: Left opens the channel sheet (live)
+        sleep 0.6
+        import -window root "$shot-fullscreen-channels.png"
+        shotkey Escape                       # back closes the sheet, full screen stays
+        shotkey Right                        # Right opens the favourites sheet
+        sleep 0.6
+        import -window root "$shot-fullscreen-favorites.png"
+        shotkey Escape Escape                # back: the sheet closes, then full screen ends
         sleep 1
         import -window root "$shot-back.png"
+        exit 0
+    fi
+    if [ "$walk" = player-film ]; then
+        # The film with two audio languages from the search, full screen, its tracks sheet.
+        shotkey Right Right Right Right Return
+        sleep 1
+        xdotool type --window "$wid" --delay 60 "abendfilm"
+        shotkey Return
+        sleep 1.5
+        shotkey Down Down Return             # over the chips to the hit: it plays
+        sleep 3
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        xdotool mousemove --window "$wid" $((WIDTH * 3 / 4)) $((WIDTH * 45 / 100 * 9 / 32)) click --repeat 2 --delay 120 1
+        sleep 1.5
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        shotkey Return                       # OK shows the controls in full screen
+        sleep 0.6
+        # The round buttons at the bottom right: tracks, then the full-screen switch.
+        xdotool mousemove --window "$wid" $((WIDTH - 80)) $((HEIGHT - 30))
+        sleep 0.3
+        xdotool click 1
+        sleep 0.8
+        import -window root "$shot-fullscreen-tracks.png"
+        exit 0
+    fi
+    if [ "$walk" = player-series ]; then
+        # An episode from the series detail, full screen, the episodes sheet.
+        shotkey Right Right Right Right Return
+        sleep 1
+        xdotool type --window "$wid" --delay 60 "kino agenten"
+        shotkey Return
+        sleep 1.5
+        shotkey Down Down Return             # over the chips to the hit: its detail
+        sleep 2
+        shotkey Tab Return                   # the second episode plays
+        sleep 3
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        xdotool mousemove --window "$wid" $((WIDTH * 3 / 4)) $((WIDTH * 45 / 100 * 9 / 32)) click --repeat 2 --delay 120 1
+        sleep 1.5
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        shotkey Return                       # OK shows the controls in full screen
+        sleep 0.6
+        # The round buttons at the bottom right: tracks, episodes, then the full-screen switch.
+        xdotool mousemove --window "$wid" $((WIDTH - 80)) $((HEIGHT - 30))
+        sleep 0.3
+        xdotool click 1
+        sleep 0.8
+        import -window root "$shot-fullscreen-episodes.png"
         exit 0
     fi
     shotkey Right Right Right Right Return   # along the tabs to the search button: the search tab

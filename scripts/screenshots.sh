@@ -4,11 +4,13 @@
 # arrows, OK, Escape), saving a screenshot after each step, and leaves the application with
 # Escape, which must end it with exit code 0. At 1280 × 720 and 1920 × 1080 it also shows the live,
 # films and series tabs in each view mode and the favourites with their editor, the search tab
-# (hits, a kind filter), a series detail, the information below the player for a channel, a film
-# and a series, and the settings with a playlist's actions and the playlist editor (Xtream, M3U, an
-# error, an import in progress). The screens that hide and order categories and channels (switch
-# mode with a filter, order mode, the position dialog) come from their window test at 1280 × 720
-# and 1920 × 1080.
+# (hits, a kind filter), a series detail, a playing channel with its controls and its channel and
+# favourites sheets in full screen, a playing film with its tracks sheet and an episode with the
+# episodes sheet, both in full screen, the information below the player for a channel, a film
+# and a series, and the settings with a playlist's actions and the playlist editor (Xtream, M3U,
+# an error, an import in progress). The screens that hide and order categories and channels
+# (switch mode with a filter, order mode, the position dialog) come from their window test at
+# 1280 × 720 and 1920 × 1080.
 #
 #   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
 set -euo pipefail
@@ -84,6 +86,10 @@ session 1280 720 player-1280x720 player
 session 1280 720 settings-1280x720 settings
 session 1920 1080 settings-1920x1080 settings
 session 1920 1080 player-1920x1080 player
+session 1280 720 player-film-1280x720 player-film
+session 1920 1080 player-film-1920x1080 player-film
+session 1280 720 player-series-1280x720 player-series
+session 1920 1080 player-series-1920x1080 player-series
 for kind in live film series; do
     session 1280 720 info-$kind-1280x720 info-$kind
     session 1920 1080 info-$kind-1920x1080 info-$kind

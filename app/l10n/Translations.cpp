@@ -94,6 +94,7 @@ constexpr TranslationRow kTable[] = {
     {"Handy / Tablet", "Telefon / Tablet", "Phone / tablet"},
     {"Computer", "Bilgisayar", "Computer"},
     {"SPRACHE", "DİL", "LANGUAGE"},
+    {"UNTERTITEL", "ALTYAZI", "SUBTITLES"},
     {"Alle", "Tümü", "All"},
     {"Aus", "Kapalı", "Off"},
     {"Fertig", "Tamam", "Done"},

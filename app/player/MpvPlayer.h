@@ -40,6 +40,9 @@ class MpvPlayer : public QObject {
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
     Q_PROPERTY(int playlistPosition READ playlistPosition NOTIFY playlistPositionChanged)
     Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
+    // mpv's "aid" and "sid": a track id, "auto" or "no".
+    Q_PROPERTY(QString selectedAudio READ selectedAudio NOTIFY selectedTracksChanged)
+    Q_PROPERTY(QString selectedSubtitle READ selectedSubtitle NOTIFY selectedTracksChanged)
 public:
     // Every media request carries this User-Agent and no other header of ours.
     static const QByteArray kUserAgent;

@@ -13,4 +13,20 @@ int rememberedEpisode(const std::optional<HistoryEntry>& history, const SeriesIn
     return int(std::clamp<qint64>(remembered, 0, qMax<qint64>(0, info.episodes.size() - 1)));
 }
 
+QVariantList seasonRows(const SeriesInfo& info, qint64 season) {
+    QVariantList rows;
+    const int first = info.firstIndexOfSeason(season);
+    for (int i = qMax(0, first); first >= 0 && i < info.episodes.size() && info.episodes[i].season == season;
+         ++i) {
+        const Episode& episode = info.episodes[i];
+        rows.append(QVariantMap{
+            {QStringLiteral("index"), i},
+            {QStringLiteral("title"), episode.title},
+            {QStringLiteral("leading"), QStringLiteral("E%1").arg(episode.episode)},
+            {QStringLiteral("trailing"), episode.duration.value_or(QString())},
+        });
+    }
+    return rows;
+}
+
 } // namespace koru42

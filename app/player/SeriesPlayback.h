@@ -4,6 +4,7 @@
 #include "SeriesInfo.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
@@ -20,5 +21,8 @@ QString episodeTitle(const QString& seriesName, const Episode& episode);
 // The remembered episode of a series, kept within the list as it is now (which may have shrunk).
 // The list must not be empty.
 int rememberedEpisode(const std::optional<HistoryEntry>& history, const SeriesInfo& info);
+// The episodes of one season as episode lists show them, in series order: maps with index (in the
+// whole list), title, leading ("E" and the episode number) and trailing (the duration, if known).
+QVariantList seasonRows(const SeriesInfo& info, qint64 season);
 
 } // namespace koru42

@@ -85,9 +85,15 @@ TestMedia generate() {
         if (ok)
             media.episodes.append(readAll(path));
     }
+    const QString silent = dir.filePath(QStringLiteral("silent.mkv"));
+    ok = ok && runFfmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc2=size=160x90:rate=2:duration=60"),
+                                     QStringLiteral("-g"), QStringLiteral("10")} +
+                         tiny + QStringList{silent});
     if (!ok)
         throw std::runtime_error("test media could not be generated (is ffmpeg installed?)");
     media.movie = readAll(movie);
+    media.silent = readAll(silent);
     return media;
 }
 

@@ -23,6 +23,7 @@ struct TestMedia {
     QByteArray live;            // MPEG-TS, 30 s, moving test picture and a tone
     QByteArray movie;           // Matroska, 3 min, audio "deu" and "eng", one "eng" subtitle
     QList<QByteArray> episodes; // three MPEG-TS clips of 2 s, red, green, blue
+    QByteArray silent;          // Matroska, 60 s, a picture without any sound
 };
 // Throws when ffmpeg is missing or fails.
 const TestMedia& testMedia();

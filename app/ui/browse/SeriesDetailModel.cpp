@@ -153,17 +153,7 @@ void SeriesDetailModel::updateSeason() {
     if (season == season_ && !episodes_.isEmpty())
         return;
     season_ = season;
-    episodes_.clear();
-    const int first = info_->firstIndexOfSeason(season);
-    for (int i = first; i < info_->episodes.size() && info_->episodes[i].season == season; ++i) {
-        const Episode& episode = info_->episodes[i];
-        episodes_.append(QVariantMap{
-            {QStringLiteral("index"), i},
-            {QStringLiteral("title"), episode.title},
-            {QStringLiteral("leading"), QStringLiteral("E%1").arg(episode.episode)},
-            {QStringLiteral("trailing"), episode.duration.value_or(QString())},
-        });
-    }
+    episodes_ = seasonRows(*info_, season);
     Q_EMIT seasonChanged();
 }
 

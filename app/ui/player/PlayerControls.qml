@@ -8,8 +8,9 @@ import Koru42.Services
 import Koru42.Player
 
 // The controls over the picture: the title with the star at the top, play/pause in the middle, and
-// at the bottom the seek bar (or the LIVE badge) with the full-screen switch. The owner shows and
-// hides them; every use restarts their auto-hide through `used`.
+// at the bottom the seek bar (or the LIVE badge), the buttons of the player's sheets and the
+// full-screen switch. The owner shows and hides them; every use restarts their auto-hide through
+// `used`.
 Item {
     id: controls
 
@@ -18,12 +19,16 @@ Item {
     property bool fullscreen: false
     property var services: ServiceScope.services
     readonly property bool live: playback !== null && playback.kind === "live"
+    readonly property bool episode: playback !== null && playback.kind === "episode"
     readonly property bool paused: engine !== null && engine.paused
     readonly property var entry: playback !== null ? playback.currentItem : null
     property alias playButton: playButton
 
     signal used()
     signal fullscreenToggled()
+    // The tracks sheet; the episodes or channel sheet.
+    signal tracksRequested()
+    signal listRequested()
 
     Rectangle {
         anchors.fill: parent
@@ -96,7 +101,7 @@ Item {
         spacing: 8
 
         Item {
-            width: bottom.width - fullscreenButton.width - bottom.spacing
+            width: bottom.width - buttons.width - bottom.spacing
             height: parent.height
             Rectangle {
                 objectName: "liveBadge"
@@ -124,12 +129,37 @@ Item {
                 onSeekRequested: (ms) => controls.services.plays.seekTo(ms)
             }
         }
-        RoundIcon {
-            id: fullscreenButton
-            objectName: "fullscreenButton"
-            icon: controls.fullscreen ? "fullscreenExit" : "fullscreen"
-            label: controls.fullscreen ? qsTr("Vollbild beenden") : qsTr("Vollbild")
-            onActivated: controls.fullscreenToggled()
+        Row {
+            id: buttons
+            spacing: 8
+            RoundIcon {
+                objectName: "tracksButton"
+                visible: !controls.live
+                icon: "subtitles"
+                label: qsTr("Sprache und Untertitel")
+                onActivated: controls.tracksRequested()
+            }
+            RoundIcon {
+                objectName: "episodesButton"
+                visible: controls.episode
+                icon: "episodes"
+                label: qsTr("Folgen")
+                onActivated: controls.listRequested()
+            }
+            RoundIcon {
+                objectName: "channelsButton"
+                visible: controls.live
+                icon: "channelList"
+                label: qsTr("Sender")
+                onActivated: controls.listRequested()
+            }
+            RoundIcon {
+                id: fullscreenButton
+                objectName: "fullscreenButton"
+                icon: controls.fullscreen ? "fullscreenExit" : "fullscreen"
+                label: controls.fullscreen ? qsTr("Vollbild beenden") : qsTr("Vollbild")
+                onActivated: controls.fullscreenToggled()
+            }
         }
     }
 }

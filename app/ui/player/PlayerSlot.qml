@@ -69,6 +69,9 @@ TvFocusable {
         onChannelNumberRequested: (number) => slot.services.plays.playChannelNumber(number)
         onVolumeRequested: (percent) => { if (slot.engine) slot.engine.setVolume(percent) }
         onFocusPlayRequested: Qt.callLater(() => { if (gestures.controlsVisible) controls.playButton.forceActiveFocus() })
+        onChannelSheetRequested: sheets.showPlayerListSheet()
+        onListSheetRequested: sheets.showPlayerListSheet()
+        onFavoritesSheetRequested: sheets.showFavoritesSheet()
         onFocusSurfaceRequested: {
             if (slot.fullscreen || controls.activeFocus)
                 slot.forceActiveFocus()
@@ -177,7 +180,16 @@ TvFocusable {
         Behavior on opacity { NumberAnimation { duration: 150 } }
         onUsed: gestures.scheduleHide()
         onFullscreenToggled: slot.toggleFullscreen()
+        onTracksRequested: sheets.showTracksSheet()
+        onListRequested: sheets.showPlayerListSheet()
     }
+
+    // The tracks, channel, episodes and favourites sheets over the player.
+    PlayerSheets {
+        id: sheets
+        objectName: "playerSheets"
+    }
+    property alias sheets: sheets
 
     Column {
         id: placeholder

@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Koru42.Theme
+import Koru42.Focus
+import Koru42.Controls
+import Koru42.L10n
+import Koru42.Services
+import Koru42.Player
+
+// The channels of the live list that plays, the playing one selected and third from the top.
+// The list is the one the channel was started from, fixed while the sheet is open; rows whose
+// page has not arrived are blank and do nothing.
+PlayerSheet {
+    id: sheet
+    objectName: "channelSheet"
+
+    property var services: ServiceScope.services
+
+    bodyHeight: titleText.height + Math.max(0, list.count) * Theme.sheetRowPitch + list.topMargin + list.bottomMargin
+    // The playing channel's row takes the focus once placed (below).
+    initialFocus: null
+
+    ChannelChoices {
+        id: choices
+        services: sheet.services
+    }
+
+    SheetTitle {
+        id: titleText
+        width: parent.width
+        title: choices.favorites ? "SENDER – FAVORITEN" : "SENDER"
+    }
+    ListView {
+        id: list
+        objectName: "channelList"
+        y: titleText.height
+        width: parent.width
+        height: parent.height - y
+        clip: true
+        // Room for the focus ring of the first row.
+        topMargin: 4
+        leftMargin: 16
+        rightMargin: 16
+        bottomMargin: 24
+        spacing: Theme.sheetRowGap
+        keyNavigationEnabled: true
+        focus: true
+        boundsBehavior: Flickable.StopAtBounds
+        highlightMoveDuration: 0
+        model: choices.available ? choices.source : null
+        // Placed once, when the list's length is first known.
+        property bool placed: false
+        onCountChanged: Qt.callLater(place)
+        function place() {
+            if (placed || count <= 0 || height <= 0)
+                return
+            placed = true
+            const current = Math.min(choices.currentIndex, count - 1)
+            // Scrolled first, so that the current row is laid out where it belongs when it
+            // becomes current and takes the focus.
+            const end = contentHeight + topMargin + bottomMargin - height
+            contentY = Math.max(0, Math.min((current - 2) * Theme.sheetRowPitch, end)) - topMargin
+            forceLayout()
+            currentIndex = current
+            if (sheet.visible && currentItem)
+                currentItem.forceActiveFocus(Qt.OtherFocusReason)
+        }
+        delegate: SheetRow {
+            required property int index
+            required property var item
+            objectName: "channelRow" + index
+            width: ListView.view.width - 32
+            title: item ? item.name : ""
+            leading: item ? choices.leading(index, item) : ""
+            selected: index === choices.currentIndex
+            autofocus: selected
+            pressable: !!item
+            onTapped: {
+                if (choices.play(index))
+                    sheet.close()
+            }
+        }
+    }
+    onOpened: {
+        list.place()
+        if (list.currentItem)
+            list.currentItem.forceActiveFocus(Qt.OtherFocusReason)
+    }
+}
