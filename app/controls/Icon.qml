@@ -30,6 +30,8 @@ Item {
         "pause": { f: "M6.5 4.5 H10 V19.5 H6.5 Z M14 4.5 H17.5 V19.5 H14 Z" },
         "fullscreen": { s: "M4 9 V4 H9 M15 4 H20 V9 M20 15 V20 H15 M9 20 H4 V15" },
         "fullscreenExit": { s: "M9 4 V9 H4 M20 9 H15 V4 M15 20 V15 H20 M4 15 H9 V20" },
+        "pictureInPicture": { s: "M3 5 H21 V19 H3 Z", f: "M12 11.5 H18.5 V16.5 H12 Z" },
+        "openInFull": { s: "M14 4 H20 V10 M20 4 L13.5 10.5 M10 20 H4 V14 M4 20 L10.5 13.5" },
         "replay": { s: "M4.5 12 A7.5 7.5 0 1 0 7.2 6.2 M7.6 2.6 L7.2 6.4 L11 6.9" },
         "playCircle": { s: "M22 12 A10 10 0 1 1 2 12 A10 10 0 1 1 22 12", f: "M9.8 7.8 L16.4 12 L9.8 16.2 Z" },
         "eye": { s: "M2 12 Q12 2.5 22 12 Q12 21.5 2 12 Z M15 12 A3 3 0 1 1 9 12 A3 3 0 1 1 15 12" },

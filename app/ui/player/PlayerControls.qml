@@ -8,8 +8,8 @@ import Koru42.Services
 import Koru42.Player
 
 // The controls over the picture: the title with the star at the top, play/pause in the middle, and
-// at the bottom the seek bar (or the LIVE badge) with the full-screen switch. The owner shows and
-// hides them; every use restarts their auto-hide through `used`.
+// at the bottom the seek bar (or the LIVE badge) with picture-in-picture and the full-screen switch.
+// The owner shows and hides them; every use restarts their auto-hide through `used`.
 Item {
     id: controls
 
@@ -24,6 +24,7 @@ Item {
 
     signal used()
     signal fullscreenToggled()
+    signal pictureInPictureRequested()
 
     Rectangle {
         anchors.fill: parent
@@ -97,6 +98,7 @@ Item {
 
         Item {
             width: bottom.width - fullscreenButton.width - bottom.spacing
+                   - (pipButton.visible ? pipButton.width + bottom.spacing : 0)
             height: parent.height
             Rectangle {
                 objectName: "liveBadge"
@@ -123,6 +125,14 @@ Item {
                 onUsed: controls.used()
                 onSeekRequested: (ms) => controls.services.plays.seekTo(ms)
             }
+        }
+        RoundIcon {
+            id: pipButton
+            objectName: "pipButton"
+            visible: controls.services !== null && controls.services.pip.available
+            icon: "pictureInPicture"
+            label: qsTr("Bild-im-Bild")
+            onActivated: controls.pictureInPictureRequested()
         }
         RoundIcon {
             id: fullscreenButton
