@@ -4,7 +4,8 @@
 # arrows, OK, Escape), saving a screenshot after each step, and leaves the application with
 # Escape, which must end it with exit code 0. At 1280 × 720 and 1920 × 1080 it also shows the live,
 # films and series tabs in each view mode and the favourites with their editor, the search tab
-# (hits, a kind filter) and a series detail.
+# (hits, a kind filter), a series detail, and a playing channel embedded, full screen and as the
+# small picture-in-picture window (with its mini buttons under the pointer).
 #
 #   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
 set -euo pipefail
