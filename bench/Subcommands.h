@@ -26,6 +26,10 @@ int runServe(const QStringList& args);
 // Times live channel switches to the first rendered frame in a real window.
 int runZap(const QStringList& args);
 
+// Times the player's moves between embedded, full screen and picture-in-picture to the next drawn video
+// frame in the real application window.
+int runViews(const QStringList& args);
+
 // Times the catalog screens over a large store in a real window: tab switches to the first entries
 // drawn, frames while flinging in each view mode, memory and the longest wait of the UI thread.
 int runBrowse(const QStringList& args);

@@ -136,6 +136,22 @@ PY
         shotkey Escape Escape                # back: the sheet closes, then full screen ends
         sleep 1
         import -window root "$shot-back.png"
+        # Picture-in-picture from the controls' button (left of the full-screen switch): the window
+        # becomes a small picture at the lower right of the screen; the pointer over it shows the
+        # mini buttons; Escape makes it big again.
+        player_h=$((WIDTH * 45 / 100 * 9 / 16))
+        xdotool mousemove --window "$wid" $((WIDTH * 3 / 4)) $((player_h / 2)) click 1
+        sleep 0.6
+        xdotool mousemove --window "$wid" $((WIDTH - 80)) $((player_h - 30)) click 1
+        sleep 1.5
+        import -window root "$shot-pip.png"
+        xdotool mousemove $((w - 24 - 240)) $((h - 72 - 135))
+        sleep 0.6
+        import -window root "$shot-pip-hover.png"
+        import -window "$wid" "$shot-pip-window.png"
+        shotkey Escape
+        sleep 1
+        import -window root "$shot-pip-back.png"
         exit 0
     fi
     if [ "$walk" = player-film ]; then

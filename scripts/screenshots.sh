@@ -5,7 +5,8 @@
 # Escape, which must end it with exit code 0. At 1280 × 720 and 1920 × 1080 it also shows the live,
 # films and series tabs in each view mode and the favourites with their editor, the search tab
 # (hits, a kind filter), a series detail, a playing channel with its controls and its channel and
-# favourites sheets in full screen, a playing film with its tracks sheet and an episode with the
+# favourites sheets in full screen and as the small picture-in-picture window (with its mini
+# buttons under the pointer), a playing film with its tracks sheet and an episode with the
 # episodes sheet, both in full screen, the information below the player for a channel, a film
 # and a series, and the settings with a playlist's actions and the playlist editor (Xtream, M3U,
 # an error, an import in progress). The screens that hide and order categories and channels

@@ -66,6 +66,7 @@ AppServices::AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettin
 
 AppServices::~AppServices() {
     // The store goes last: the other services may still issue work while they are destroyed.
+    pip_.reset();
     delete startSequence_;
     delete back_;
     delete plays_;
@@ -76,6 +77,12 @@ AppServices::~AppServices() {
     onDemand_.reset();
     delete settings_;
     delete database_;
+}
+
+PipController* AppServices::pip() const {
+    if (!pip_)
+        pip_ = std::make_unique<PipController>();
+    return pip_.get();
 }
 
 int AppServices::catalogChanged() {

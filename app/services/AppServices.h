@@ -4,6 +4,7 @@
 #include "DeviceKind.h"
 #include "Favorites.h"
 #include "MpvPlayer.h"
+#include "PipController.h"
 #include "PlayRequests.h"
 #include "StartSequence.h"
 #include "StoreWatch.h"
@@ -50,6 +51,7 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::PlayRequests* plays READ plays CONSTANT)
     Q_PROPERTY(koru42::BackHandlers* back READ back CONSTANT)
     Q_PROPERTY(koru42::StartSequence* startSequence READ startSequence CONSTANT)
+    Q_PROPERTY(koru42::PipController* pip READ pip CONSTANT)
     Q_PROPERTY(koru42::DeviceKind deviceKind READ deviceKind CONSTANT)
     Q_PROPERTY(int catalogRevision READ catalogRevision NOTIFY catalogRevisionChanged)
     Q_PROPERTY(bool storeReadOnly READ storeReadOnly CONSTANT)
@@ -76,6 +78,8 @@ public:
     PlayRequests* plays() const { return plays_; }
     BackHandlers* back() const { return back_; }
     StartSequence* startSequence() const { return startSequence_; }
+    // Made on first use; the window makes it available once it is shown.
+    PipController* pip() const;
 
     int catalogRevision() const { return catalogRevision_; }
     // Bumps the revision (catalog screens rebuild) and returns the value before.
@@ -100,6 +104,7 @@ private:
     PlayRequests* plays_;
     BackHandlers* back_;
     StartSequence* startSequence_;
+    mutable std::unique_ptr<PipController> pip_;
     int catalogRevision_ = 0;
     bool storeReadOnly_ = false;
 };

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace koru42::test {
@@ -104,11 +105,11 @@ const TestMedia& testMedia() {
     return media;
 }
 
-QByteArray makeLiveStream(int width, int height, int seconds) {
+QByteArray makeLiveStream(int width, int height, int seconds, int fps) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("live.ts"));
     const QString picture =
-        QStringLiteral("testsrc=size=%1x%2:rate=10:duration=%3").arg(width).arg(height).arg(seconds);
+        QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4").arg(width).arg(height).arg(fps).arg(seconds);
     const QString tone = QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds);
     const bool ok = runFfmpeg({QStringLiteral("-f"),
                                QStringLiteral("lavfi"),
@@ -119,7 +120,7 @@ QByteArray makeLiveStream(int width, int height, int seconds) {
                                QStringLiteral("-i"),
                                tone,
                                QStringLiteral("-g"),
-                               QStringLiteral("5"),
+                               QString::number(std::max(1, fps / 2)),
                                QStringLiteral("-c:v"),
                                QStringLiteral("libx264"),
                                QStringLiteral("-preset"),

@@ -27,8 +27,9 @@ struct TestMedia {
 };
 // Throws when ffmpeg is missing or fails.
 const TestMedia& testMedia();
-// A live-like MPEG-TS (moving test picture, tone, a key frame every half second) of any size.
-QByteArray makeLiveStream(int width, int height, int seconds);
+// A live-like MPEG-TS (moving test picture, tone, a key frame every half second) of any size and
+// frame rate.
+QByteArray makeLiveStream(int width, int height, int seconds, int fps = 10);
 // A film cut for HLS by ffmpeg: segments of 2 s named seg0.ts, seg1.ts, … and the VOD playlist naming them.
 struct HlsFilm {
     QByteArray playlist;

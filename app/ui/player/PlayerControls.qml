@@ -8,9 +8,9 @@ import Koru42.Services
 import Koru42.Player
 
 // The controls over the picture: the title with the star at the top, play/pause in the middle, and
-// at the bottom the seek bar (or the LIVE badge), the buttons of the player's sheets and the
-// full-screen switch. The owner shows and hides them; every use restarts their auto-hide through
-// `used`.
+// at the bottom the seek bar (or the LIVE badge), the buttons of the player's sheets,
+// picture-in-picture and the full-screen switch. The owner shows and hides them; every use
+// restarts their auto-hide through `used`.
 Item {
     id: controls
 
@@ -29,6 +29,7 @@ Item {
     // The tracks sheet; the episodes or channel sheet.
     signal tracksRequested()
     signal listRequested()
+    signal pictureInPictureRequested()
 
     Rectangle {
         anchors.fill: parent
@@ -152,6 +153,14 @@ Item {
                 icon: "channelList"
                 label: qsTr("Sender")
                 onActivated: controls.listRequested()
+            }
+            RoundIcon {
+                id: pipButton
+                objectName: "pipButton"
+                visible: controls.services !== null && controls.services.pip.available
+                icon: "pictureInPicture"
+                label: qsTr("Bild-im-Bild")
+                onActivated: controls.pictureInPictureRequested()
             }
             RoundIcon {
                 id: fullscreenButton

@@ -35,10 +35,23 @@ TvFocusable {
         color: Theme.black
     }
 
-    VideoSurface {
-        id: video
+    // The one video surface of the engine. Picture-in-picture borrows it (lendSurface); its home
+    // keeps its place under the overlays for when it comes back.
+    Item {
+        id: surfaceHome
         anchors.fill: parent
-        playback: slot.playback
+        VideoSurface {
+            id: video
+            objectName: "videoSurface"
+            anchors.fill: parent
+            playback: slot.playback
+        }
+    }
+    function lendSurface(area) {
+        video.parent = area
+    }
+    function takeSurfaceBack() {
+        video.parent = surfaceHome
     }
 
     // The last frame of the previous channel bridges the black gap of a zap.
@@ -92,6 +105,11 @@ TvFocusable {
             window.closeFullscreenPlayer()
         else
             window.openFullscreenPlayer(slot)
+    }
+    function enterPictureInPicture() {
+        const window = Window.window
+        if (window)
+            window.enterPictureInPicture(slot)
     }
 
     Keys.onPressed: (event) => { if (slot.playing && gestures.keyPressed(event.key, event.isAutoRepeat)) event.accepted = true }
@@ -182,6 +200,7 @@ TvFocusable {
         onFullscreenToggled: slot.toggleFullscreen()
         onTracksRequested: sheets.showTracksSheet()
         onListRequested: sheets.showPlayerListSheet()
+        onPictureInPictureRequested: slot.enterPictureInPicture()
     }
 
     // The tracks, channel, episodes and favourites sheets over the player.

@@ -68,13 +68,15 @@ public:
         const bool newFrame = mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME;
         mpv_render_context_render(context_, params);
         QQuickOpenGLUtils::resetOpenGLState();
-        if (newFrame) {
+        // A new frame, or the picture at a new size (the item was resized or moved to another place).
+        if (newFrame || fbo->size() != drawnSize_) {
+            drawnSize_ = fbo->size();
             QPointer<VideoSurface> item = target_->item;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [item] {
+                [item, size = drawnSize_, newFrame] {
                     if (item)
-                        item->noteFrame();
+                        item->noteDrawn(size, newFrame);
                 },
                 Qt::QueuedConnection);
         }
@@ -122,6 +124,7 @@ private:
     mpv_handle* client_ = nullptr;
     mpv_render_context* context_ = nullptr;
     std::unique_ptr<UpdateTarget> target_;
+    QSize drawnSize_;
 };
 
 VideoSurface::VideoSurface(QQuickItem* parent) : QQuickFramebufferObject(parent) {
@@ -173,9 +176,15 @@ void VideoSurface::createOverlay() {
     qobject_cast<QQuickItem*>(overlay)->setParentItem(this);
 }
 
-void VideoSurface::noteFrame() {
-    ++framesRendered_;
-    Q_EMIT frameRendered();
+void VideoSurface::noteDrawn(QSize framebufferSize, bool newFrame) {
+    if (framebufferSize != drawnSize_) {
+        drawnSize_ = framebufferSize;
+        Q_EMIT drawnSizeChanged();
+    }
+    if (newFrame) {
+        ++framesRendered_;
+        Q_EMIT frameRendered();
+    }
 }
 
 } // namespace koru42

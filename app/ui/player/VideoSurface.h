@@ -18,6 +18,7 @@ class VideoSurface : public QQuickFramebufferObject {
     QML_ELEMENT
     Q_PROPERTY(koru42::Playback* playback READ playback WRITE setPlayback NOTIFY playbackChanged)
     Q_PROPERTY(int framesRendered READ framesRendered NOTIFY frameRendered)
+    Q_PROPERTY(QSize drawnSize READ drawnSize NOTIFY drawnSizeChanged)
 public:
     explicit VideoSurface(QQuickItem* parent = nullptr);
     ~VideoSurface() override;
@@ -29,23 +30,27 @@ public:
     mpv_handle* handle() const { return handle_; }
     // New video frames drawn so far.
     int framesRendered() const { return framesRendered_; }
+    // The size in device pixels of the picture last drawn: follows the item once it is drawn again.
+    QSize drawnSize() const { return drawnSize_; }
 
 Q_SIGNALS:
     void playbackChanged();
     // A new video frame was drawn (emitted on the UI thread).
     void frameRendered();
+    void drawnSizeChanged();
 
 protected:
     void componentComplete() override;
 
 private:
     friend class MpvRenderer;
-    void noteFrame();
+    void noteDrawn(QSize framebufferSize, bool newFrame);
     void createOverlay();
 
     QPointer<Playback> playback_;
     mpv_handle* handle_ = nullptr;
     int framesRendered_ = 0;
+    QSize drawnSize_;
 };
 
 } // namespace koru42

@@ -104,6 +104,53 @@ Window {
         slot.forceActiveFocus()
     }
 
+    // Picture-in-picture: the window becomes a small picture of the player. The normal interface
+    // stays as it was, hidden and kept at its size (a small window would rearrange it), and the
+    // player lends its one video surface to the picture-in-picture view until the window is big again.
+    readonly property var pip: services.pip
+    property Item pipSlot: null
+    property bool pipShown: false
+    property Item _focusBeforePip: null
+    property size _normalUiSize: Qt.size(0, 0)
+    function enterPictureInPicture(slot) {
+        if (!pip.available || pip.active)
+            return
+        if (fullscreenSlot !== null)
+            closeFullscreenPlayer()
+        pipSlot = slot
+        pip.enter()
+    }
+    function _showPip() {
+        _focusBeforePip = appWindow.activeFocusItem
+        _normalUiSize = Qt.size(stack.width, stack.height)
+        pipShown = true
+        if (pipSlot)
+            pipSlot.lendSurface(pipView.surfaceArea)
+        pipView.forceActiveFocus()
+    }
+    function _hidePip() {
+        const slot = pipSlot
+        if (slot)
+            slot.takeSurfaceBack()
+        pipShown = false
+        const before = _focusBeforePip
+        pipSlot = null
+        _focusBeforePip = null
+        if (before && before.visible && before.enabled)
+            before.forceActiveFocus()
+        else if (slot)
+            slot.forceActiveFocus()
+    }
+    Connections {
+        target: appWindow.pip
+        function onActiveChanged() {
+            if (appWindow.pip.active)
+                appWindow._showPip()
+            else
+                appWindow._hidePip()
+        }
+    }
+
     // The play decision's questions and hints, whichever screen started it.
     Connections {
         target: appWindow.services.plays
@@ -118,9 +165,14 @@ Window {
 
     }
 
-    Component.onCompleted: TvFocus.install(appWindow)
+    Component.onCompleted: {
+        TvFocus.install(appWindow)
+        appWindow.pip.init(appWindow)
+    }
 
     Shortcut {
+        // The small picture takes its own Escape; the hidden interface gets no back presses.
+        enabled: !appWindow.pipShown
         sequences: [StandardKey.Back, "Escape", "Back"]
         context: Qt.ApplicationShortcut
         onActivated: appWindow.backIntent()
@@ -128,7 +180,9 @@ Window {
 
     Item {
         id: stack
-        anchors.fill: parent
+        width: appWindow.pipShown ? appWindow._normalUiSize.width : appWindow.width
+        height: appWindow.pipShown ? appWindow._normalUiSize.height : appWindow.height
+        visible: !appWindow.pipShown
 
         // The normal interface stays alive while picture-in-picture is shown, but is not painted.
         DesignScale {
@@ -154,7 +208,6 @@ Window {
                 property int depth: 0
             }
         }
-        // The picture-in-picture view is shown here while it is active.
 
         Item {
             id: fullscreenLayer
@@ -170,6 +223,15 @@ Window {
                 appWindow.closeFullscreenPlayer()
             }
         }
+    }
+
+    PipView {
+        id: pipView
+        objectName: "pipView"
+        anchors.fill: parent
+        visible: appWindow.pipShown
+        pip: appWindow.pip
+        engine: appWindow.services.playback.kind !== "" ? appWindow.services.playback.player : null
     }
 
 }
