@@ -330,7 +330,7 @@ TEST(PlayerSheets, EpisodesSheetShowsSeasonsAndJumps) {
         t.playSeries(c.seasons, c.index);
         t.show("showPlayerListSheet");
         ASSERT_TRUE(t.waitForSheet(QStringLiteral("episodesSheet")));
-        EXPECT_EQ(t.row(QStringLiteral("seasonRow")) != nullptr, c.seasonRow);
+        EXPECT_EQ(t.row(QStringLiteral("seasonPills")) != nullptr, c.seasonRow);
         EXPECT_EQ(t.rowTitles(QStringLiteral("episodeRow"), 3), c.rows + QStringList{"<none>"});
         EXPECT_EQ(t.rowLeadings(QStringLiteral("episodeRow"), 2), (QStringList{"E1", "E2"}));
         EXPECT_EQ(t.row(QStringLiteral("episodeRow1"))->property("trailing").toString(),

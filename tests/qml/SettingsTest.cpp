@@ -241,7 +241,7 @@ TEST(SettingsView, WithoutPlaylistsShowsTheDemoNoteAndOnlyTheAddRow) {
 
     // The curation rows open their screens in place of the list; back closes them.
     s.press("hideCategoriesRow");
-    ASSERT_NE(s.item("hiddenCategoriesBack"), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return s.item("kindPages") != nullptr; }));
     EXPECT_EQ(s.item("settingsList"), nullptr);
     s.ui->key(Qt::Key_Escape);
     EXPECT_NE(s.item("settingsList"), nullptr);

@@ -33,7 +33,7 @@ PlayerSheet {
     }
     ListView {
         id: seasonRow
-        objectName: "seasonRow"
+        objectName: "seasonPills"
         visible: choices.seasons.length > 1
         y: titleText.height
         width: parent.width
