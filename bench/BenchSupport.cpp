@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QQuickItem>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -75,6 +76,22 @@ double median(QList<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
 }
 
+double percentile(QList<double> values, double p) {
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size())))];
+}
+
+double loadAverage() {
+    QFile loads(QStringLiteral("/proc/loadavg"));
+    if (!loads.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const double load = loads.readAll().split(' ').value(0).toDouble(&ok);
+    return ok ? load : -1;
+}
+
 double roundedMs(double ms) {
     return std::round(ms * 10.0) / 10.0;
 }
@@ -103,6 +120,18 @@ qint64 peakRssKb() {
         }
     }
     return -1;
+}
+
+QQuickItem* findVisible(QQuickItem* root, const QString& name) {
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findVisible(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 void printJsonLine(const QJsonObject& object) {

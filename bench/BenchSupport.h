@@ -8,6 +8,7 @@
 #include <optional>
 
 class QCommandLineParser;
+class QQuickItem;
 
 namespace koru42::bench {
 
@@ -28,6 +29,13 @@ QList<double> timeRuns(int runs, const std::function<void()>& body);
 // Median; the mean of the two middle values for an even count, 0 for none.
 double median(QList<double> values);
 
+// The value below which the share p (0..1) of the values lie (the largest for 1); -1 for none.
+double percentile(QList<double> values, double p);
+
+// The machine's load average over the last minute, or -1 where /proc does not tell it: benchmarks on
+// a shared machine print it beside their times.
+double loadAverage();
+
 // Rounded to one decimal, so that JSON lines stay readable.
 double roundedMs(double ms);
 
@@ -41,6 +49,9 @@ double cpuMs();
 // Serves the event loop until `done` or the time limit; true when done. Objects deleted later are
 // deleted as it goes, as the program's own loop would.
 bool spinUntil(const std::function<bool()>& done, int limitMs);
+
+// The first visible item of that name under root (root included), depth first.
+QQuickItem* findVisible(QQuickItem* root, const QString& name);
 
 // One measurement: one compact JSON object on one line of stdout, flushed at once.
 void printJsonLine(const QJsonObject& object);

@@ -29,18 +29,6 @@ using namespace koru42::bench;
 
 namespace {
 
-QQuickItem* findVisible(QQuickItem* root, const QString& name) {
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findVisible(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The application window over the store, as the program shows it.
 struct Screen {
     std::unique_ptr<AppServices> services;
@@ -99,13 +87,6 @@ struct Screen {
         return grid ? grid : findVisible(area, QStringLiteral("itemsList"));
     }
 };
-
-double percentile(QList<double> values, double p) {
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size())))];
-}
 
 // Scrolls through `entries` entries of the current list in `steps` frames; one frame time each,
 // from the scroll to the frame that shows it.

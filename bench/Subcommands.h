@@ -30,6 +30,10 @@ int runZap(const QStringList& args);
 // frame in the real application window.
 int runViews(const QStringList& args);
 
+// Frame intervals of the player's controls and sheets shown and hidden while video plays, in the real
+// application window.
+int runOverlay(const QStringList& args);
+
 // Times the catalog screens over a large store in a real window: tab switches to the first entries
 // drawn, frames while flinging in each view mode, memory and the longest wait of the UI thread.
 int runBrowse(const QStringList& args);

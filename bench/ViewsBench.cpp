@@ -1,11 +1,10 @@
 #include "BenchSupport.h"
 #include "MediaServer.h"
+#include "PlayerWindow.h"
 #include "Subcommands.h"
 #include "SyncWait.h"
 
 #include "AppServices.h"
-#include "ImageCache.h"
-#include "Localization.h"
 #include "MpvPlayer.h"
 #include "Playback.h"
 #include "VideoSurface.h"
@@ -13,7 +12,6 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -27,18 +25,6 @@ using namespace koru42;
 using namespace koru42::bench;
 
 namespace {
-
-QQuickItem* findVisible(QQuickItem* root, const QString& name) {
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findVisible(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // One move of the player between its forms, and how long until it showed its picture there.
 struct Move {
@@ -97,60 +83,27 @@ int runViews(const QStringList& args) {
     server.serve(path, stream);
 
     QTemporaryDir dir;
-    std::unique_ptr<AppServices> services(
-        sync::await(AppServices::start(dir.filePath(QStringLiteral("katalog.sqlite")), {{"ao", "null"}})));
-    ServiceScope::setInstance(services.get());
     int failures = 0;
     {
-        QQmlApplicationEngine engine;
-        registerTranslationEngine(&engine);
-        installImageCache(&engine, dir.filePath(QStringLiteral("images")));
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Koru42/Shell/Main.qml")));
-        auto* window = engine.rootObjects().isEmpty()
-                           ? nullptr
-                           : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        if (!window) {
-            std::fprintf(stderr, "koru42-bench views: the window did not come up\n");
+        PlayerWindow w;
+        if (!w.open(dir.path(), {{"ao", "null"}}, QSize(1280, 720)))
             return 1;
-        }
-        window->resize(1280, 720);
-        int swapped = 0;
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; });
-
-        // The video surface makes the engine's render context when it is first drawn; a stream opened
-        // before that would find no video output.
-        if (!spinUntil([&] { return swapped > 2; }, 10000)) {
-            std::fprintf(stderr, "koru42-bench views: the window drew nothing\n");
-            return 1;
-        }
-        Playback* playback = services->playback();
+        QQuickWindow* window = w.window();
+        Playback* playback = w.services()->playback();
         MediaItem channel;
         channel.id = 1;
         channel.name = QStringLiteral("Kanal");
         channel.streamUrl = server.url(path);
         sync::await(playback->playLive(channel, LiveContext{std::nullopt, SortMode::Provider, 0, 1, false}));
-        QQuickItem* slot = nullptr;
-        VideoSurface* surface = nullptr;
-        spinUntil(
-            [&] {
-                slot = findVisible(window->contentItem(), QStringLiteral("playerSlot"));
-                surface = slot ? slot->findChild<VideoSurface*>(QStringLiteral("videoSurface")) : nullptr;
-                return surface && surface->framesRendered() > 5;
-            },
-            15000);
-        if (!surface || surface->framesRendered() <= 5) {
+        if (!w.waitForPicture(5, 15000)) {
             std::fprintf(stderr, "koru42-bench views: the channel showed no picture\n");
             return 1;
         }
+        QQuickItem* slot = w.slot();
+        VideoSurface* surface = w.surface();
         const QSizeF embedded = slot->size();
-        PipController* pip = services->pip();
-        const auto call = [window](const char* function, QQuickItem* argument) {
-            if (argument)
-                QMetaObject::invokeMethod(window, function, Q_ARG(QVariant, QVariant::fromValue(argument)));
-            else
-                QMetaObject::invokeMethod(window, function);
-        };
+        PipController* pip = w.services()->pip();
+        const auto call = [&w](const char* function, QQuickItem* argument) { w.call(function, argument); };
         QList<Move> moves{
             {QStringLiteral("fullscreen_in"),
              [&] { call("openFullscreenPlayer", slot); },
@@ -226,8 +179,6 @@ int runViews(const QStringList& args) {
             ++failures;
         }
         sync::await(playback->stop());
-        engine.clearComponentCache();
     }
-    ServiceScope::setInstance(nullptr);
     return failures == 0 ? 0 : 1;
 }

@@ -1,23 +1,19 @@
 #include "BenchSupport.h"
 #include "MediaServer.h"
+#include "PlayerWindow.h"
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "AppDatabase.h"
+#include "AppServices.h"
 #include "MpvPlayer.h"
-#include "OnDemand.h"
 #include "Playback.h"
 #include "VideoSurface.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -32,7 +28,8 @@ int runZap(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Times live channel switches: from playLive to the first rendered frame of the next channel, "
-        "over local HTTP MPEG-TS streams, in a real window (needs a display, e.g. xvfb-run)."));
+        "over local HTTP MPEG-TS streams, in the application window with the information panel below the "
+        "player (needs a display, e.g. xvfb-run)."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Channel switches; the median is printed."),
                       QStringLiteral("N"), QStringLiteral("20")});
@@ -65,8 +62,6 @@ int runZap(const QStringList& args) {
     server.serve(QStringLiteral("/live/a.ts"), stream);
     server.serve(QStringLiteral("/live/b.ts"), stream);
 
-    QTemporaryDir dir;
-    AppDatabase database(dir.filePath(QStringLiteral("katalog.sqlite")));
     QList<std::pair<QByteArray, QByteArray>> options{{"ao", "null"}};
     for (const QString& option : parser.values(QStringLiteral("mpv"))) {
         const qsizetype eq = option.indexOf(QLatin1Char('='));
@@ -74,24 +69,28 @@ int runZap(const QStringList& args) {
             return usageError(parser, QStringLiteral("--mpv takes NAME=VALUE"));
         options.append({option.left(eq).toUtf8(), option.mid(eq + 1).toUtf8()});
     }
-    OnDemandClient onDemand(database);
-    Playback playback(&database, &onDemand, options);
-
-    QQuickView view;
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.rootContext()->setContextProperty(QStringLiteral("benchPlayback"), &playback);
-    view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    auto* component = new QQmlComponent(view.engine(), &view);
-    component->setData("import QtQuick\nimport Koru42.Player\nVideoSurface { playback: benchPlayback }\n",
-                       QUrl());
-    view.setContent(QUrl(), component, component->create(view.rootContext()));
-    auto* surface = qobject_cast<VideoSurface*>(view.rootObject());
-    if (!surface) {
-        std::fprintf(stderr, "koru42-bench zap: the video surface could not be created\n");
+    // The program's own window: the embedded player with the information panel below it, which
+    // changes with every channel.
+    QTemporaryDir dir;
+    PlayerWindow w;
+    if (!w.open(dir.path(), options, QSize(1280, 720)))
+        return 1;
+    const PlayerCatalog catalog = addPlayerCatalog(
+        *w.services(), {server.url(QStringLiteral("/live/a.ts")), server.url(QStringLiteral("/live/b.ts"))},
+        QString());
+    const MediaItem channels[] = {catalogItem(*w.services(), catalog.channels[0]),
+                                  catalogItem(*w.services(), catalog.channels[1])};
+    Playback& playback = *w.services()->playback();
+    sync::await(playback.playLive(channels[0], LiveContext{881, SortMode::Provider, 0, 2, false}));
+    if (!w.waitForPicture(0, 15000)) {
+        std::fprintf(stderr, "koru42-bench zap: the channel showed no picture\n");
         return 1;
     }
-    view.resize(1280, 720);
-    view.show();
+    VideoSurface* surface = w.surface();
+    const auto panelShown = [&](qint64 id) {
+        return findVisible(w.window()->contentItem(), QStringLiteral("infoPanel-epg-%1").arg(id)) != nullptr;
+    };
+    bool panelEveryTime = true;
 
     MpvPlayer* player = playback.player();
     bool restarted = false;
@@ -129,17 +128,13 @@ int runZap(const QStringList& args) {
             sinceTick.start();
             ticker.start(5);
         }
-        MediaItem channel;
-        channel.id = i % 2 + 1;
-        channel.name = QStringLiteral("Kanal %1").arg(i % 2);
-        channel.streamUrl = server.url(i % 2 ? QStringLiteral("/live/b.ts") : QStringLiteral("/live/a.ts"));
+        const MediaItem& channel = channels[(i + 1) % 2];
         restarted = false;
         firstFrameMs.reset();
         stillMs.reset();
         restartMs.reset();
         clock.start();
-        sync::await(
-            playback.playLive(channel, LiveContext{std::nullopt, SortMode::Provider, i % 2, 2, false}));
+        sync::await(playback.playLive(channel, LiveContext{881, SortMode::Provider, (i + 1) % 2, 2, false}));
         acceptedMs = elapsedMs(clock);
         const bool shown = spinUntil([&] { return firstFrameMs.has_value(); }, 10000);
         // The first start opens the engine and the window; only switches between channels count.
@@ -154,6 +149,7 @@ int runZap(const QStringList& args) {
         }
         // Let the channel play a moment, as a viewer would before switching on.
         spinUntil([] { return false; }, 700);
+        panelEveryTime = panelEveryTime && panelShown(channel.id);
     }
     ticker.stop();
     sync::await(playback.stop());
@@ -163,6 +159,8 @@ int runZap(const QStringList& args) {
                    {QStringLiteral("runs"), runs},
                    {QStringLiteral("size"), parser.value(QStringLiteral("size"))},
                    {QStringLiteral("failures"), failures},
+                   {QStringLiteral("info_panel"), panelEveryTime},
+                   {QStringLiteral("load_1m"), loadAverage()},
                    {QStringLiteral("median_ms"), roundedMs(median(zaps))},
                    {QStringLiteral("still_image_ms"), roundedMs(median(stills))},
                    {QStringLiteral("accepted_ms"), roundedMs(median(accepts))},

@@ -28,6 +28,8 @@ constexpr Subcommand kSubcommands[] = {
     {"zap", runZap, "time live channel switches to the first rendered frame (needs a display)"},
     {"views", runViews,
      "time full screen and picture-in-picture in and out to the next video frame (needs a display)"},
+    {"overlay", runOverlay,
+     "frame intervals of the player's controls and sheets while video plays (needs a display)"},
     {"browse", runBrowse, "time tab switches, flinging and memory of the catalog screens (needs a display)"},
     {"curation", runCuration, "time filtering and sorting a curation list of tens of thousands of channels"},
     {"editor", runEditor, "longest UI stall while the playlist editor imports an M3U list (needs a display)"},
@@ -48,10 +50,11 @@ void printUsage(std::FILE* to) {
 int main(int argc, char** argv) {
     koru42::prepareLargePageHeap();
     // Later subcommands load QML and the store, which need a GUI application; no screen is required,
-    // except for zap, views, browse and editor, which render into a real window.
+    // except for zap, views, overlay, browse and editor, which render into a real window.
     const bool needsScreen =
         argc > 1 && (std::string_view(argv[1]) == "zap" || std::string_view(argv[1]) == "views" ||
-                     std::string_view(argv[1]) == "browse" || std::string_view(argv[1]) == "editor");
+                     std::string_view(argv[1]) == "overlay" || std::string_view(argv[1]) == "browse" ||
+                     std::string_view(argv[1]) == "editor");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !needsScreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

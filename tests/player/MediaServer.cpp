@@ -141,6 +141,56 @@ QByteArray makeLiveStream(int width, int height, int seconds, int fps) {
     return ok ? readAll(path) : QByteArray();
 }
 
+QByteArray makeTwoTrackFilm(int width, int height, int seconds, int fps) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("film.mkv"));
+    const QString tone = QStringLiteral("sine=frequency=%1:sample_rate=22050:duration=%2");
+    const bool ok = runFfmpeg({QStringLiteral("-f"),
+                               QStringLiteral("lavfi"),
+                               QStringLiteral("-i"),
+                               QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
+                                   .arg(width)
+                                   .arg(height)
+                                   .arg(fps)
+                                   .arg(seconds),
+                               QStringLiteral("-f"),
+                               QStringLiteral("lavfi"),
+                               QStringLiteral("-i"),
+                               tone.arg(300).arg(seconds),
+                               QStringLiteral("-f"),
+                               QStringLiteral("lavfi"),
+                               QStringLiteral("-i"),
+                               tone.arg(600).arg(seconds),
+                               QStringLiteral("-map"),
+                               QStringLiteral("0:v"),
+                               QStringLiteral("-map"),
+                               QStringLiteral("1:a"),
+                               QStringLiteral("-map"),
+                               QStringLiteral("2:a"),
+                               QStringLiteral("-g"),
+                               QString::number(std::max(1, fps / 2)),
+                               QStringLiteral("-c:v"),
+                               QStringLiteral("libx264"),
+                               QStringLiteral("-preset"),
+                               QStringLiteral("ultrafast"),
+                               QStringLiteral("-tune"),
+                               QStringLiteral("zerolatency"),
+                               QStringLiteral("-pix_fmt"),
+                               QStringLiteral("yuv420p"),
+                               QStringLiteral("-c:a"),
+                               QStringLiteral("aac"),
+                               QStringLiteral("-b:a"),
+                               QStringLiteral("24k"),
+                               QStringLiteral("-ac"),
+                               QStringLiteral("1"),
+                               QStringLiteral("-metadata:s:a:0"),
+                               QStringLiteral("language=deu"),
+                               QStringLiteral("-metadata:s:a:1"),
+                               QStringLiteral("language=eng"),
+                               path});
+    return ok ? readAll(path) : QByteArray();
+}
+
 HlsFilm makeHlsFilm(int width, int height, int seconds) {
     QTemporaryDir dir;
     const bool ok = runFfmpeg(

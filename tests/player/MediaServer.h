@@ -30,6 +30,9 @@ const TestMedia& testMedia();
 // A live-like MPEG-TS (moving test picture, tone, a key frame every half second) of any size and
 // frame rate.
 QByteArray makeLiveStream(int width, int height, int seconds, int fps = 10);
+// A Matroska film (moving test picture, a key frame every half second) of any size and frame rate,
+// with two audio tracks tagged "deu" and "eng".
+QByteArray makeTwoTrackFilm(int width, int height, int seconds, int fps);
 // A film cut for HLS by ffmpeg: segments of 2 s named seg0.ts, seg1.ts, … and the VOD playlist naming them.
 struct HlsFilm {
     QByteArray playlist;
