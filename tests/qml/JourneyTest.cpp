@@ -399,7 +399,11 @@ struct Journey {
         if (!moveFocusTo(QStringLiteral("playerSlot"), Qt::Key_Right, 8))
             return false;
         ok();
-        return waitUntil([&] { return ui->window->visibility() == QWindow::FullScreen; });
+        // The full-screen player takes the keys once it has the focus.
+        return waitUntil([&] {
+            return ui->window->visibility() == QWindow::FullScreen &&
+                   focusIn(QStringLiteral("fullscreenLayer"));
+        });
     }
     [[nodiscard]] bool leaveFullScreen() {
         back();
@@ -725,6 +729,8 @@ TEST(Journey, FirstDaysByKeyboard) {
         j.ui->key(Qt::Key_Up);
         EXPECT_TRUE(j.playing(channelName(0, 6))) << when << ": " << j.playback()->title().toStdString();
         j.ui->key(Qt::Key_Down);
+        EXPECT_TRUE(j.playing(channelName(0, 1))) << when << ": " << j.playback()->title().toStdString();
+        // Down again skips the hidden second channel.
         j.ui->key(Qt::Key_Down);
         EXPECT_TRUE(j.playing(channelName(0, 3))) << when << ": " << j.playback()->title().toStdString();
         ASSERT_TRUE(j.leaveFullScreen()) << when;
@@ -799,11 +805,12 @@ TEST(Journey, AddAnM3uListAndPlayByMouse) {
     ASSERT_NE(j.ui->window, nullptr);
     QByteArray list = "#EXTM3U\n";
     for (int n = 1; n <= 300; ++n) {
-        list += QStringLiteral("#EXTINF:-1 group-title=\"%1\",%2\n%3/live/%4/%5.ts\n")
-                    .arg(kLiveCategories[n % 3], channelName(n % 3, n), j.provider.base(),
-                         streamAccountPart(user, password))
-                    .arg(n)
-                    .toUtf8();
+        // Joined, not filled in: the escaped account holds "%2B", which a placeholder fill would take.
+        list += QStringLiteral("#EXTINF:-1 group-title=\"%1\",%2\n")
+                    .arg(kLiveCategories[n % 3], channelName(n % 3, n))
+                    .toUtf8() +
+                j.provider.base().toUtf8() + "/live/" + streamAccountPart(user, password).toUtf8() + '/' +
+                QByteArray::number(n) + ".ts\n";
     }
     j.provider.setFile(QStringLiteral("/list.m3u"), list);
     TvFocus::instance()->setKeyboardMode(false);
