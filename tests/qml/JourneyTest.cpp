@@ -153,8 +153,9 @@ struct Journey {
     LocalProvider provider;
     std::unique_ptr<Ui> ui;
     int shots = 0;
+    QString shotPrefix;
 
-    Journey(const QString& user, const QString& password) {
+    Journey(const QString& prefix, const QString& user, const QString& password) : shotPrefix(prefix) {
         QDir().mkpath(screenshotDir());
         provider.setAccount(user, password);
         provider.setStreamBody(QStringLiteral("/live/"), testMedia().live);
@@ -196,8 +197,8 @@ struct Journey {
 
     void shot(const QString& name) {
         ui->settle(150);
-        const QString file = QStringLiteral("%1/%2-%3.png")
-                                 .arg(screenshotDir())
+        const QString file = QStringLiteral("%1/%2-%3-%4.png")
+                                 .arg(screenshotDir(), shotPrefix)
                                  .arg(++shots, 2, 10, QLatin1Char('0'))
                                  .arg(name);
         ui->window->grabWindow().save(file);
@@ -446,7 +447,7 @@ TEST(Journey, FirstDaysByKeyboard) {
     // Blanks, "+" and "&" in a password are where a hand-made address breaks.
     const QString user = QStringLiteral("anna");
     const QString password = QStringLiteral("ge+heim &1");
-    Journey j(user, password);
+    Journey j(QStringLiteral("keyboard"), user, password);
     ASSERT_NE(j.ui->window, nullptr);
     XtreamCatalog catalog;
     catalog.serveOn(j.provider);
@@ -795,13 +796,16 @@ TEST(Journey, FirstDaysByKeyboard) {
         j.shot(QStringLiteral("language-") + code);
     }
     ASSERT_TRUE(j.openTab(QStringLiteral("live")));
+    ASSERT_TRUE(waitUntil([&] { return !j.pageLabels().isEmpty(); }));
+    EXPECT_EQ(j.pageLabels().value(0), QStringLiteral("All"));
+    EXPECT_EQ(j.text("nav-live"), QStringLiteral("Live TV"));
     j.shot(QStringLiteral("english-live"));
 }
 
 TEST(Journey, AddAnM3uListAndPlayByMouse) {
     const QString user = QStringLiteral("maus");
     const QString password = QStringLiteral("k lick+&");
-    Journey j(user, password);
+    Journey j(QStringLiteral("mouse"), user, password);
     ASSERT_NE(j.ui->window, nullptr);
     QByteArray list = "#EXTM3U\n";
     for (int n = 1; n <= 300; ++n) {
@@ -833,7 +837,7 @@ TEST(Journey, AddAnM3uListAndPlayByMouse) {
         << j.text("statusText").toStdString();
     EXPECT_EQ(j.settingsMessage(), QStringLiteral("Geladen: 300 Sender · 0 Filme · 0 Serien"));
     EXPECT_EQ(j.item("playlistRow0")->property("title").toString(), QStringLiteral("Meine Liste"));
-    j.shot(QStringLiteral("mouse-playlist"));
+    j.shot(QStringLiteral("playlist"));
 
     click("nav-live");
     ASSERT_TRUE(waitUntil([&] { return j.pageLabels().size() == 4; }))
@@ -847,11 +851,11 @@ TEST(Journey, AddAnM3uListAndPlayByMouse) {
     ASSERT_NE(tile, nullptr);
     j.ui->click(Ui::find(tile, QStringLiteral("star")));
     ASSERT_TRUE(waitUntil([&] { return j.favoriteOrder() == QStringList{first[1]}; }));
-    j.shot(QStringLiteral("mouse-live"));
+    j.shot(QStringLiteral("live"));
 
     click("nav-favorites");
     ASSERT_TRUE(waitUntil([&] { return j.item("tile0") != nullptr; }));
     click("tile0");
     EXPECT_TRUE(j.playing(first[1])) << j.playback()->title().toStdString();
-    j.shot(QStringLiteral("mouse-favourite-plays"));
+    j.shot(QStringLiteral("favourite-plays"));
 }
