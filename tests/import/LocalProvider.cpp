@@ -73,6 +73,11 @@ void LocalProvider::setGzipFile(const QString& path, const QByteArray& compresse
     gzipped_[path] = compressed;
 }
 
+void LocalProvider::setStreamBody(const QString& prefix, const QByteArray& body) {
+    std::lock_guard lock(mutex_);
+    streams_[prefix] = std::make_shared<const std::string>(body.toStdString());
+}
+
 void LocalProvider::setRedirect(const QString& path, const QString& location) {
     std::lock_guard lock(mutex_);
     redirects_[path] = location;
@@ -118,9 +123,20 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
     std::optional<GeneratedBody> generated;
     std::optional<QByteArray> gzipped;
     std::optional<QString> redirect;
+    std::shared_ptr<const std::string> stream;
+    bool streamAccount = false;
     {
         std::lock_guard lock(mutex_);
         requests_.append(seen);
+        for (auto it = streams_.cbegin(); it != streams_.cend(); ++it) {
+            if (!seen.path.startsWith(it.key()))
+                continue;
+            // The path arrives decoded: "<prefix><user>/<password>/<file>".
+            const QStringList parts = seen.path.mid(it.key().size()).split(QLatin1Char('/'));
+            stream = it.value();
+            streamAccount = parts.size() == 3 && parts[0] == username_ && parts[1] == password_;
+            break;
+        }
         if (generated_.contains(seen.path))
             generated = generated_.value(seen.path);
         if (gzipped_.contains(seen.path))
@@ -142,6 +158,18 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
             body = defaultBody(action, username, password);
     }
 
+    if (stream) {
+        if (!streamAccount) {
+            response.status = 401;
+            return;
+        }
+        response.set_content_provider(stream->size(), "application/octet-stream",
+                                      [stream](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          sink.write(stream->data() + offset, length);
+                                          return true;
+                                      });
+        return;
+    }
     if (redirect) {
         response.status = 302;
         response.set_header("Location", redirect->toStdString());
@@ -213,8 +241,12 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
                                       });
         return;
     }
-    // Lists go out as they are, like a provider's static files; the library would gzip a JSON type.
-    response.set_content(body.toStdString(), file ? "audio/x-mpegurl" : "application/json");
+    // Lists go out as they are, like a provider's static files; the library would gzip a JSON type,
+    // which takes seconds for a large catalog's answer.
+    const bool large = body.size() > 64 * 1024;
+    response.set_content(body.toStdString(), file    ? "audio/x-mpegurl"
+                                             : large ? "application/octet-stream"
+                                                     : "application/json");
 }
 
 QByteArray LocalProvider::defaultBody(const QString& action, const QString& username,

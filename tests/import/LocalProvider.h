@@ -74,6 +74,10 @@ public:
     void setGeneratedFile(const QString& path, GeneratedBody body);
     // Bytes already gzip-compressed, sent as they are with "Content-Encoding: gzip".
     void setGzipFile(const QString& path, const QByteArray& compressed);
+    // Every path under `prefix` ("/live/") answers `body`, with byte ranges so players can seek. Such
+    // a path carries the account like a provider's stream address (prefix, user name, password, file)
+    // and is refused (401) unless both match.
+    void setStreamBody(const QString& prefix, const QByteArray& body);
     // Requests for `path` are redirected (302) to `location`.
     void setRedirect(const QString& path, const QString& location);
     // Every answer (action empty) or that of one action misbehaves.
@@ -111,6 +115,7 @@ private:
     QMap<QString, GeneratedBody> generated_;
     QMap<QString, QByteArray> gzipped_;
     QMap<QString, QString> redirects_;
+    QMap<QString, std::shared_ptr<const std::string>> streams_;
     // Keyed by action; the entry under the null string applies to every action.
     QMap<QString, std::pair<Misbehaviour, int>> misbehaviours_;
 };

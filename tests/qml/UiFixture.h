@@ -29,9 +29,12 @@ struct Ui {
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 
-    // `engineOptions` go to the media engine (tests that play: no audio or video output).
-    explicit Ui(QSize size = QSize(1280, 720), bool readOnlyStore = false, EngineOptions engineOptions = {}) {
-        const QString path = dir.file(QStringLiteral("katalog.sqlite"));
+    // `engineOptions` go to the media engine (tests that play: no audio or video output). With a
+    // `storePath` the window starts over that store (made by an earlier window: a restart) instead of a
+    // new one in its own temp dir.
+    explicit Ui(QSize size = QSize(1280, 720), bool readOnlyStore = false, EngineOptions engineOptions = {},
+                const QString& storePath = QString()) {
+        const QString path = storePath.isEmpty() ? dir.file(QStringLiteral("katalog.sqlite")) : storePath;
         if (readOnlyStore) {
             {
                 AppDatabase made(path);

@@ -65,7 +65,8 @@ FocusScope {
         model: editor.source
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        delegate: Item {
+        // The list's keys make a row current; its position control takes the focus within it.
+        delegate: FocusScope {
             id: row
             required property int index
             required property var item
@@ -94,6 +95,7 @@ FocusScope {
                 TvFocusable {
                     id: place
                     objectName: "place"
+                    focus: true
                     width: Theme.editorRowHeight
                     height: Theme.editorRowHeight
                     borderRadius: 12

@@ -23,6 +23,11 @@ Item {
     function focusBack() {
         backButton.forceActiveFocus()
     }
+    // Leaving the order mode by the back key takes away the row that had the focus: it goes to the
+    // switch that brings the mode back.
+    function focusModeButton() {
+        modeButton.forceActiveFocus()
+    }
 
     IconCircleButton {
         id: backButton

@@ -87,9 +87,10 @@ FocusScope {
 
     Component.onCompleted: {
         services.back.add(view, () => {
-            if (view.orderMode)
+            if (view.orderMode) {
                 view.orderMode = false
-            else
+                header.focusModeButton()
+            } else
                 view.closeRequested()
             return true
         })
