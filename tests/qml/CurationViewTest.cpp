@@ -267,6 +267,17 @@ TEST(HiddenCategoriesView, OrderModeMovesByPositionAndDragAndKeepsTheOrder) {
     for (const auto& move : moves) {
         t.dialogMove(page, QString::fromLatin1(move.name), QString::fromLatin1(move.position));
         EXPECT_EQ(t.rowNames(page), move.expected) << "shown at once for " << move.name;
+        // The moved entry's position control has the focus again, so the remote goes on from there.
+        const QString movedPlace =
+            QStringLiteral("orderRow%1").arg(move.expected.indexOf(QLatin1String(move.name)));
+        EXPECT_TRUE(waitUntil([&] {
+            QQuickItem* focused = t.ui.focused();
+            return focused && focused->objectName() == u"place" && focused->parentItem() &&
+                   Ui::find(t.ui.window->contentItem(), movedPlace) &&
+                   Ui::find(Ui::find(t.ui.window->contentItem(), movedPlace), QStringLiteral("place")) ==
+                       focused;
+        })) << "focus after moving "
+            << move.name;
         EXPECT_TRUE(waitUntil([&] {
             return await(t.db()->catalog().categoryOrder(MediaKind::live)) == move.expected;
         })) << "stored for "

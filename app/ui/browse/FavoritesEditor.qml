@@ -25,6 +25,23 @@ FocusScope {
         pageSource.moveFavorite(from, to)
     }
 
+    // The place a moved entry went to: its row takes the focus back once the list shows the new
+    // order and the dialog has closed (the focused row is rebuilt by the move).
+    property int focusAfterMove: -1
+    function refocusMoved() {
+        if (focusAfterMove < 0)
+            return
+        rows.currentIndex = focusAfterMove
+        const moved = rows.itemAtIndex(focusAfterMove)
+        if (moved)
+            moved.takeFocus()
+    }
+    Timer {
+        id: forgetMove
+        interval: 1500
+        onTriggered: editor.focusAfterMove = -1
+    }
+
     function askPosition(index) {
         const entry = source.get(index)
         if (!entry)
@@ -78,6 +95,17 @@ FocusScope {
 
             objectName: "editorRow" + index
             width: rows.width - 2 * Theme.gridPadding
+
+            function takeFocus() {
+                place.forceActiveFocus()
+            }
+            // A row built or shifted into the moved entry's place after the move takes the focus.
+            function claimMovedFocus() {
+                if (index === editor.focusAfterMove && !dialog.visible)
+                    Qt.callLater(editor.refocusMoved)
+            }
+            Component.onCompleted: claimMovedFocus()
+            onIndexChanged: claimMovedFocus()
             height: Theme.editorRowHeight
             z: dragging ? 10 : 0
 
@@ -182,6 +210,11 @@ FocusScope {
     PositionDialog {
         id: dialog
         property int index: 0
-        onChosen: (position) => editor.move(index, position - 1)
+        onChosen: (position) => {
+            editor.focusAfterMove = Math.max(0, Math.min(editor.count - 1, position - 1))
+            forgetMove.restart()
+            editor.move(index, position - 1)
+        }
+        onClosed: Qt.callLater(editor.refocusMoved)
     }
 }

@@ -26,6 +26,23 @@ FocusScope {
     readonly property Item rowsView: content.item ? content.item.rowsView : null
     readonly property alias positionDialog: dialog
 
+    // The place a moved entry went to: its row takes the focus back once the dialog has closed (the
+    // focused row is rebuilt by the move).
+    property int focusAfterMove: -1
+    function refocusMoved() {
+        if (focusAfterMove < 0 || !rowsView || !page.orderMode)
+            return
+        rowsView.currentIndex = focusAfterMove
+        const moved = rowsView.itemAtIndex(focusAfterMove)
+        if (moved)
+            moved.takeFocus()
+    }
+    Timer {
+        id: forgetMove
+        interval: 1500
+        onTriggered: page.focusAfterMove = -1
+    }
+
     function askPosition(row) {
         dialog.row = row
         dialog.ask(list.nameAt(row), row + 1, list.count)
@@ -192,6 +209,17 @@ FocusScope {
 
                 objectName: "orderRow" + index
                 width: rows.width - rows.leftMargin - rows.rightMargin
+
+                function takeFocus() {
+                    place.forceActiveFocus()
+                }
+                // A row built or shifted into the moved entry's place after the move takes the focus.
+                function claimMovedFocus() {
+                    if (index === page.focusAfterMove && !dialog.visible)
+                        Qt.callLater(page.refocusMoved)
+                }
+                Component.onCompleted: claimMovedFocus()
+                onIndexChanged: claimMovedFocus()
                 height: 34
                 z: dragging ? 10 : 0
 
@@ -295,6 +323,11 @@ FocusScope {
     PositionDialog {
         id: dialog
         property int row: 0
-        onChosen: (position) => page.list.move(row, position - 1)
+        onChosen: (position) => {
+            page.focusAfterMove = Math.max(0, Math.min(page.list.count - 1, position - 1))
+            forgetMove.restart()
+            page.list.move(row, position - 1)
+        }
+        onClosed: Qt.callLater(page.refocusMoved)
     }
 }
