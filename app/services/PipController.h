@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-
 namespace koru42 {
 
 // Picture-in-picture: shrinks the application window to a small borderless video window that stays
