@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QQuickItem>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -144,10 +145,14 @@ void printJsonLine(const QJsonObject& object) {
 bool spinUntil(const std::function<bool()>& done, int limitMs) {
     QElapsedTimer clock;
     clock.start();
+    // Sleeps in the event loop between events; the tick bounds how late the condition is seen. A loop
+    // that polls instead would take one of the machine's cores from the renderer and the importer.
+    QTimer tick;
+    tick.start(2);
     while (!done()) {
         if (clock.elapsed() > limitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // Outside exec() deleted objects would wait for an event loop that never comes.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -6,12 +6,14 @@
 #include "SourceConfig.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
@@ -126,6 +128,7 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
     // a 100 MB list, and one more pass over it).
     QByteArray& body = answer.body;
     bool stopped = false;
+    QFuture<void> populating;
     // Ends the download without keeping anything; the abort is queued because Qt is inside one of the
     // reply's signals here, and finishing the request from there would resume the waiting coroutine
     // under it.
@@ -152,6 +155,10 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
                     // With room after the end, a JSON answer can be parsed where it lies (see JsonDocument).
                     body.reserve(qsizetype(announced) + 64);
                     adviseLargePages(body.constData(), body.capacity());
+                    // Faulting in a block of tens of MB costs more than copying into it; a worker pays
+                    // for it ahead of the copies here, which run on the UI thread. A block given up
+                    // meanwhile (an answer too large) only makes that advice fail.
+                    populating = QtConcurrent::run(populateForWriting, body.constData(), body.capacity());
                 }
             }
             const qint64 available = rawReply->bytesAvailable();
@@ -195,6 +202,10 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
         take();
     else
         body.clear();
+    if (populating.isValid() && !populating.isFinished()) {
+        auto populated = qCoro(populating).waitForFinished();
+        co_await populated;
+    }
     co_return answer;
 }
 

@@ -1,5 +1,7 @@
 #include "MemoryAdvice.h"
 
+#include <algorithm>
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -20,6 +22,26 @@ void adviseLargePages(const void* block, qsizetype bytes) {
     const quintptr end = (quintptr(block) + quintptr(bytes)) & ~(kLargePage - 1);
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(block);
+    Q_UNUSED(bytes);
+#endif
+}
+
+void populateForWriting(const void* block, qsizetype bytes) {
+#ifdef __linux__
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14; older kernels refuse it and nothing happens
+#endif
+    constexpr quintptr kPage = 4096;
+    // One large page per call: the call holds the address space's lock, and a thread that maps memory
+    // meanwhile would queue behind it and every other thread's page fault behind that.
+    constexpr quintptr kStep = 2 * 1024 * 1024;
+    const quintptr end = quintptr(block) + quintptr(bytes);
+    for (quintptr at = quintptr(block) & ~(kPage - 1); at < end; at += kStep) {
+        if (madvise(reinterpret_cast<void*>(at), std::min(kStep, end - at), MADV_POPULATE_WRITE) != 0)
+            return;
+    }
 #else
     Q_UNUSED(block);
     Q_UNUSED(bytes);
@@ -64,4 +86,3 @@ void releaseFreeMemory() {
 }
 
 } // namespace koru42
-

@@ -11,6 +11,11 @@ namespace koru42 {
 // advice.
 void adviseLargePages(const void* block, qsizetype bytes);
 
+// Backs a block with writable memory without changing its contents, so that the thread that fills it
+// later does not pay for the page faults; meant to run on a worker thread while another thread writes
+// into the same block. Does nothing where the system cannot populate a range in advance.
+void populateForWriting(const void* block, qsizetype bytes);
+
 // Sets the process heap up for large imports; call first thing in main, before other threads exist.
 // All threads share one heap whose next gigabyte of address space is reserved and advised onto large
 // pages, and memory up to 32 MiB per block is kept for reuse instead of being handed back and faulted

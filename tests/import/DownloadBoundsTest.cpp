@@ -129,6 +129,22 @@ TEST(DownloadBounds, FloodsStopAtTheLimitWithTheirMessage) {
     }
 }
 
+// A large answer with its length announced is written into one block made ready by another thread
+// while the download fills it: every byte must arrive in place.
+TEST(DownloadBounds, LargeAnnouncedAnswerArrivesWhole) {
+    LocalProvider provider;
+    constexpr qint64 size = 48 * MiB + 123;
+    provider.setGeneratedFile(QStringLiteral("/big.m3u"), {kListPattern, size, true});
+    const QByteArray body = await(providerGet(QUrl(provider.base() + QStringLiteral("/big.m3u"))));
+    ASSERT_EQ(body.size(), size);
+    QByteArray expected;
+    expected.reserve(size);
+    while (expected.size() < size)
+        expected += kListPattern;
+    expected.truncate(size);
+    EXPECT_TRUE(body == expected);
+}
+
 TEST(DownloadBounds, RedirectToAFileIsNamedAsSuch) {
     LocalProvider provider;
     provider.setRedirect(QStringLiteral("/list.m3u"), QStringLiteral("file:///etc/passwd"));
