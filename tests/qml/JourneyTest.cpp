@@ -529,8 +529,12 @@ TEST(Journey, FirstDaysByKeyboard) {
     ASSERT_TRUE(j.focusFirstTile());
     j.ok();
     ASSERT_TRUE(j.playing(channelName(0, 1))) << j.playback()->title().toStdString();
-    EXPECT_EQ(j.provider.requests().last().path,
-              QStringLiteral("/live/") + user + u'/' + password + QStringLiteral("/1001.ts"));
+    QString streamPath; // the guide's fetch may come after the stream's request
+    for (const auto& request : j.provider.requests()) {
+        if (request.path.startsWith(QStringLiteral("/live/")))
+            streamPath = request.path;
+    }
+    EXPECT_EQ(streamPath, QStringLiteral("/live/") + user + u'/' + password + QStringLiteral("/1001.ts"));
     ASSERT_TRUE(j.moveFocusTo(QStringLiteral("playerSlot"), Qt::Key_Right, 8));
     j.ok(); // full screen
     ASSERT_TRUE(waitUntil([&] { return j.ui->window->visibility() == QWindow::FullScreen; }));

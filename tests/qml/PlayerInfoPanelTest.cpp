@@ -224,6 +224,29 @@ TEST_F(PlayerInfoPanelTest, EveryChannelGetsAFreshGuideThatFollowsTheClock) {
     EXPECT_EQ(requests("get_short_epg", 101), 2);
 }
 
+// While zapping, the panel waits for the picture of where the user lands: the channels passed on the
+// way ask the provider for nothing.
+TEST_F(PlayerInfoPanelTest, ChannelsZappedPastAskForNoGuide) {
+    ASSERT_NE(ui.window, nullptr);
+    setGuide({programme("Nachrichten", now.addSecs(-60), now.addSecs(600))});
+    playLive(101);
+    ASSERT_NE(panel(identity("epg", 101)), nullptr);
+
+    bool restarted = false;
+    QObject::connect(playback().player(), &MpvPlayer::playbackRestarted, ui.window,
+                     [&] { restarted = true; });
+    playLive(102);
+    playLive(103);
+    const bool early = area()->property("identity").toString() != identity("epg", 101);
+    EXPECT_FALSE(early) << "the panel changed before any picture";
+    QQuickItem* landed = panel(identity("epg", 103));
+    ASSERT_NE(landed, nullptr);
+    EXPECT_TRUE(restarted);
+    ASSERT_TRUE(waitUntil([&] { return !cards(landed).isEmpty(); }));
+    EXPECT_EQ(requests("get_short_epg", 102), 0);
+    EXPECT_EQ(requests("get_short_epg", 103), 1);
+}
+
 TEST_F(PlayerInfoPanelTest, GuideShowsWhatTheProviderGivesAndNeverAnError) {
     ASSERT_NE(ui.window, nullptr);
     const struct {

@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Koru42.Theme
+import Koru42.Controls
 import Koru42.Focus
 import Koru42.L10n
 import Koru42.Services
@@ -60,13 +60,11 @@ Item {
                 visible: film.loading
                 width: parent.width
                 height: 16 + 24
-                BusyIndicator {
+                Spinner {
                     objectName: "filmSpinner"
                     y: 16
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: 24
-                    height: 24
-                    running: film.loading
+                    size: 24
                 }
             }
             Column {

@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Koru42.Theme
+import Koru42.Controls
 import Koru42.L10n
 import Koru42.Services
 import Koru42.Player
@@ -21,13 +21,11 @@ Item {
         refreshInterval: panel.refreshInterval
     }
 
-    BusyIndicator {
+    Spinner {
         objectName: "guideSpinner"
         anchors.centerIn: parent
-        width: 28
-        height: 28
-        running: guide.loading
-        visible: running
+        size: 28
+        visible: guide.loading
     }
 
     InfoHint {

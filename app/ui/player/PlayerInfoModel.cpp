@@ -1,7 +1,10 @@
 #include "PlayerInfoModel.h"
 
 #include "AppServices.h"
+#include "MpvPlayer.h"
 #include "Playback.h"
+
+#include <algorithm>
 
 namespace koru42 {
 
@@ -16,27 +19,64 @@ QString infoPanelIdentity(std::optional<PlaybackKind> kind, const std::optional<
     return {};
 }
 
-PlayerInfoModel::PlayerInfoModel(QObject* parent) : QObject(parent) {}
+namespace {
+// The longest a new title's panel waits for its picture (a stream may never start).
+constexpr int kHoldLimitMs = 1000;
+// After the picture is ready: time for it to be drawn before the panel is built.
+constexpr int kAfterPictureMs = 120;
+} // namespace
+
+PlayerInfoModel::PlayerInfoModel(QObject* parent) : QObject(parent) {
+    settle_.setSingleShot(true);
+    connect(&settle_, &QTimer::timeout, this, &PlayerInfoModel::apply);
+}
 
 void PlayerInfoModel::setServices(AppServices* services) {
     if (services == services_)
         return;
-    if (playback_)
+    if (playback_) {
         disconnect(playback_, nullptr, this, nullptr);
+        disconnect(playback_->player(), nullptr, this, nullptr);
+    }
     services_ = services;
     playback_ = services_ ? services_->playback() : nullptr;
-    if (playback_)
+    if (playback_) {
         connect(playback_, &Playback::changed, this, &PlayerInfoModel::update);
+        connect(playback_->player(), &MpvPlayer::playbackRestarted, this, [this] {
+            if (pending_ != identity_ && settle_.isActive())
+                settle_.start(std::min(settle_.remainingTime(), kAfterPictureMs));
+        });
+    }
     Q_EMIT servicesChanged();
-    update();
+    // The title that plays when the panel appears is shown at once.
+    pending_ =
+        playback_ ? infoPanelIdentity(playback_->kind(), playback_->item(), playback_->series()) : QString();
+    apply();
 }
 
 void PlayerInfoModel::update() {
-    const QString identity =
+    pending_ =
         playback_ ? infoPanelIdentity(playback_->kind(), playback_->item(), playback_->series()) : QString();
-    if (identity == identity_)
+    if (pending_ == identity_) {
+        settle_.stop();
         return;
-    identity_ = identity;
+    }
+    // Nothing to wait for when nothing plays any more.
+    if (pending_.isEmpty()) {
+        apply();
+        return;
+    }
+    // A zap within the wait keeps the first deadline: the panel follows within a second even while
+    // the user keeps zapping.
+    if (!settle_.isActive())
+        settle_.start(kHoldLimitMs);
+}
+
+void PlayerInfoModel::apply() {
+    settle_.stop();
+    if (pending_ == identity_)
+        return;
+    identity_ = pending_;
     Q_EMIT identityChanged();
 }
 

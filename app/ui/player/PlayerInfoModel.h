@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -21,7 +22,9 @@ enum class PlaybackKind;
 QString infoPanelIdentity(std::optional<PlaybackKind> kind, const std::optional<MediaItem>& item,
                           const std::optional<SeriesPlayback>& series);
 
-// Follows the playback controller and tells the info panel which panel to show.
+// Follows the playback controller and tells the info panel which panel to show. A new title's panel
+// waits until its picture is ready, or a second at most: its fetch and cross-fade would otherwise
+// compete with the first frame of a zap, and channels zapped past get no fetch at all.
 class PlayerInfoModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,10 +50,14 @@ Q_SIGNALS:
 
 private:
     void update();
+    void apply();
 
     AppServices* services_ = nullptr;
     QPointer<Playback> playback_;
     QString identity_;
+    QString pending_;
+    // Runs out when the pending identity is shown: shortly after the picture is ready, or at the limit.
+    QTimer settle_;
 };
 
 } // namespace koru42

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.Controls
@@ -143,13 +142,12 @@ TvFocusable {
         }
     }
 
-    BusyIndicator {
+    Spinner {
+        objectName: "bufferingSpinner"
         anchors.centerIn: parent
-        width: 36
-        height: 36
-        running: slot.engine !== null && slot.engine.buffering
-        visible: running
-        opacity: 0.7
+        size: 36
+        visible: slot.engine !== null && slot.engine.buffering
+        opacity: 0.85
     }
 
     // The error, and short messages: white on a dark pill in the middle.
