@@ -48,6 +48,25 @@ std::size_t findFrom(std::string_view text, std::string_view needle, std::size_t
     return text.find(needle, from);
 }
 
+// Full lower-casing turns the dotted capital I into "i" and a combining dot above (U+0307), so a
+// stored "İstanbul" reads "i̇stanbul" and would never match the "istanbul" a Turkish user types; the
+// dot is dropped after an "i" on both sides of the comparison. True when it dropped one.
+bool dropDotAfterI(std::string& text) {
+    static constexpr std::string_view dot = "\xCC\x87";
+    bool dropped = false;
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (kept > 0 && text[kept - 1] == 'i' && text.compare(at, dot.size(), dot) == 0) {
+            ++at; // skips both bytes
+            dropped = true;
+            continue;
+        }
+        text[kept++] = text[at];
+    }
+    text.resize(kept);
+    return dropped;
+}
+
 } // namespace
 
 bool NameIndex::current(SqlConnection& c) const {
@@ -61,6 +80,7 @@ void NameIndex::rebuild(SqlConnection& c) {
     dataVersion_ = dataVersion(c);
     for (MediaKind kind : kAllMediaKinds) {
         Names names;
+        std::string compared; // one buffer for every name
         auto stmt = c.prepare(QByteArray("SELECT id, name_normalized FROM ") + kEntriesTable +
                               " WHERE kind = ?1 ORDER BY name_normalized, id");
         stmt.bindAll(mediaKindName(kind));
@@ -71,13 +91,17 @@ void NameIndex::rebuild(SqlConnection& c) {
             names.ordered = names.ordered && name.size() == std::size_t(stored.size());
             names.starts.push_back(quint32(names.text.size()));
             names.ids.push_back(stmt.int64(0));
-            for (char ch : name) {
+            compared.assign(name);
+            for (char& ch : compared) {
                 if (ch >= 'A' && ch <= 'Z') {
                     names.ordered = false;
                     ch = char(ch + ('a' - 'A'));
                 }
-                names.text.push_back(ch);
             }
+            // Without the dot a name may sort elsewhere.
+            if (dropDotAfterI(compared))
+                names.ordered = false;
+            names.text += compared;
             names.text.push_back('\0');
         }
         names.starts.push_back(quint32(names.text.size()));
@@ -89,7 +113,16 @@ void NameIndex::rebuild(SqlConnection& c) {
     built_ = true;
 }
 
-QList<qint64> NameIndex::find(MediaKind kind, const QList<QByteArray>& words, qsizetype limit) const {
+QList<qint64> NameIndex::find(MediaKind kind, const QList<QByteArray>& typed, qsizetype limit) const {
+    QList<QByteArray> words;
+    for (const QByteArray& word : typed) {
+        std::string folded = word.toStdString();
+        dropDotAfterI(folded);
+        if (!folded.empty())
+            words.append(QByteArray::fromStdString(folded));
+    }
+    if (words.isEmpty())
+        return {};
     const Names& names = kinds_[std::size_t(kind)];
     const std::size_t count = names.ids.size();
     const std::string_view text(names.text);

@@ -31,7 +31,7 @@ public:
 
     // The ids of at most `limit` entries of `kind` whose name contains every word (ASCII letters in
     // lower case, no NUL): those starting with the first word first, each part in name order, equal
-    // names by id.
+    // names by id. A dot above after an "i" counts on neither side ("i̇stanbul" is "istanbul").
     QList<qint64> find(MediaKind kind, const QList<QByteArray>& words, qsizetype limit) const;
 
     // Memory held, in bytes.

@@ -29,8 +29,12 @@ QStringList hitTexts(const QList<SearchHit>& hits) {
 // Search as first written: per kind one statement over every name, prefix matches ranked first.
 QStringList referenceSearch(StoreFixture& f, const QString& text) {
     return await(f.db().run([text](SqlConnection& c) {
+        // A dot above after an "i" counts on neither side.
+        const QString dotted = QStringLiteral("i\u0307");
         QString cleaned = text;
-        cleaned.replace(QLatin1Char('%'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
+        cleaned.replace(QLatin1Char('%'), QLatin1Char(' '))
+            .replace(QLatin1Char('_'), QLatin1Char(' '))
+            .replace(dotted, QStringLiteral("i"));
         const QStringList words = cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QStringList out;
         if (words.isEmpty())
@@ -40,9 +44,10 @@ QStringList referenceSearch(StoreFixture& f, const QString& text) {
             "?1 AND name IN (SELECT name FROM hidden_categories WHERE kind = ?1))) OR (m.kind = "
             "'live' AND m.item_key IN (SELECT item_key FROM hidden_channels)) FROM media_items m "
             "WHERE kind = ?1";
+        const QByteArray compared = "replace(name_normalized, 'i' || char(775), 'i')";
         for (qsizetype i = 0; i < words.size(); ++i)
-            sql += " AND name_normalized LIKE ?" + QByteArray::number(i + 3);
-        sql += " ORDER BY (name_normalized LIKE ?2) DESC, name_normalized ASC, id ASC LIMIT 60";
+            sql += " AND " + compared + " LIKE ?" + QByteArray::number(i + 3);
+        sql += " ORDER BY (" + compared + " LIKE ?2) DESC, name_normalized ASC, id ASC LIMIT 60";
         for (const char* kind : {"live", "movie", "series"}) {
             auto stmt = c.prepare(sql);
             stmt.bindAll(QString::fromLatin1(kind), words.first() + QLatin1Char('%'));
@@ -152,16 +157,18 @@ void rawExec(const QString& path, const QByteArray& sql) {
 // What the user types goes through the name rule before the search, as the search screen does it.
 TEST(Search, FindsWhatTheUserTyped) {
     StoreFixture f;
-    importNames(f, {"Köln Live", "KÖLN 24", "Koeln Sport", "İstanbul Haber", "Şahin TV", "SAHIN Film",
-                    "ŞAHIN", "Sahne", "📺 Kanal Eins", "Fußball 🏆", "100% Hits", "100 Hits", "Top_Secret",
-                    "Top Secret", "TopXSecret", "Kino"});
+    importNames(f, {"Köln Live", "KÖLN 24", "Koeln Sport", "İstanbul Haber", "Istanbul", "Şahin TV",
+                    "SAHIN Film", "ŞAHIN", "Sahne", "📺 Kanal Eins", "Fußball 🏆", "100% Hits", "100 Hits",
+                    "Top_Secret", "Top Secret", "TopXSecret", "Kino"});
     const struct {
         const char* typed;
         QStringList expected;
     } cases[] = {
         {"Köln", {"KÖLN 24", "Köln Live"}},
         {"koln", {"KÖLN 24", "Köln Live"}},
-        {"İstanbul", {"İstanbul Haber"}},
+        {"İstanbul", {"Istanbul", "İstanbul Haber"}},
+        {"istanbul", {"Istanbul", "İstanbul Haber"}},
+        {"ISTANBUL haber", {"İstanbul Haber"}},
         {"ŞAHIN", {"ŞAHIN", "SAHIN Film", "Şahin TV"}},
         {"şahin tv", {"Şahin TV"}},
         {"📺", {"📺 Kanal Eins"}},
