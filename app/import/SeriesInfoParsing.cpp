@@ -1,5 +1,6 @@
 #include "SeriesInfoParsing.h"
 
+#include "StreamAddress.h"
 #include "XtreamParsing.h"
 
 #include <QHash>
@@ -17,6 +18,14 @@ std::optional<qint64> numberOf(const JsonValue& value) {
         return std::isfinite(*n) ? std::optional<qint64>(qint64(std::trunc(*n))) : std::nullopt;
     const auto text = textOf(value);
     return text ? parseWholeNumber(*text) : std::nullopt;
+}
+
+// An episode's picture: fetched from the web only, never read from files.
+std::optional<QString> webImageOf(const JsonValue& value) {
+    auto address = textOf(value);
+    if (address && !isWebAddress(QByteArrayView(address->toUtf8())))
+        address.reset();
+    return address;
 }
 
 } // namespace
@@ -58,9 +67,9 @@ SeriesInfo parseSeriesInfo(const JsonValue& json, const QString& base, const QSt
             episode.title = textOf(e["title"]).value_or(QStringLiteral("Folge %1").arg(episode.episode));
             episode.url = prefix + *id + u'.' + extension;
             if (details.isObject()) {
-                episode.image = textOf(details["movie_image"]);
+                episode.image = webImageOf(details["movie_image"]);
                 if (!episode.image)
-                    episode.image = textOf(details["cover_big"]);
+                    episode.image = webImageOf(details["cover_big"]);
                 episode.duration = textOf(details["duration"]);
             }
             info.episodes.append(std::move(episode));

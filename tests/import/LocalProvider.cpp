@@ -147,10 +147,16 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
             how = misbehaviours_.value(action);
         else if (misbehaviours_.contains(QString()))
             how = misbehaviours_.value(QString());
+        // Like a real panel, every action asks for the account again; wrong credentials get the
+        // refusal instead of the catalog.
+        const bool refused = seen.path == u"/player_api.php" && !action.isEmpty() &&
+                             (username != username_ || password != password_);
         if (files_.contains(seen.path)) {
             body = files_.value(seen.path);
             file = true;
-        } else if (action.isEmpty() && accountBody_)
+        } else if (refused)
+            body = QByteArrayLiteral(R"J({"user_info":{"auth":0}})J");
+        else if (action.isEmpty() && accountBody_)
             body = *accountBody_;
         else if (bodies_.contains(action))
             body = bodies_.value(action);

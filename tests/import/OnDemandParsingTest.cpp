@@ -79,13 +79,14 @@ TEST(VodInfo, DetailsCastAndEmptiness) {
 }
 
 TEST(SeriesInfo, SeasonsNumbersTitlesAndAddresses) {
-    const SeriesInfo info =
-        parseSeriesInfo(doc(R"J({"episodes":{"2":[{"id":"21","title":"Zwei Eins"},{"id":"22"}],
-                "1":[{"id":"11","container_extension":"mkv","info":{"cover_big":"c","duration":"00:42:10"}},
-                     {"id":"13","season":"3","episode_num":"4"},{"id":"12","episode_num":5,"info":{"movie_image":"m"}},
+    const SeriesInfo info = parseSeriesInfo(
+        doc(R"J({"episodes":{"2":[{"id":"21","title":"Zwei Eins","info":{"movie_image":"file:///etc/passwd",
+                "cover_big":"http://img/21.jpg"}},{"id":"22","info":{"movie_image":"/home/u/22.png"}}],
+                "1":[{"id":"11","container_extension":"mkv","info":{"cover_big":"http://img/c.jpg","duration":"00:42:10"}},
+                     {"id":"13","season":"3","episode_num":"4"},{"id":"12","episode_num":5,"info":{"movie_image":"https://img/m.jpg"}},
                      {"title":"no id"},"junk"]}})J")
-                            .root(),
-                        QStringLiteral("http://host:8080/"), QStringLiteral("p w"), QStringLiteral("u/1"));
+            .root(),
+        QStringLiteral("http://host:8080/"), QStringLiteral("p w"), QStringLiteral("u/1"));
     QStringList shape;
     for (const Episode& e : info.episodes)
         shape << QStringLiteral("%1x%2 %3 %4").arg(e.season).arg(e.episode).arg(e.title, e.url);
@@ -94,9 +95,12 @@ TEST(SeriesInfo, SeasonsNumbersTitlesAndAddresses) {
                                   "2x1 Zwei Eins http://host:8080/series/u%2F1/p%20w/21.mp4",
                                   "2x2 Folge 2 http://host:8080/series/u%2F1/p%20w/22.mp4",
                                   "3x4 Folge 4 http://host:8080/series/u%2F1/p%20w/13.mp4"}));
-    EXPECT_EQ(info.episodes[0].image, QStringLiteral("c"));
+    EXPECT_EQ(info.episodes[0].image, QStringLiteral("http://img/c.jpg"));
     EXPECT_EQ(info.episodes[0].duration, QStringLiteral("00:42:10"));
-    EXPECT_EQ(info.episodes[1].image, QStringLiteral("m"));
+    EXPECT_EQ(info.episodes[1].image, QStringLiteral("https://img/m.jpg"));
+    // Pictures are taken from the web only: a file's address is passed over, or leaves none.
+    EXPECT_EQ(info.episodes[2].image, QStringLiteral("http://img/21.jpg"));
+    EXPECT_EQ(info.episodes[3].image, std::nullopt);
     EXPECT_EQ(info.seasons(), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(info.firstIndexOfSeason(2), 2);
     EXPECT_EQ(info.firstIndexOfSeason(9), -1);

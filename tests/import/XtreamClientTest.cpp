@@ -180,10 +180,10 @@ TEST_F(ProviderGet, LargeBodyArrivesWhole) {
     big += "{}]";
     provider.setBody(QStringLiteral("big"), big);
     const QByteArray body = koru42::test::await(providerGet(
-        playerApiAddress(provider.base(), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("big")),
+        playerApiAddress(provider.base(), QStringLiteral("user"), QStringLiteral("pass"), QStringLiteral("big")),
         30000));
     EXPECT_EQ(body.size(), big.size());
-    EXPECT_EQ(body, big);
+    EXPECT_TRUE(body == big) << "the bodies differ"; // not printed: megabytes
 }
 
 TEST(XtreamBase, Addresses) {

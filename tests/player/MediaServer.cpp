@@ -35,6 +35,27 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// One input made by one of ffmpeg's generators ("testsrc=…", "sine=…").
+QStringList generated(const QString& source) {
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
+}
+
+// H.264 quick to make and to decode.
+const QStringList& tinyVideo() {
+    static const QStringList args{QStringLiteral("-c:v"),     QStringLiteral("libx264"),
+                                  QStringLiteral("-preset"),  QStringLiteral("ultrafast"),
+                                  QStringLiteral("-tune"),    QStringLiteral("zerolatency"),
+                                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+    return args;
+}
+
+// Mono AAC at a low rate.
+const QStringList& tinyAudio() {
+    static const QStringList args{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+                                  QStringLiteral("24k"),  QStringLiteral("-ac"), QStringLiteral("1")};
+    return args;
+}
+
 TestMedia generate() {
     TestMedia media;
     QTemporaryDir dir;
@@ -45,12 +66,8 @@ TestMedia generate() {
         srt.open(QIODevice::WriteOnly);
         srt.write("1\n00:00:00,000 --> 00:03:00,000\nHallo Welt\n");
     }
-    const QStringList tiny{QStringLiteral("-c:v"),     QStringLiteral("libx264"),
-                           QStringLiteral("-preset"),  QStringLiteral("ultrafast"),
-                           QStringLiteral("-tune"),    QStringLiteral("zerolatency"),
-                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
-    const QStringList audio{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
-                            QStringLiteral("24k"),  QStringLiteral("-ac"), QStringLiteral("1")};
+    const QStringList& tiny = tinyVideo();
+    const QStringList& audio = tinyAudio();
     media.live = makeLiveStream(160, 90, 30);
     bool ok = !media.live.isEmpty();
     ok = ok &&
@@ -108,36 +125,15 @@ const TestMedia& testMedia() {
 QByteArray makeLiveStream(int width, int height, int seconds, int fps) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("live.ts"));
-    const QString picture =
-        QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4").arg(width).arg(height).arg(fps).arg(seconds);
-    const QString tone = QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds);
-    const bool ok = runFfmpeg({QStringLiteral("-f"),
-                               QStringLiteral("lavfi"),
-                               QStringLiteral("-i"),
-                               picture,
-                               QStringLiteral("-f"),
-                               QStringLiteral("lavfi"),
-                               QStringLiteral("-i"),
-                               tone,
-                               QStringLiteral("-g"),
-                               QString::number(std::max(1, fps / 2)),
-                               QStringLiteral("-c:v"),
-                               QStringLiteral("libx264"),
-                               QStringLiteral("-preset"),
-                               QStringLiteral("ultrafast"),
-                               QStringLiteral("-tune"),
-                               QStringLiteral("zerolatency"),
-                               QStringLiteral("-pix_fmt"),
-                               QStringLiteral("yuv420p"),
-                               QStringLiteral("-c:a"),
-                               QStringLiteral("aac"),
-                               QStringLiteral("-b:a"),
-                               QStringLiteral("24k"),
-                               QStringLiteral("-ac"),
-                               QStringLiteral("1"),
-                               QStringLiteral("-f"),
-                               QStringLiteral("mpegts"),
-                               path});
+    const bool ok =
+        runFfmpeg(generated(QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
+                                .arg(width)
+                                .arg(height)
+                                .arg(fps)
+                                .arg(seconds)) +
+                  generated(QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds)) +
+                  QStringList{QStringLiteral("-g"), QString::number(std::max(1, fps / 2))} + tinyVideo() +
+                  tinyAudio() + QStringList{QStringLiteral("-f"), QStringLiteral("mpegts"), path});
     return ok ? readAll(path) : QByteArray();
 }
 
@@ -145,88 +141,37 @@ QByteArray makeTwoTrackFilm(int width, int height, int seconds, int fps) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("film.mkv"));
     const QString tone = QStringLiteral("sine=frequency=%1:sample_rate=22050:duration=%2");
-    const bool ok = runFfmpeg({QStringLiteral("-f"),
-                               QStringLiteral("lavfi"),
-                               QStringLiteral("-i"),
-                               QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
-                                   .arg(width)
-                                   .arg(height)
-                                   .arg(fps)
-                                   .arg(seconds),
-                               QStringLiteral("-f"),
-                               QStringLiteral("lavfi"),
-                               QStringLiteral("-i"),
-                               tone.arg(300).arg(seconds),
-                               QStringLiteral("-f"),
-                               QStringLiteral("lavfi"),
-                               QStringLiteral("-i"),
-                               tone.arg(600).arg(seconds),
-                               QStringLiteral("-map"),
-                               QStringLiteral("0:v"),
-                               QStringLiteral("-map"),
-                               QStringLiteral("1:a"),
-                               QStringLiteral("-map"),
-                               QStringLiteral("2:a"),
-                               QStringLiteral("-g"),
-                               QString::number(std::max(1, fps / 2)),
-                               QStringLiteral("-c:v"),
-                               QStringLiteral("libx264"),
-                               QStringLiteral("-preset"),
-                               QStringLiteral("ultrafast"),
-                               QStringLiteral("-tune"),
-                               QStringLiteral("zerolatency"),
-                               QStringLiteral("-pix_fmt"),
-                               QStringLiteral("yuv420p"),
-                               QStringLiteral("-c:a"),
-                               QStringLiteral("aac"),
-                               QStringLiteral("-b:a"),
-                               QStringLiteral("24k"),
-                               QStringLiteral("-ac"),
-                               QStringLiteral("1"),
-                               QStringLiteral("-metadata:s:a:0"),
-                               QStringLiteral("language=deu"),
-                               QStringLiteral("-metadata:s:a:1"),
-                               QStringLiteral("language=eng"),
-                               path});
+    const bool ok =
+        runFfmpeg(generated(QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
+                                .arg(width)
+                                .arg(height)
+                                .arg(fps)
+                                .arg(seconds)) +
+                  generated(tone.arg(300).arg(seconds)) + generated(tone.arg(600).arg(seconds)) +
+                  QStringList{QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
+                              QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a"),
+                              QStringLiteral("-g"), QString::number(std::max(1, fps / 2))} +
+                  tinyVideo() + tinyAudio() +
+                  QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=deu"),
+                              QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=eng"), path});
     return ok ? readAll(path) : QByteArray();
 }
 
 HlsFilm makeHlsFilm(int width, int height, int seconds) {
     QTemporaryDir dir;
     const bool ok = runFfmpeg(
-        {QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("testsrc2=size=%1x%2:rate=10:duration=%3").arg(width).arg(height).arg(seconds),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("sine=frequency=440:sample_rate=8000:duration=%1").arg(seconds),
-         QStringLiteral("-c:v"),
-         QStringLiteral("libx264"),
-         QStringLiteral("-preset"),
-         QStringLiteral("ultrafast"),
-         QStringLiteral("-g"),
-         QStringLiteral("20"),
-         QStringLiteral("-sc_threshold"),
-         QStringLiteral("0"),
-         QStringLiteral("-pix_fmt"),
-         QStringLiteral("yuv420p"),
-         QStringLiteral("-c:a"),
-         QStringLiteral("aac"),
-         QStringLiteral("-b:a"),
-         QStringLiteral("24k"),
-         QStringLiteral("-ac"),
-         QStringLiteral("1"),
-         QStringLiteral("-f"),
-         QStringLiteral("hls"),
-         QStringLiteral("-hls_time"),
-         QStringLiteral("2"),
-         QStringLiteral("-hls_playlist_type"),
-         QStringLiteral("vod"),
-         QStringLiteral("-hls_segment_filename"),
-         dir.filePath(QStringLiteral("seg%d.ts")),
-         dir.filePath(QStringLiteral("film.m3u8"))});
+        generated(
+            QStringLiteral("testsrc2=size=%1x%2:rate=10:duration=%3").arg(width).arg(height).arg(seconds)) +
+        generated(QStringLiteral("sine=frequency=440:sample_rate=8000:duration=%1").arg(seconds)) +
+        QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                    QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("20"),
+                    QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p")} +
+        tinyAudio() +
+        QStringList{QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"),
+                    QStringLiteral("2"), QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
+                    QStringLiteral("-hls_segment_filename"), dir.filePath(QStringLiteral("seg%d.ts")),
+                    dir.filePath(QStringLiteral("film.m3u8"))});
     HlsFilm film;
     if (ok) {
         film.playlist = readAll(dir.filePath(QStringLiteral("film.m3u8")));
