@@ -226,6 +226,8 @@ int runBrowse(const QStringList& args) {
             std::fprintf(stderr, "koru42-bench browse: no list in %s\n", m.name);
             return 1;
         }
+        // The list of the mode before is taken down after the switch; that is not part of a fling.
+        spinUntil([] { return false; }, 500);
         stalls.start();
         const QList<double> frames = fling(screen, view, flingEntries, 600);
         const double stall = stalls.stopMs();
