@@ -40,6 +40,15 @@ QStringList generated(const QString& source) {
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
 }
 
+// ffmpeg's moving test picture.
+QStringList testPicture(int width, int height, int fps, int seconds) {
+    return generated(QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
+                         .arg(width)
+                         .arg(height)
+                         .arg(fps)
+                         .arg(seconds));
+}
+
 // H.264 quick to make and to decode.
 const QStringList& tinyVideo() {
     static const QStringList args{QStringLiteral("-c:v"),     QStringLiteral("libx264"),
@@ -126,11 +135,7 @@ QByteArray makeLiveStream(int width, int height, int seconds, int fps) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("live.ts"));
     const bool ok =
-        runFfmpeg(generated(QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
-                                .arg(width)
-                                .arg(height)
-                                .arg(fps)
-                                .arg(seconds)) +
+        runFfmpeg(testPicture(width, height, fps, seconds) +
                   generated(QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds)) +
                   QStringList{QStringLiteral("-g"), QString::number(std::max(1, fps / 2))} + tinyVideo() +
                   tinyAudio() + QStringList{QStringLiteral("-f"), QStringLiteral("mpegts"), path});
@@ -142,12 +147,8 @@ QByteArray makeTwoTrackFilm(int width, int height, int seconds, int fps) {
     const QString path = dir.filePath(QStringLiteral("film.mkv"));
     const QString tone = QStringLiteral("sine=frequency=%1:sample_rate=22050:duration=%2");
     const bool ok =
-        runFfmpeg(generated(QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
-                                .arg(width)
-                                .arg(height)
-                                .arg(fps)
-                                .arg(seconds)) +
-                  generated(tone.arg(300).arg(seconds)) + generated(tone.arg(600).arg(seconds)) +
+        runFfmpeg(testPicture(width, height, fps, seconds) + generated(tone.arg(300).arg(seconds)) +
+                  generated(tone.arg(600).arg(seconds)) +
                   QStringList{QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
                               QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a"),
                               QStringLiteral("-g"), QString::number(std::max(1, fps / 2))} +
