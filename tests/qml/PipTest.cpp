@@ -235,3 +235,46 @@ TEST(PictureInPicture, MiniPlayButtonFollowsAndTogglesTheEngine) {
     t.pip()->exit();
     EXPECT_FALSE(t.small());
 }
+
+// The brightness drag (left half, up and down) dims the picture but not the controls, and the dimming
+// goes with the picture into the small window; dragged back up, nothing dims.
+TEST(PictureInPicture, BrightnessDragDimsThePictureWhereverItIs) {
+    PipUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    t.playFilm();
+    QQuickItem* slot = t.slot();
+    const auto dragOnLeftHalf = [&](double fromY, double toY) {
+        const QPointF topLeft = slot->mapToScene(QPointF(0, 0));
+        const QPoint from = (topLeft + QPointF(slot->width() * 0.25, slot->height() * fromY)).toPoint();
+        const QPoint to = (topLeft + QPointF(slot->width() * 0.25, slot->height() * toY)).toPoint();
+        QTest::mousePress(t.ui.window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(t.ui.window, from + (to - from) * step / 10, 15);
+        QTest::mouseRelease(t.ui.window, Qt::LeftButton, {}, to);
+        t.ui.settle(60);
+    };
+    EXPECT_EQ(t.ui.item("brightnessDim"), nullptr) << "full brightness dims nothing";
+
+    // Down by 40 % of the height: half of 80 % of the height, so the level falls to about 50 %.
+    dragOnLeftHalf(0.3, 0.7);
+    QQuickItem* dim = t.ui.item("brightnessDim");
+    ASSERT_NE(dim, nullptr);
+    EXPECT_NEAR(dim->opacity(), 0.5 * 0.85, 0.1);
+    EXPECT_TRUE(t.surfaceIn(slot));
+    const double dimmed = dim->opacity();
+
+    t.pressPipButton();
+    dim = t.ui.item("brightnessDim");
+    ASSERT_NE(dim, nullptr);
+    EXPECT_DOUBLE_EQ(dim->opacity(), dimmed);
+    bool inSmallWindow = false;
+    for (QQuickItem* it = dim; it; it = it->parentItem())
+        inSmallWindow = inSmallWindow || it == t.pipView();
+    EXPECT_TRUE(inSmallWindow);
+    t.ui.key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !t.pip()->active() && t.surfaceIn(slot); }));
+
+    // All the way up: nothing dims any more.
+    dragOnLeftHalf(0.75, 0.05);
+    EXPECT_EQ(t.ui.item("brightnessDim"), nullptr);
+}

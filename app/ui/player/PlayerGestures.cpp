@@ -307,6 +307,7 @@ void PlayerGestures::dragMoved(double dx, double dy) {
             flashText_ = koru42::tr(QStringLiteral("Lautstärke")) + QLatin1Char(' ') + percent(level_);
         } else {
             gBrightnessLevel = level_;
+            emit brightnessChanged();
             flashText_ = koru42::tr(QStringLiteral("Helligkeit")) + QLatin1Char(' ') + percent(level_);
         }
         emit flashTextChanged();

@@ -26,6 +26,8 @@ class PlayerGestures : public QObject {
     Q_PROPERTY(QString flashText READ flashText NOTIFY flashTextChanged)
     Q_PROPERTY(Drag drag READ drag NOTIFY dragChanged)
     Q_PROPERTY(QString digits READ digits NOTIFY flashTextChanged)
+    // The run's brightness level (0–1); the player dims its picture by it.
+    Q_PROPERTY(double brightness READ brightnessLevel NOTIFY brightnessChanged)
 public:
     enum class Drag { None, Seek, Channel, Volume, Brightness, ListUp, FavoritesDown };
     Q_ENUM(Drag)
@@ -69,6 +71,7 @@ signals:
     void controlsVisibleChanged();
     void flashTextChanged();
     void dragChanged();
+    void brightnessChanged();
     // Requests for the playback controller and the view.
     void togglePlayRequested();
     void playRequested();

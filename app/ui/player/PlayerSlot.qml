@@ -44,7 +44,20 @@ TvFocusable {
             objectName: "videoSurface"
             anchors.fill: parent
             playback: slot.playback
+
+            // Travels with the surface into picture-in-picture.
+            Dim {
+                objectName: "brightnessDim"
+            }
         }
+    }
+    // The brightness drag dims the picture (not the controls); at the lowest level a trace of the
+    // picture stays visible.
+    component Dim: Rectangle {
+        anchors.fill: parent
+        color: Theme.black
+        opacity: (1 - gestures.brightness) * 0.85
+        visible: opacity > 0
     }
     function lendSurface(area) {
         video.parent = area
@@ -61,6 +74,8 @@ TvFocusable {
         fillMode: Image.PreserveAspectFit
         asynchronous: false
         cache: false
+
+        Dim {}
     }
 
     PlayerGestures {
