@@ -34,19 +34,15 @@ PlayerInfoModel::PlayerInfoModel(QObject* parent) : QObject(parent) {
 void PlayerInfoModel::setServices(AppServices* services) {
     if (services == services_)
         return;
-    if (playback_) {
+    if (playback_)
         disconnect(playback_, nullptr, this, nullptr);
-        disconnect(playback_->player(), nullptr, this, nullptr);
-    }
+    if (engine_)
+        disconnect(engine_, nullptr, this, nullptr);
+    engine_ = nullptr;
     services_ = services;
     playback_ = services_ ? services_->playback() : nullptr;
-    if (playback_) {
+    if (playback_)
         connect(playback_, &Playback::changed, this, &PlayerInfoModel::update);
-        connect(playback_->player(), &MpvPlayer::playbackRestarted, this, [this] {
-            if (pending_ != identity_ && settle_.isActive())
-                settle_.start(std::min(settle_.remainingTime(), kAfterPictureMs));
-        });
-    }
     Q_EMIT servicesChanged();
     // The title that plays when the panel appears is shown at once.
     pending_ =
@@ -65,6 +61,14 @@ void PlayerInfoModel::update() {
     if (pending_.isEmpty()) {
         apply();
         return;
+    }
+    // Something plays, so the engine exists; asking for it before would start one.
+    if (!engine_) {
+        engine_ = playback_->player();
+        connect(engine_, &MpvPlayer::playbackRestarted, this, [this] {
+            if (pending_ != identity_ && settle_.isActive())
+                settle_.start(std::min(settle_.remainingTime(), kAfterPictureMs));
+        });
     }
     // A zap within the wait keeps the first deadline: the panel follows within a second even while
     // the user keeps zapping.

@@ -11,6 +11,7 @@
 namespace koru42 {
 
 class AppServices;
+class MpvPlayer;
 class Playback;
 struct MediaItem;
 struct SeriesPlayback;
@@ -54,6 +55,8 @@ private:
 
     AppServices* services_ = nullptr;
     QPointer<Playback> playback_;
+    // The engine whose first pictures are watched, once something has played.
+    QPointer<MpvPlayer> engine_;
     QString identity_;
     QString pending_;
     // Runs out when the pending identity is shown: shortly after the picture is ready, or at the limit.
