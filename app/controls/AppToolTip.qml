@@ -15,6 +15,7 @@ ToolTip {
     delay: showDelay
     padding: 8
     contentItem: Text {
+        textFormat: Text.PlainText
         text: tip.text
         color: Theme.text
         font.family: Theme.fontFamily

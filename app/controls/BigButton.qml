@@ -39,6 +39,7 @@ TvFocusable {
             color: big._contentColor
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, big.width - 32 - 34)
             text: big.text

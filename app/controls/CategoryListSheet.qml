@@ -76,6 +76,7 @@ AppPopup {
         }
         Text {
             id: titleText
+            textFormat: Text.PlainText
             y: handle.height
             width: parent.width
             leftPadding: 24

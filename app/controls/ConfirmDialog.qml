@@ -34,6 +34,7 @@ AppPopup {
     contentItem: Column {
         spacing: 24
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: dialog.title
             color: Theme.text
@@ -43,6 +44,7 @@ AppPopup {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             visible: dialog.text !== ""
             width: parent.width
             text: dialog.text

@@ -45,6 +45,7 @@ Item {
 
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.margins: 12
             anchors.leftMargin: 20

@@ -31,6 +31,7 @@ TvFocusable {
         color: button.selected ? Theme.surfaceRaised : Theme.surface
     }
     Text {
+        textFormat: Text.PlainText
         visible: button.shortText !== ""
         anchors.centerIn: parent
         text: button.shortText

@@ -15,6 +15,7 @@ Rectangle {
     color: Theme.nameTileBackground
 
     Text {
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.margins: tile.compact ? 2 : 10
         text: tile.compact ? UiText.initials(tile.name) : tile.name

@@ -19,6 +19,7 @@ Item {
 
         Text {
             id: caption
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: qsTr("NEU")
             color: Theme.black

@@ -54,6 +54,7 @@ TvFocusable {
         }
         Text {
             id: caption
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, Math.min(implicitWidth, pill.width - 2 * pill._padding - (pill.icon !== "" ? 26 : 0)))
             text: pill.text

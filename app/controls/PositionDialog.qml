@@ -51,6 +51,7 @@ AppPopup {
     contentItem: Column {
         spacing: 20
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: dialog.title
             color: Theme.text

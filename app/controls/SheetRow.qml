@@ -35,6 +35,7 @@ TvFocusable {
         anchors.rightMargin: 14
         spacing: 0
         Text {
+            textFormat: Text.PlainText
             visible: row.leading !== ""
             width: Math.max(36, implicitWidth) + 8
             anchors.verticalCenter: parent.verticalCenter
@@ -44,6 +45,7 @@ TvFocusable {
             font.pixelSize: 12
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width - x - (trailingText.visible ? trailingText.implicitWidth : 0)
             anchors.verticalCenter: parent.verticalCenter
             text: row.title
@@ -56,6 +58,7 @@ TvFocusable {
         }
         Text {
             id: trailingText
+            textFormat: Text.PlainText
             visible: row.trailing !== ""
             anchors.verticalCenter: parent.verticalCenter
             text: row.trailing

@@ -4,6 +4,7 @@ import Koru42.L10n
 
 // The section title of a sheet: its German text translated, small and muted, in one line.
 Text {
+    textFormat: Text.PlainText
     // The German text; shown translated.
     property string title: ""
 

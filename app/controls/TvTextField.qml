@@ -44,6 +44,7 @@ Item {
 
     Text {
         id: caption
+        textFormat: Text.PlainText
         visible: field.label !== ""
         text: field.label
         color: Theme.textMuted
@@ -110,6 +111,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 anchors.fill: parent
                 visible: input.text === "" && field.hint !== ""
                 text: field.hint

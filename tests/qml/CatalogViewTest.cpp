@@ -488,3 +488,45 @@ TEST(CatalogView, DemoCatalogShowsInEveryTab) {
     EXPECT_EQ(hints.first().at(0).toString(),
               QStringLiteral("Zu diesem Beispiel-Eintrag gibt es kein Video. Lade eine echte Playlist."));
 }
+
+// A provider's name is shown as the characters it has: markup in it neither styles the text nor
+// loads a picture from the address it names, in tiles and in list rows alike.
+TEST(ItemsView, NamesFromTheProviderAreShownAsTyped) {
+    CatalogUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    const QString hostile =
+        QStringLiteral(R"(<img src="file:///etc/koru42-none.png" width="300" height="300"><b>Film</b>)");
+    await(t.ui.services->database()->run([hostile](SqlConnection& c) {
+        auto stmt = c.prepare("UPDATE media_items SET name = ?1 WHERE name = 'Action Film 1'");
+        stmt.bindAll(hostile);
+        stmt.step();
+    }));
+    const struct {
+        ViewMode mode;
+        const char* first;
+    } modes[] = {{ViewMode::LargeTiles, "tile0"}, {ViewMode::List, "row0"}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.first);
+        t.ui.services->settings()->setViewMode(m.mode);
+        t.open(QStringLiteral("movie"));
+        QQuickItem* screen = t.reopen(QStringLiteral("movie"));
+        QQuickItem* items = t.items(screen, screen->property("currentPage").toInt());
+        ASSERT_NE(items, nullptr);
+        QQuickItem* entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            entry = Ui::find(items, QString::fromLatin1(m.first));
+            return entry && entry->property("present").toBool();
+        }));
+        int shown = 0;
+        const auto texts = entry->findChildren<QQuickItem*>();
+        for (QQuickItem* text : texts) {
+            if (!text->inherits("QQuickText") || !text->property("text").toString().contains(u"<img"))
+                continue;
+            ++shown;
+            EXPECT_EQ(text->property("text").toString(), hostile);
+            // Markup taken as such would make room for the 300 px picture.
+            EXPECT_LT(text->implicitHeight(), 250) << text->implicitHeight();
+        }
+        EXPECT_GE(shown, 1) << "the name is shown";
+    }
+}

@@ -52,6 +52,7 @@ FocusScope {
 
     Text {
         objectName: "emptyText"
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.margins: 32
         visible: editor.source !== null && editor.source.counted && editor.count === 0
@@ -142,6 +143,7 @@ FocusScope {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: row.index + 1
                         color: Theme.primary
@@ -151,6 +153,7 @@ FocusScope {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     x: place.width + 12
                     width: removeButton.x - x - 8
                     anchors.verticalCenter: parent.verticalCenter

@@ -69,6 +69,7 @@ TvFocusable {
     }
 
     Text {
+        textFormat: Text.PlainText
         visible: tile._captioned
         y: picture.height + 5
         width: parent.width

@@ -99,6 +99,7 @@ FocusScope {
 
     Text {
         objectName: "emptyText"
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.margins: 32
         visible: view.count === 0

@@ -158,6 +158,7 @@ Item {
             Text {
                 id: hint
                 objectName: "searchHint"
+                textFormat: Text.PlainText
                 anchors.fill: parent
                 anchors.margins: 32
                 visible: view.tooShort || search.counts.all === 0
@@ -220,6 +221,7 @@ Item {
         }
         Text {
             id: chipText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: chip.text
             color: chip.selected ? Theme.textOnPrimary : Theme.text
@@ -314,6 +316,7 @@ Item {
 
                 Text {
                     objectName: "hitName"
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: hitRow.name
                     color: hitRow.hidden ? Theme.textDim : Theme.text
@@ -327,6 +330,7 @@ Item {
                     spacing: 8
                     Text {
                         objectName: "hitKind"
+                        textFormat: Text.PlainText
                         text: hitRow.kindText
                         color: hitRow.kindColor
                         font.family: Theme.fontFamily
@@ -335,6 +339,7 @@ Item {
                     }
                     Text {
                         objectName: "hitHidden"
+                        textFormat: Text.PlainText
                         visible: hitRow.hidden
                         text: qsTr("ausgeblendet")
                         color: Theme.textMuted

@@ -67,6 +67,7 @@ Item {
         }
         Text {
             objectName: "seriesName"
+            textFormat: Text.PlainText
             anchors.left: backButton.right
             anchors.leftMargin: 12
             anchors.right: parent.right
@@ -96,6 +97,7 @@ Item {
 
         Text {
             objectName: "seriesError"
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.margins: 24
             visible: series.status === "failed"

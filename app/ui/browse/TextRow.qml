@@ -41,6 +41,7 @@ TvFocusable {
 
             Text {
                 objectName: "number"
+                textFormat: Text.PlainText
                 visible: row.number !== ""
                 width: Math.max(36, implicitWidth) + 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -50,6 +51,7 @@ TvFocusable {
                 font.pixelSize: 13
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width - x - (star.visible ? star.width + 4 : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.present ? row.item.name : ""

@@ -54,6 +54,7 @@ Item {
                 color: chip.shown ? Theme.text : chip.highlighted ? Theme.surfaceFocused : Theme.surfaceSunken
                 Text {
                     id: chipText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: chip.label
                     color: chip.shown ? Theme.background : Theme.text
@@ -115,6 +116,7 @@ Item {
             }
             Text {
                 objectName: "episodeCaption"
+                textFormat: Text.PlainText
                 anchors.top: picture.bottom
                 anchors.topMargin: 6
                 width: parent.width

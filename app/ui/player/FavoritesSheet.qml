@@ -54,6 +54,7 @@ PlayerSheet {
     Text {
         id: emptyText
         objectName: "favoritesEmpty"
+        textFormat: Text.PlainText
         visible: sheet._count === 0
         y: titleText.height
         width: parent.width

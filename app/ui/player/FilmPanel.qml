@@ -34,6 +34,7 @@ Item {
 
             Text {
                 objectName: "filmName"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: film.name
                 color: Theme.text
@@ -46,6 +47,7 @@ Item {
             }
             Text {
                 objectName: "filmFacts"
+                textFormat: Text.PlainText
                 visible: text !== ""
                 topPadding: 4
                 width: parent.width
@@ -74,6 +76,7 @@ Item {
                 topPadding: 12
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     text: qsTr("SCHAUSPIELER")
                     color: Theme.textMuted
                     font.family: Theme.fontFamily
@@ -103,6 +106,7 @@ Item {
                             color: Theme.surfaceSunken
                             Text {
                                 id: castName
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: chip.modelData
                                 color: Theme.text
@@ -119,6 +123,7 @@ Item {
             }
             Text {
                 objectName: "filmDirector"
+                textFormat: Text.PlainText
                 visible: film.director !== ""
                 topPadding: 12
                 width: parent.width
@@ -130,6 +135,7 @@ Item {
             }
             Text {
                 objectName: "filmDescription"
+                textFormat: Text.PlainText
                 visible: text !== ""
                 topPadding: 12
                 width: parent.width
@@ -142,6 +148,7 @@ Item {
             }
             Text {
                 objectName: "filmNothingKnown"
+                textFormat: Text.PlainText
                 visible: film.nothingKnown
                 topPadding: 12
                 width: parent.width

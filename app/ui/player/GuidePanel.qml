@@ -70,6 +70,7 @@ Item {
                     Text {
                         id: slotText
                         objectName: "guideSlot"
+                        textFormat: Text.PlainText
                         text: card.modelData.slot
                         color: card.onNow ? Theme.primary : Theme.textMuted
                         font.family: Theme.fontFamily
@@ -77,6 +78,7 @@ Item {
                     }
                     Text {
                         objectName: "guideNow"
+                        textFormat: Text.PlainText
                         visible: card.onNow
                         anchors.baseline: slotText.baseline
                         text: qsTr("JETZT")
@@ -88,6 +90,7 @@ Item {
                 }
                 Text {
                     objectName: "guideTitle"
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: card.modelData.title
                     color: Theme.text
@@ -113,6 +116,7 @@ Item {
                 }
                 Text {
                     objectName: "guideDescription"
+                    textFormat: Text.PlainText
                     visible: card.onNow && text !== ""
                     width: parent.width
                     text: card.modelData.description

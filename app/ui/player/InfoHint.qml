@@ -8,6 +8,7 @@ Item {
 
     Text {
         objectName: "infoHintText"
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.margins: 16
         text: hint.text

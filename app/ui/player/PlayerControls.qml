@@ -55,6 +55,7 @@ Item {
             onActivated: controls.fullscreenToggled()
         }
         Text {
+            textFormat: Text.PlainText
             width: top.width - (controls.fullscreen ? 48 : 0) - (star.visible ? star.width + 8 : 0)
             anchors.verticalCenter: parent.verticalCenter
             text: controls.playback ? controls.playback.title : ""
@@ -114,6 +115,7 @@ Item {
                 color: Theme.kindLive
                 Text {
                     id: liveText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: qsTr("LIVE")
                     color: Theme.white

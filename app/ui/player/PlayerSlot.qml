@@ -178,6 +178,7 @@ TvFocusable {
         property alias weight: pillText.font.weight
         Text {
             id: pillText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: parent.width - 28
             color: Theme.white
@@ -236,6 +237,7 @@ TvFocusable {
             color: Theme.textDim
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Tippe auf einen Sender oder Film")
             color: Theme.textDim

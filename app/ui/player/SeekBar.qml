@@ -17,6 +17,7 @@ Item {
 
     Text {
         id: positionText
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: UiText.formatPosition(slider.pressed ? slider.value : bar.positionMs)
         color: Theme.white
@@ -65,6 +66,7 @@ Item {
     }
     Text {
         id: durationText
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: UiText.formatPosition(bar.durationMs)

@@ -86,6 +86,7 @@ AppPopup {
             }
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: sheet.title
             color: Theme.textMuted

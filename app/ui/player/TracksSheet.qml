@@ -39,6 +39,7 @@ PlayerSheet {
             }
             Text {
                 objectName: "singleTrackText"
+                textFormat: Text.PlainText
                 visible: choices.audio.length === 0
                 x: 16
                 width: parent.width - 32

@@ -56,6 +56,7 @@ FocusScope {
 
     Text {
         objectName: "emptyText"
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.margins: 32
         visible: page.empty
@@ -137,6 +138,7 @@ FocusScope {
                         height: parent.height
                         Text {
                             objectName: "number"
+                            textFormat: Text.PlainText
                             visible: page.numbered
                             width: Math.max(36, implicitWidth + 8)
                             anchors.verticalCenter: parent.verticalCenter
@@ -146,6 +148,7 @@ FocusScope {
                             font.pixelSize: 12
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: Math.min(implicitWidth, parent.width - x - (badge.visible ? badge.width : 0))
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.name
@@ -256,6 +259,7 @@ FocusScope {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: row.index + 1
                             color: Theme.primary
@@ -269,6 +273,7 @@ FocusScope {
                         width: handle.x - x - 8
                         height: parent.height
                         Text {
+                            textFormat: Text.PlainText
                             width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width : 0))
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.name

@@ -13,6 +13,7 @@ Column {
     spacing: 1
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: title.text
         color: Theme.text
@@ -24,6 +25,7 @@ Column {
     }
     Text {
         objectName: "countLine"
+        textFormat: Text.PlainText
         width: parent.width
         visible: text !== ""
         text: title.count ? title.count.text : ""

@@ -65,6 +65,7 @@ AppPopup {
             color: Theme.text
         }
         Text {
+            textFormat: Text.PlainText
             anchors.left: glyph.right
             anchors.leftMargin: 14
             anchors.verticalCenter: parent.verticalCenter
@@ -80,6 +81,7 @@ AppPopup {
         spacing: 6
         Text {
             objectName: "actionSheetHeading"
+            textFormat: Text.PlainText
             width: parent.width
             leftPadding: 8
             bottomPadding: 8

@@ -103,6 +103,7 @@ Item {
 
                 Text {
                     objectName: "editorTitle"
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: editorState.editing ? qsTr("Playlist bearbeiten") : qsTr("Playlist hinzufügen")
                     color: Theme.text
@@ -116,6 +117,7 @@ Item {
                     width: parent.width
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         text: qsTr("ART")
                         color: Theme.textMuted
                         font.family: Theme.fontFamily
@@ -243,6 +245,7 @@ Item {
                     Text {
                         id: statusText
                         objectName: "statusText"
+                        textFormat: Text.PlainText
                         anchors.left: indicator.right
                         anchors.leftMargin: 12
                         anchors.right: parent.right
@@ -258,6 +261,7 @@ Item {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: qsTr("Die Zugangsdaten bleiben nur auf diesem Gerät gespeichert.")
                     color: Theme.textDim

@@ -34,6 +34,7 @@ TvFocusable {
         color: Theme.primary
     }
     Text {
+        textFormat: Text.PlainText
         anchors.left: lead.right
         anchors.leftMargin: 14
         anchors.right: trail.visible ? trail.left : parent.right

@@ -102,6 +102,7 @@ Item {
     }
 
     component Caption: Text {
+        textFormat: Text.PlainText
         topPadding: 12
         color: Theme.textMuted
         font.family: Theme.fontFamily
@@ -130,6 +131,7 @@ Item {
 
             Text {
                 objectName: "settingsTitle"
+                textFormat: Text.PlainText
                 text: qsTr("Einstellungen")
                 color: Theme.text
                 font.family: Theme.fontFamily
@@ -140,6 +142,7 @@ Item {
             Caption { text: qsTr("PLAYLISTS") }
             Text {
                 objectName: "demoNote"
+                textFormat: Text.PlainText
                 visible: settings.loaded && settings.playlists.length === 0
                 width: parent.width
                 text: qsTr("Noch keine Playlist – zu sehen sind Demo-Daten. Füge deine Xtream-Zugangsdaten oder einen M3U-Link hinzu.")
@@ -284,6 +287,7 @@ Item {
             }
             Text {
                 objectName: "reloadProgressText"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 width: progressDialog.availableWidth - 44
                 text: settings.progressText

@@ -66,6 +66,7 @@ Row {
             y: -2
             color: Theme.error
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "!"
                 color: Theme.white

@@ -28,6 +28,7 @@ Window {
         spacing: 16
 
         Text {
+            textFormat: Text.PlainText
             text: "KORU42 kann nicht starten"
             color: Theme.error
             font.family: Theme.fontFamily
@@ -35,6 +36,7 @@ Window {
             font.bold: true
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: errorWindow.message
             color: Theme.text
@@ -57,6 +59,7 @@ Window {
 
             Text {
                 id: quitLabel
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: qsTr("Beenden")
                 color: Theme.textOnPrimary

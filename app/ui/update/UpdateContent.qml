@@ -48,6 +48,7 @@ Column {
         }
         Text {
             objectName: "title"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - titleGlyph.width - parent.spacing
             wrapMode: Text.Wrap
@@ -68,6 +69,7 @@ Column {
     }
     Text {
         objectName: "notes"
+        textFormat: Text.PlainText
         visible: root.notes !== ""
         width: parent.width
         wrapMode: Text.Wrap
@@ -145,6 +147,7 @@ Column {
         }
         Text {
             objectName: "progressText"
+            textFormat: Text.PlainText
             text: L10n.fill(qsTr("Lade herunter … {p} %"), {p: Math.round(root.share * 100)})
             color: Theme.textMuted
             font.family: Theme.fontFamily
@@ -159,6 +162,7 @@ Column {
     }
     Text {
         objectName: "failure"
+        textFormat: Text.PlainText
         visible: panelState.failure !== ""
         width: parent.width
         wrapMode: Text.Wrap
