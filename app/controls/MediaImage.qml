@@ -15,8 +15,10 @@ Item {
     property bool logo: false
     property real radius: 0
     property real fontSize: 13
-    // While true a new address waits (with the name tile shown) and a shown picture stays: lists
-    // hold their pictures while scrolling fast, so that entries flying past ask for none.
+    // While true a new address waits (with a bare name tile) and a shown picture stays: lists hold
+    // their pictures while scrolling fast, so that entries flying past ask for none. The name waits
+    // too: nobody reads it at that speed, and laying out the names of every tile that flies past
+    // took most of the frame.
     property bool hold: false
 
     property var _shownUrl: null
@@ -36,7 +38,7 @@ Item {
         objectName: "nameTile"
         anchors.fill: parent
         visible: !media.ready
-        name: media.name
+        name: media.hold ? "" : media.name
         fontSize: media.fontSize
         radius: media.radius
     }
