@@ -142,6 +142,12 @@ void printJsonLine(const QJsonObject& object) {
     std::fflush(stdout);
 }
 
+int positiveOption(const QCommandLineParser& parser, const QString& name) {
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
 bool spinUntil(const std::function<bool()>& done, int limitMs) {
     QElapsedTimer clock;
     clock.start();

@@ -20,6 +20,9 @@ std::optional<int> parseArguments(QCommandLineParser& parser, const QStringList&
 // Reports a bad option value on stderr, with the subcommand's help, and returns exit code 2.
 int usageError(const QCommandLineParser& parser, const QString& message);
 
+// The option's value as a number of at least 1; 0 when it is not one.
+int positiveOption(const QCommandLineParser& parser, const QString& name);
+
 // Milliseconds since the timer started, with sub-millisecond resolution.
 double elapsedMs(const QElapsedTimer& timer);
 

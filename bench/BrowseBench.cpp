@@ -151,8 +151,8 @@ int runBrowse(const QStringList& args) {
     shape.entries = parser.value(QStringLiteral("size")).toInt(&ok);
     if (!ok || shape.entries < 10000)
         return usageError(parser, QStringLiteral("--size takes a number of at least 10000"));
-    const int runs = parser.value(QStringLiteral("runs")).toInt(&ok);
-    if (!ok || runs < 1)
+    const int runs = positiveOption(parser, QStringLiteral("runs"));
+    if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));
     const int flingEntries = parser.value(QStringLiteral("fling")).toInt(&ok);
     if (!ok || (flingEntries != 0 && flingEntries < 100))

@@ -75,8 +75,8 @@ int runEditor(const QStringList& args) {
     if (!size)
         return usageError(parser, QStringLiteral("--size takes 10k, 100k, 300k or a count"));
     bool ok = false;
-    const int runs = parser.value(QStringLiteral("runs")).toInt(&ok);
-    if (!ok || runs < 1)
+    const int runs = positiveOption(parser, QStringLiteral("runs"));
+    if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));
 
     GeneratorOptions options;

@@ -127,8 +127,8 @@ int runOverlay(const QStringList& args) {
     if (auto exit = parseArguments(parser, args))
         return *exit;
     bool ok = false;
-    const int runs = parser.value(QStringLiteral("runs")).toInt(&ok);
-    if (!ok || runs < 1)
+    const int runs = positiveOption(parser, QStringLiteral("runs"));
+    if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const int width = size.value(0).toInt(), height = size.value(1).toInt();

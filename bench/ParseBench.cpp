@@ -32,8 +32,8 @@ int runParse(const QStringList& args) {
     if (auto exit = parseArguments(parser, args))
         return *exit;
     bool ok = false;
-    const int runs = parser.value(QStringLiteral("runs")).toInt(&ok);
-    if (!ok || runs < 1)
+    const int runs = positiveOption(parser, QStringLiteral("runs"));
+    if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));
     if (!parser.isSet(QStringLiteral("m3u")) && !parser.isSet(QStringLiteral("xtream-streams")))
         return usageError(parser, QStringLiteral("give --m3u or --xtream-streams"));

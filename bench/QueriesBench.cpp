@@ -82,8 +82,8 @@ int runQueries(const QStringList& args) {
     shape.entries = parser.value(QStringLiteral("size")).toInt(&ok);
     if (!ok || shape.entries < 10000)
         return usageError(parser, QStringLiteral("--size takes a number of at least 10000"));
-    const int runs = parser.value(QStringLiteral("runs")).toInt(&ok);
-    if (!ok || runs < 1)
+    const int runs = positiveOption(parser, QStringLiteral("runs"));
+    if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));
 
     const bool fresh = parser.isSet(QStringLiteral("rebuild")) || !QFile::exists(path);

@@ -50,8 +50,8 @@ int runStartup(const QStringList& args) {
     if (path.isEmpty())
         return usageError(parser, QStringLiteral("--db is required"));
     bool ok = false;
-    const int runs = parser.value(QStringLiteral("runs")).toInt(&ok);
-    if (!ok || runs < 1)
+    const int runs = positiveOption(parser, QStringLiteral("runs"));
+    if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));
 
     QList<double> open;

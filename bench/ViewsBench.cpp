@@ -57,8 +57,8 @@ int runViews(const QStringList& args) {
     if (auto exit = parseArguments(parser, args))
         return *exit;
     bool ok = false;
-    const int runs = parser.value(QStringLiteral("runs")).toInt(&ok);
-    if (!ok || runs < 1)
+    const int runs = positiveOption(parser, QStringLiteral("runs"));
+    if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return usageError(parser,
