@@ -840,6 +840,8 @@ TEST(Journey, AddAnM3uListAndPlayByMouse) {
     ASSERT_TRUE(waitUntil([&] { return j.item("editorTitle") == nullptr; }, 20000))
         << j.text("statusText").toStdString();
     EXPECT_EQ(j.settingsMessage(), QStringLiteral("Geladen: 300 Sender · 0 Filme · 0 Serien"));
+    // The playlist's row follows the store's announcement, which may come after the editor closed.
+    ASSERT_TRUE(waitUntil([&] { return j.item("playlistRow0") != nullptr; }));
     EXPECT_EQ(j.item("playlistRow0")->property("title").toString(), QStringLiteral("Meine Liste"));
     j.shot(QStringLiteral("playlist"));
 
