@@ -172,6 +172,10 @@ std::optional<MediaItem> PagedItems::itemAt(int index) {
     const int offset = index % kPageSize;
     auto cached = pages_.constFind(page);
     if (cached != pages_.cend()) {
+        // A read in a page's later half asks for the next page, in its earlier half for the previous
+        // one. In a steady scroll the page is then there before its rows come into view: they are
+        // bound once with their entries, not first as loading boxes and again when it arrives.
+        loadNeighbour(offset >= kPageSize / 2 ? page + 1 : page - 1);
         if (offset < cached->size())
             return cached->at(offset);
         return std::nullopt;
@@ -195,6 +199,12 @@ void PagedItems::load(int page) {
             if (self)
                 self->pageFailed(page, error);
         });
+}
+
+void PagedItems::loadNeighbour(int page) {
+    if (page < 0 || !count_ || page * kPageSize >= *count_ || pages_.contains(page))
+        return;
+    load(page);
 }
 
 void PagedItems::pageArrived(int page, QList<MediaItem> rows) {

@@ -109,6 +109,7 @@ public:
 
 private:
     void load(int page);
+    void loadNeighbour(int page);
     void pageArrived(int page, QList<MediaItem> rows);
     void pageFailed(int page, const QString& error);
     void evictFarFrom(int page);

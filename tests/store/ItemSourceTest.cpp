@@ -284,6 +284,34 @@ TEST(PagedItems, ArrivingPageAnnouncesExactlyItsRows) {
     }
 }
 
+TEST(PagedItems, ReadsInEitherHalfOfALoadedPageAskForTheNeighbourOnThatSide) {
+    constexpr int size = PagedItems::kPageSize;
+    PagedStore store(9 * size); // pages 0 to 8
+    PagedItems source(store.fetcher());
+    source.init();
+    ASSERT_TRUE(waitUntil([&] { return source.count().has_value(); }));
+    ASSERT_TRUE(loadPage(source, 3));
+    const int start = 3 * size;
+
+    source.itemAt(start + size / 2 - 1);
+    EXPECT_EQ(store.pageOffsets, (QList<int>{3 * size, 2 * size}));
+    source.itemAt(start + size / 2);
+    source.itemAt(start + size - 1);
+    EXPECT_EQ(store.pageOffsets, (QList<int>{3 * size, 2 * size, 4 * size}))
+        << "a pending page is asked for once";
+    ASSERT_TRUE(waitUntil([&] { return source.cachedPages() == QList<int>{2, 3, 4}; }));
+    source.itemAt(start + 1);
+    EXPECT_EQ(store.pageOffsets.size(), 3) << "a loaded neighbour is not asked for again";
+
+    // No neighbour before the first page or past the last.
+    ASSERT_TRUE(loadPage(source, 0));
+    ASSERT_TRUE(loadPage(source, 8));
+    store.pageOffsets.clear();
+    source.itemAt(0);
+    source.itemAt(9 * size - 1);
+    EXPECT_EQ(store.pageOffsets, QList<int>{});
+}
+
 TEST(PagedItems, RowsReadByTheViewLoadTheirPageAndThenShowTheEntry) {
     PagedStore store(300);
     PagedItems source(store.fetcher());

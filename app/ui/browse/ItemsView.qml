@@ -144,7 +144,10 @@ FocusScope {
             focus: true
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
-            cacheBuffer: 400
+            // At rest, rows two screens ahead are built in idle moments; a fast scroll shrinks the
+            // margin, and the rows built ahead go to the reuse pool, so the scroll's first frames
+            // reuse rows instead of building them while the user waits.
+            cacheBuffer: view.scrollingFast ? 400 : Math.max(400, 2 * height)
             reuseItems: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
