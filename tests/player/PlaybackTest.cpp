@@ -18,6 +18,27 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Watches the files the engine opens. It, not the server's request count, tells whether a stream
+// was opened again: the reader may ask for the same stream once more on its own (a transport
+// stream's length is probed at its end).
+class OpenedFiles {
+public:
+    explicit OpenedFiles(MpvPlayer* player) : loads_(player, &MpvPlayer::fileLoaded) {}
+    // Waits for the file being opened now, then counts from zero.
+    [[nodiscard]] bool settle() {
+        const bool opened = waitUntil([&] { return loads_.count() > 0; });
+        loads_.clear();
+        return opened;
+    }
+    // True when nothing was opened since settle() and nothing is within a moment.
+    bool noneOpened() {
+        return !waitUntil([&] { return loads_.count() > 0; }, 400);
+    }
+
+private:
+    QSignalSpy loads_;
+};
+
 // No picture and no sound are needed here; everything else is the real engine.
 class PlaybackTest : public ::testing::Test {
 protected:
@@ -50,13 +71,13 @@ TEST_F(PlaybackTest, ZappingWrapsAtBothEndsAndSendsOnlyOurUserAgent) {
 }
 
 TEST_F(PlaybackTest, SingleChannelListDoesNotZap) {
+    OpenedFiles opened(f.playback().player());
     await(f.playback().playLive(f.item(QStringLiteral("live|solo")),
                                 LiveContext{2, SortMode::Provider, 0, 1, false}));
-    ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(QStringLiteral("/live/solo.ts")) > 0; }));
-    const int before = int(f.server.requests().size());
+    ASSERT_TRUE(opened.settle());
     await(f.playback().switchChannel(+1));
     EXPECT_EQ(playingName(), QStringLiteral("Solo"));
-    EXPECT_EQ(f.server.requests().size(), before);
+    EXPECT_TRUE(opened.noneOpened());
 }
 
 TEST_F(PlaybackTest, ZappingInFavouritesFollowsTheirOrderAndRemembersTheContext) {
@@ -173,16 +194,16 @@ TEST_F(PlaybackTest, ZappingStepsFromThePlayingChannelInTheListAsItIsNow) {
         const LiveContext started =
             c.favorites ? LiveContext{std::nullopt, SortMode::Provider, c.playing - 1, 4, true}
                         : LiveContext{1, SortMode::Provider, c.playing, 10, false};
+        OpenedFiles opened(g.playback().player());
         await(g.playback().playLive(g.item(QStringLiteral("live|c%1").arg(c.playing)), started));
-        ASSERT_TRUE(waitUntil([&] { return g.server.requestCount(g.livePath(c.playing)) > 0; }));
+        ASSERT_TRUE(opened.settle());
         c.change(g);
-        const qsizetype requests = g.server.requests().size();
 
         await(g.playback().switchChannel(c.delta));
         const int now = c.expected.value_or(c.playing);
         EXPECT_EQ(g.playback().item()->name, QStringLiteral("Kanal %1").arg(now));
         if (!c.expected) {
-            EXPECT_EQ(g.server.requests().size(), requests);
+            EXPECT_TRUE(opened.noneOpened());
         } else {
             EXPECT_EQ(g.playback().live()->index, c.expectedIndex);
             EXPECT_EQ(g.playback().live()->favorites, c.favorites);
@@ -195,15 +216,15 @@ TEST_F(PlaybackTest, ZappingStepsFromThePlayingChannelInTheListAsItIsNow) {
 TEST_F(PlaybackTest, ChannelNumberCountsPlacesInTheListAsItIsNow) {
     for (int n : {1, 2, 3, 4})
         await(f.db().userLists().toggleFavorite(f.item(QStringLiteral("live|c%1").arg(n))));
+    OpenedFiles opened(f.playback().player());
     await(f.playback().playLive(f.item(QStringLiteral("live|c2")),
                                 LiveContext{std::nullopt, SortMode::Provider, 1, 4, true}));
-    ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(f.livePath(2)) > 0; }));
+    ASSERT_TRUE(opened.settle());
     unfavorite(f, 1);
 
     // Kanal 2 is first now: its number does not reopen it, and the list has three places.
-    const int opened = f.server.requestCount(f.livePath(2));
     EXPECT_TRUE(await(f.playback().playChannelNumber(1)));
-    EXPECT_EQ(f.server.requestCount(f.livePath(2)), opened);
+    EXPECT_TRUE(opened.noneOpened()) << "Kanal 2 was opened again";
     EXPECT_FALSE(await(f.playback().playChannelNumber(4)));
     EXPECT_TRUE(await(f.playback().playChannelNumber(3)));
     EXPECT_EQ(playingName(), QStringLiteral("Kanal 4"));
@@ -211,15 +232,15 @@ TEST_F(PlaybackTest, ChannelNumberCountsPlacesInTheListAsItIsNow) {
 }
 
 TEST_F(PlaybackTest, ChannelNumbersArePlacesInTheCurrentList) {
+    OpenedFiles opened(f.playback().player());
     await(f.playback().playLive(f.item(QStringLiteral("live|c3")), news(3)));
-    ASSERT_TRUE(waitUntil([&] { return f.server.requestCount(f.livePath(3)) > 0; }));
+    ASSERT_TRUE(opened.settle());
     EXPECT_FALSE(await(f.playback().playChannelNumber(0)));
     EXPECT_FALSE(await(f.playback().playChannelNumber(11)));
     EXPECT_EQ(playingName(), QStringLiteral("Kanal 3"));
 
-    const int opened = f.server.requestCount(f.livePath(3));
     EXPECT_TRUE(await(f.playback().playChannelNumber(4)));
-    EXPECT_EQ(f.server.requestCount(f.livePath(3)), opened);
+    EXPECT_TRUE(opened.noneOpened()) << "Kanal 3 was opened again";
 
     EXPECT_TRUE(await(f.playback().playChannelNumber(10)));
     EXPECT_EQ(playingName(), QStringLiteral("Kanal 9"));
