@@ -74,7 +74,6 @@ int runEditor(const QStringList& args) {
     const auto size = CatalogGenerator::parseSize(parser.value(QStringLiteral("size")));
     if (!size)
         return usageError(parser, QStringLiteral("--size takes 10k, 100k, 300k or a count"));
-    bool ok = false;
     const int runs = positiveOption(parser, QStringLiteral("runs"));
     if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));

@@ -31,7 +31,6 @@ int runParse(const QStringList& args) {
                       QStringLiteral("N"), QStringLiteral("5")});
     if (auto exit = parseArguments(parser, args))
         return *exit;
-    bool ok = false;
     const int runs = positiveOption(parser, QStringLiteral("runs"));
     if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));

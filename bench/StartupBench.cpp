@@ -49,7 +49,6 @@ int runStartup(const QStringList& args) {
     const QString path = parser.value(QStringLiteral("db"));
     if (path.isEmpty())
         return usageError(parser, QStringLiteral("--db is required"));
-    bool ok = false;
     const int runs = positiveOption(parser, QStringLiteral("runs"));
     if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));

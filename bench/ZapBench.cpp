@@ -40,7 +40,6 @@ int runZap(const QStringList& args) {
                       QStringLiteral("NAME=VALUE")});
     if (auto exit = parseArguments(parser, args))
         return *exit;
-    bool ok = false;
     const int runs = positiveOption(parser, QStringLiteral("runs"));
     if (runs < 1)
         return usageError(parser, QStringLiteral("--runs takes a positive number"));
