@@ -62,9 +62,14 @@ QCoro::Task<void> appMain(ServicesSlot running) {
         showStartupError(QString::fromUtf8(error.what()));
         co_return;
     }
-    ServiceScope::setInstance(services);
     *running = services;
+    showMainWindow(services);
+}
 
+} // namespace
+
+void showMainWindow(AppServices* services) {
+    ServiceScope::setInstance(services);
     auto* engine = createEngine();
     closeOnQuit(services, engine);
     engine->load(QUrl(QStringLiteral("qrc:/Koru42/Shell/Main.qml")));
@@ -73,8 +78,6 @@ QCoro::Task<void> appMain(ServicesSlot running) {
         QCoreApplication::exit(1);
     }
 }
-
-} // namespace
 
 ServicesSlot quitWithTheSystem() {
     // Ended by the system (logout, kill, a service manager): the same quit as the power button, so the

@@ -26,4 +26,8 @@ using ServicesSlot = std::shared_ptr<QPointer<AppServices>>;
 ServicesSlot quitWithTheSystem();
 void closeOnQuit(AppServices* services, QObject* engine);
 
+// Shows the main window over started services. Every way out of the window (Escape at the top, its
+// close button, Alt+F4, the power button) goes through the services' quit, like the system's request.
+void showMainWindow(AppServices* services);
+
 } // namespace koru42

@@ -92,6 +92,10 @@ int AppServices::catalogChanged() {
 }
 
 void AppServices::quit() {
+    // Once: a second way out while playback stops (another Escape, the window's close) changes nothing.
+    if (quitting_)
+        return;
+    quitting_ = true;
     stopAndQuit();
 }
 

@@ -107,6 +107,7 @@ private:
     mutable std::unique_ptr<PipController> pip_;
     int catalogRevision_ = 0;
     bool storeReadOnly_ = false;
+    bool quitting_ = false;
 };
 
 // Where the interface finds the container: a QML singleton carrying the one instance.

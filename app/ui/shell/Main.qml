@@ -27,6 +27,13 @@ Window {
     color: Theme.background
     visible: true
 
+    // The close button, Alt+F4 and the session's end close the window: the program ends the one way
+    // that stops playback first, so a film resumes where it was. The window stays until then.
+    onClosing: (close) => {
+        close.accepted = false
+        appWindow.services.quit()
+    }
+
     // Escape and the browser-back key mean "back" everywhere: the topmost sheet or dialog closes,
     // else the shell handles it.
     function backIntent() {
@@ -197,7 +204,7 @@ Window {
                 height: normalUi.contentHeight
                 // Under a full-screen page neither keys, arrows nor the pointer may reach it.
                 visible: pageLayer.depth === 0
-                onLeaveRequested: Qt.quit()
+                onLeaveRequested: appWindow.services.quit()
             }
 
             Item {
