@@ -6,7 +6,12 @@ namespace koru42 {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kSchemes{"http", "https", "rtmp", "rtmps", "rtsp", "udp", "rtp"};
+// Every network protocol the engine opens a stream with: the RTMP family (plain, TLS, tunnelled over
+// HTTP, encrypted), RTSP with and without TLS, MMS (mms:// is read as MMS over HTTP), SRT and the
+// multicast forms. None of them reads this machine's files.
+constexpr std::array<std::string_view, 16> kSchemes{"http",  "https",  "rtmp", "rtmps", "rtmpt", "rtmpts",
+                                                    "rtmpe", "rtmpte", "rtsp", "rtsps", "mms",   "mmsh",
+                                                    "mmst",  "srt",    "udp",  "rtp"};
 
 bool isSchemeChar(char c, bool first) {
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -7,8 +7,8 @@
 
 namespace koru42 {
 
-// The schemes a provider's stream address may use: web streams, RTMP, RTSP and the multicast forms of
-// operator lists. Everything else (files, plain paths, data:, and the engine's own sources such as
+// The schemes a provider's stream address may use: web streams, RTMP, RTSP, MMS, SRT and the multicast
+// forms of operator lists. Everything else (files, plain paths, data:, and the engine's own sources such as
 // edl:// or av://) would let a list make the player read or build something on this machine.
 const QStringList& allowedStreamSchemes();
 

@@ -17,10 +17,24 @@
 namespace koru42 {
 
 QString ImportSummary::describe() const {
-    return tr(QStringLiteral("{live} Sender · {movies} Filme · {series} Serien"),
-              {{QStringLiteral("live"), QString::number(live)},
-               {QStringLiteral("movies"), QString::number(movies)},
-               {QStringLiteral("series"), QString::number(series)}});
+    QString text = tr(QStringLiteral("{live} Sender · {movies} Filme · {series} Serien"),
+                      {{QStringLiteral("live"), QString::number(live)},
+                       {QStringLiteral("movies"), QString::number(movies)},
+                       {QStringLiteral("series"), QString::number(series)}});
+    if (refused > 0)
+        text += QStringLiteral(" · ") + tr(QStringLiteral("{n} Einträge ohne Netzwerkadresse übersprungen"),
+                                           {{QStringLiteral("n"), groupThousands(refused)}});
+    for (const XtreamKind& kind : kXtreamKinds) {
+        if (!unreadable.contains(kind.kind))
+            continue;
+        const TrParams what{{QStringLiteral("what"), tr(QString::fromUtf8(kind.label))}};
+        text +=
+            QStringLiteral(" · ") +
+            (reimport
+                 ? tr(QStringLiteral("{what}: unverändert – die Antwort des Servers war unlesbar"), what)
+                 : tr(QStringLiteral("{what}: unvollständig – die Antwort des Servers war unlesbar"), what));
+    }
+    return text;
 }
 
 QString groupThousands(qint64 n) {
@@ -36,7 +50,8 @@ QString groupThousands(qint64 n) {
 }
 
 ImportSummary CatalogImporter::summarize(qint64 playlistId, const ParsedCatalog& catalog) {
-    ImportSummary summary{playlistId, 0, 0, 0};
+    ImportSummary summary;
+    summary.playlistId = playlistId;
     for (const ParsedItem& item : catalog.items) {
         if (isSeparatorName(item.name.view()))
             continue;
@@ -167,24 +182,36 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Prog
         download.reset();
         if (k + 1 < std::size(kXtreamKinds))
             download = xtreamPartDownload(base, config.username, config.password, kXtreamKinds[k + 1]);
-        auto [categories, items] = co_await parsing;
-        catalog.categories += categories;
-        report(onProgress,
-               tr(QStringLiteral("{what}: {n} gefunden"),
-                  {{QStringLiteral("what"), label}, {QStringLiteral("n"), groupThousands(items.size())}}));
-        catalog.items.append(std::move(items));
+        XtreamPart part = co_await parsing;
+        // What an unreadable kind brought (entries without their categories, say) is kept for a first
+        // import; a re-import keeps the stored kind instead (saveCatalog).
+        if (!part.readable)
+            catalog.unreadableKinds.append(kind.kind);
+        report(onProgress, part.readable ? tr(QStringLiteral("{what}: {n} gefunden"),
+                                              {{QStringLiteral("what"), label},
+                                               {QStringLiteral("n"), groupThousands(part.items.size())}})
+                                         : tr(QStringLiteral("{what}: die Antwort des Servers ist unlesbar"),
+                                              {{QStringLiteral("what"), label}}));
+        catalog.categories += part.categories;
+        catalog.items.append(std::move(part.items));
         if (k + 1 < std::size(kXtreamKinds)) {
             const QString next = tr(QString::fromUtf8(kXtreamKinds[k + 1].label));
             report(onProgress, tr(QStringLiteral("Lade {what} …"), {{QStringLiteral("what"), next}}));
         }
     }
+    // Not one readable answer: this is no catalog, and no store work is done.
+    if (catalog.items.isEmpty() && catalog.unreadableKinds.size() == qsizetype(std::size(kXtreamKinds)))
+        throw ImportException(
+            tr(QStringLiteral("Keine gültige Antwort – ist das wirklich ein Xtream-Server?")));
     co_return catalog;
 }
 
 QCoro::Task<ImportSummary> CatalogImporter::importParsed(SourceConfig config, ParsedCatalog catalog,
                                                          Progress onProgress,
                                                          std::optional<qint64> playlistId) {
-    if (catalog.items.isEmpty())
+    // A re-import that keeps an unreadable kind still has that kind's entries.
+    const bool keepsSome = playlistId && !catalog.unreadableKinds.isEmpty();
+    if (catalog.items.isEmpty() && !keepsSome)
         throw ImportException(
             tr(QStringLiteral("Die Playlist ist leer – keine Sender, Filme oder Serien gefunden.")));
     if (onProgress)
@@ -197,6 +224,20 @@ QCoro::Task<ImportSummary> CatalogImporter::importParsed(SourceConfig config, Pa
     const qint64 id = co_await saving;
     ImportSummary summary = co_await counting;
     summary.playlistId = id;
+    summary.refused = catalog.refusedAddresses;
+    summary.unreadable = catalog.unreadableKinds;
+    summary.reimport = playlistId.has_value();
+    if (summary.reimport && !summary.unreadable.isEmpty()) {
+        // The kept kinds count what the store still holds of them.
+        auto reading = database_.run([id](SqlConnection& c) { return ops::entryCountsByKind(c, id); });
+        const std::array<qint64, 3> stored = co_await reading;
+        for (const MediaKind kind : summary.unreadable) {
+            qint64* count = kind == MediaKind::live    ? &summary.live
+                            : kind == MediaKind::movie ? &summary.movies
+                                                       : &summary.series;
+            *count = stored[size_t(kind)];
+        }
+    }
     co_return summary;
 }
 

@@ -21,6 +21,11 @@ struct ImportSummary {
     qint64 live = 0;
     qint64 movies = 0;
     qint64 series = 0;
+    // Entries left out because their address names no network stream.
+    qint64 refused = 0;
+    // Kinds whose answer was unreadable: kept as they were by a re-import, missing after a first one.
+    QList<MediaKind> unreadable;
+    bool reimport = false;
 
     QString describe() const;
     bool operator==(const ImportSummary&) const = default;

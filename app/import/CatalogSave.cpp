@@ -59,12 +59,22 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
               name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password, id);
         if (c.changes() == 0)
             throw StoreError(SQLITE_NOTFOUND, QStringLiteral("Playlist %1 gibt es nicht mehr.").arg(id));
-        // Without other playlists the whole table goes, which SQLite does without visiting each row.
-        if (bulk && otherEntries == 0)
-            c.run("DELETE FROM media_items");
-        else
-            c.run("DELETE FROM media_items WHERE playlist_id = ?1", id);
-        c.run("DELETE FROM categories WHERE playlist_id = ?1", id);
+        if (!catalog.unreadableKinds.isEmpty()) {
+            for (const MediaKind kind : kAllMediaKinds) {
+                if (catalog.unreadableKinds.contains(kind))
+                    continue;
+                c.run("DELETE FROM media_items WHERE playlist_id = ?1 AND kind = ?2", id,
+                      mediaKindName(kind));
+                c.run("DELETE FROM categories WHERE playlist_id = ?1 AND kind = ?2", id, mediaKindName(kind));
+            }
+        } else {
+            // Without other playlists the whole table goes, which SQLite does without visiting each row.
+            if (bulk && otherEntries == 0)
+                c.run("DELETE FROM media_items");
+            else
+                c.run("DELETE FROM media_items WHERE playlist_id = ?1", id);
+            c.run("DELETE FROM categories WHERE playlist_id = ?1", id);
+        }
     } else {
         c.run("INSERT INTO playlists (name, kind, url, epg_url, last_sync, username, password) VALUES (?1, "
               "?2, ?3, "
@@ -79,6 +89,8 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
                       "(?1, ?2, ?3, ?4, ?5)");
         qint64 index = 0;
         for (const ParsedCategory& category : catalog.categories) {
+            if (playlistId && catalog.unreadableKinds.contains(category.kind))
+                continue; // kept as stored
             insert.bindAll(id, mediaKindName(category.kind), category.externalId, category.name, index++);
             insert.run();
             insert.reset();
@@ -154,7 +166,7 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
     qint64 sortIndex[3] = {0, 0, 0};
     QByteArray categoryKey;
     for (const ParsedItem& item : catalog.items) {
-        if (isSeparatorName(item.name.view()))
+        if (isSeparatorName(item.name.view()) || (playlistId && catalog.unreadableKinds.contains(item.kind)))
             continue;
         const int k = int(item.kind);
         PendingRow& row = rows[size_t(pending)];
@@ -181,6 +193,17 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
     if (bulk)
         schema::createCatalogIndexes(c);
     return id;
+}
+
+std::array<qint64, 3> entryCountsByKind(SqlConnection& c, qint64 playlistId) {
+    std::array<qint64, 3> counts{0, 0, 0};
+    for (const MediaKind kind : kAllMediaKinds) {
+        auto count = c.prepare("SELECT count(*) FROM media_items WHERE playlist_id = ?1 AND kind = ?2");
+        count.bindAll(playlistId, mediaKindName(kind));
+        count.step();
+        counts[size_t(kind)] = count.int64(0);
+    }
+    return counts;
 }
 
 } // namespace koru42::ops

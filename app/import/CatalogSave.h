@@ -3,6 +3,7 @@
 #include "ParsedCatalog.h"
 #include "SourceConfig.h"
 
+#include <array>
 #include <optional>
 
 namespace koru42 {
@@ -13,10 +14,14 @@ namespace ops {
 
 // Writes one playlist and replaces all of its categories and entries, inside the caller's transaction:
 // the row (inserted, or updated keeping its id and portal id), categories in catalog order, entries in
-// provider order per kind with separator entries left out. `kindLabel` names a playlist typed without
-// a name. Returns the playlist id.
+// provider order per kind with separator entries left out. The categories and entries of the catalog's
+// unreadable kinds stay as they are. `kindLabel` names a playlist typed without a name. Returns the
+// playlist id.
 qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCatalog& catalog,
                    std::optional<qint64> playlistId, const QString& kindLabel);
+
+// How many entries the playlist holds, indexed by MediaKind.
+std::array<qint64, 3> entryCountsByKind(SqlConnection& c, qint64 playlistId);
 
 } // namespace ops
 } // namespace koru42

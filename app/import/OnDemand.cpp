@@ -1,6 +1,7 @@
 #include "OnDemand.h"
 
 #include "AppDatabase.h"
+#include "Localization.h"
 #include "ProviderHttp.h"
 #include "SeriesInfoParsing.h"
 #include "XtreamClient.h"
@@ -83,7 +84,7 @@ QCoro::Task<SeriesInfo> OnDemandClient::fetchSeriesInfo(MediaItem item) {
     auto reading = database_.userLists().playlistById(item.playlistId);
     const std::optional<Playlist> playlist = co_await reading;
     if (!playlist || playlist->kind != sourceKindName(SourceKind::xtream) || !item.externalId)
-        throw SeriesInfoException(kNoEpisodesOffered);
+        throw SeriesInfoException(tr(kNoEpisodesOffered));
     const QString base = xtreamBase(playlist->url);
     const QString username = playlist->username.value_or(QString());
     const QString password = playlist->password.value_or(QString());
@@ -93,19 +94,19 @@ QCoro::Task<SeriesInfo> OnDemandClient::fetchSeriesInfo(MediaItem item) {
     const ProviderAnswer answer = co_await requesting;
     if (answer.refused || answer.timedOut || !answer.status)
         throw SeriesInfoException(
-            QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen."));
+            tr(QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen.")));
     if (*answer.status != 200)
         throw SeriesInfoException(
-            QStringLiteral("Der Anbieter meldet einen Fehler (%1).").arg(*answer.status));
+            tr(QStringLiteral("Der Anbieter meldet einen Fehler ({code})."), {{"code", *answer.status}}));
     if (!answer.ok())
         throw SeriesInfoException(
-            QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen."));
+            tr(QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen.")));
     const std::optional<JsonDocument> json = JsonDocument::parse(answer.body);
     if (!json)
-        throw SeriesInfoException(QStringLiteral("Die Antwort des Anbieters ist unlesbar."));
+        throw SeriesInfoException(tr(QStringLiteral("Die Antwort des Anbieters ist unlesbar.")));
     SeriesInfo info = parseSeriesInfo(json->root(), base, password, username);
     if (info.episodes.isEmpty())
-        throw SeriesInfoException(QStringLiteral("Zu dieser Serie gibt es keine Folgen."));
+        throw SeriesInfoException(tr(QStringLiteral("Zu dieser Serie gibt es keine Folgen.")));
     co_return info;
 }
 

@@ -56,6 +56,10 @@ struct ParsedCatalog {
     std::optional<QString> epgUrl;
     // Entries left out because their address does not name a network stream (a file, a path, …).
     qint64 refusedAddresses = 0;
+    // Kinds whose answer could not be read (an error page, a cut body). A re-import keeps what the store
+    // holds of them and ignores what they brought; only a readable list, even an empty one, replaces a
+    // kind.
+    QList<MediaKind> unreadableKinds;
 };
 
 } // namespace koru42

@@ -18,17 +18,27 @@ std::optional<QString> decodeMaybeBase64(const JsonValue& value) {
     const auto text = textOf(value);
     if (!text)
         return std::nullopt;
+    // Panels send titles in Base64 or plain, without saying which. Qt's decoder checks length and
+    // padding only when "=" is present, so short plain words ("ZDF", "Wissen") would decode into
+    // garbage: only whole groups of four that give valid UTF-8 without control characters count.
+    if (text->size() % 4 != 0)
+        return text;
+    for (QChar c : *text) {
+        if (c.unicode() >= 0x80)
+            return text;
+    }
     const auto decoded =
         QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    bool latin1 = true;
-    for (QChar c : *text)
-        latin1 = latin1 && c.unicode() < 0x80;
-    if (!latin1 || !decoded)
+    if (!decoded)
         return text;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString result = utf8.decode(*decoded);
     if (utf8.hasError())
         return text;
+    for (QChar c : result) {
+        if (c.category() == QChar::Other_Control && c != u'\n' && c != u'\r' && c != u'\t')
+            return text;
+    }
     const QString trimmed = result.trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
 }
@@ -56,7 +66,9 @@ QList<EpgEntry> parseShortEpg(const JsonValue& json, const QDateTime& now) {
         if (!e.isObject())
             return;
         const auto start = guideTimeOf(e["start_timestamp"], e["start"]);
-        const auto end = guideTimeOf(e["stop_timestamp"], e["end"].isPresent() ? e["end"] : e["stop"]);
+        // "end" and "stop" name the same time; an empty or null one counts as missing.
+        const JsonValue endText = textOf(e["end"]) ? e["end"] : e["stop"];
+        const auto end = guideTimeOf(e["stop_timestamp"], endText);
         const auto title = decodeMaybeBase64(e["title"]);
         if (!start || !end || !title)
             return;

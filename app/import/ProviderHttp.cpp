@@ -247,6 +247,11 @@ QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs, qint64 maxBytes) {
             QStringLiteral("Sichere Verbindung fehlgeschlagen – evtl. http:// statt https:// versuchen.")));
     if (error == QNetworkReply::ProtocolUnknownError)
         throw invalidAddress();
+    // Not followed: the account travels in the address, and an https address is the user's word that it
+    // must not go out in the clear. The user can still choose http:// knowingly.
+    if (error == QNetworkReply::InsecureRedirectError)
+        throw ImportException(tr(QStringLiteral("Der Server leitet auf eine unverschlüsselte Adresse um – "
+                                                "zum Erlauben die Adresse mit http:// eingeben.")));
     // Anything else, a finished answer without a status included: the client's own words, which may
     // quote an address (the request's or a redirect's), so its account parts are hidden first.
     throw ImportException(tr(QStringLiteral("Verbindung fehlgeschlagen")) + QStringLiteral(": ") +

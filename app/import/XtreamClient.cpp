@@ -94,13 +94,16 @@ std::optional<JsonDocument> parseProviderJsonLenient(const QByteArray& body) {
     return JsonDocument::parse(body);
 }
 
-QString XtreamAccount::describe() const {
+QString XtreamAccount::describe(const QDateTime& now) const {
     QStringList parts{tr(QStringLiteral("Verbunden"))};
     if (status && status->toLower() != u"active")
         parts << tr(QStringLiteral("Status")) + QStringLiteral(": ") + *status;
     if (expiry) {
         const QDate date = expiry->date();
-        parts << tr(QStringLiteral("gültig bis")) + QLatin1Char(' ') +
+        // Panels often keep answering past the date with the status still "Active".
+        const bool expired = *expiry <= now;
+        parts << tr(expired ? QStringLiteral("abgelaufen am") : QStringLiteral("gültig bis")) +
+                     QLatin1Char(' ') +
                      QStringLiteral("%1.%2.%3")
                          .arg(date.day(), 2, 10, QLatin1Char('0'))
                          .arg(date.month(), 2, 10, QLatin1Char('0'))
@@ -128,7 +131,7 @@ QCoro::Task<XtreamAccount> checkXtream(SourceConfig config) {
         throw ImportException(tr(QStringLiteral("Benutzername oder Passwort falsch.")));
 
     XtreamAccount account;
-    account.status = userInfo["status"].textForm();
+    account.status = textOf(userInfo["status"]); // null and "" say nothing
     if (account.status) {
         const QString folded = account.status->toLower();
         if (folded == u"expired")
@@ -165,11 +168,15 @@ QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, Q
         QtConcurrent::run([mediaKind, base, username, password, bodies = std::move(bodies)]() mutable {
             std::optional<XtreamPart> result(std::in_place);
             try {
-                if (const auto categories = parseProviderJsonLenient(bodies.categories))
-                    result->first = parseXtreamCategories(mediaKind, categories->root());
+                const auto categories = parseProviderJsonLenient(bodies.categories);
+                if (categories)
+                    result->categories = parseXtreamCategories(mediaKind, categories->root());
+                const bool categoriesReadable = categories && categories->root().isArray();
                 bodies.categories = QByteArray();
-                if (const auto streams = parseProviderJsonLenient(bodies.streams))
-                    result->second = parseXtreamItems(mediaKind, streams->root(), base, password, username);
+                const auto streams = parseProviderJsonLenient(bodies.streams);
+                if (streams)
+                    result->items = parseXtreamItems(mediaKind, streams->root(), base, password, username);
+                result->readable = categoriesReadable && streams && streams->root().isArray();
             } catch (const std::bad_alloc&) {
                 result.reset();
             }

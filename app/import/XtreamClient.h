@@ -52,8 +52,9 @@ struct XtreamAccount {
     std::optional<QDateTime> expiry;
     std::optional<qint64> maxConnections;
 
-    // One line for the playlist editor, e.g. "Verbunden · gültig bis 05.03.2026 · 2 Verbindungen".
-    QString describe() const;
+    // One line for the playlist editor, e.g. "Verbunden · gültig bis 05.03.2026 · 2 Verbindungen", or
+    // "abgelaufen am" once `now` has passed the expiry.
+    QString describe(const QDateTime& now = QDateTime::currentDateTime()) const;
 };
 
 // Verifies the account of an Xtream source; every failure is an ImportException. UI thread.
@@ -79,13 +80,20 @@ struct XtreamPartBodies {
     QByteArray categories;
     QByteArray streams;
 };
-using XtreamPart = std::pair<QList<ParsedCategory>, QList<ParsedItem>>;
+struct XtreamPart {
+    QList<ParsedCategory> categories;
+    QList<ParsedItem> items;
+    // Both answers were JSON lists. Anything else (an HTML error page, an empty or cut body, an object)
+    // says nothing about the provider's catalog, unlike a readable empty list.
+    bool readable = true;
+};
 
 // Downloads the categories and then the entries of one kind (UI thread, without blocking it); a
 // download failure raises its ImportException.
 QCoro::Task<XtreamPartBodies> xtreamPartDownload(QString base, QString username, QString password,
                                                  XtreamKind kind);
-// Parses both answers on a worker thread. An answer that is not JSON gives an empty list.
+// Parses both answers on a worker thread. An answer that is not a JSON list gives an empty list and
+// marks the part unreadable.
 QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, QString username,
                                         QString password, XtreamKind kind);
 

@@ -260,7 +260,7 @@ QByteArray LocalProvider::defaultBody(const QString& action, const QString& user
     if (action.isEmpty()) {
         if (username != username_ || password != password_)
             return QByteArrayLiteral(R"J({"user_info":{"auth":0}})J");
-        return QByteArrayLiteral(R"J({"user_info":{"auth":1,"status":"Active","exp_date":"1772668800",
+        return QByteArrayLiteral(R"J({"user_info":{"auth":1,"status":"Active","exp_date":"2088288000",
             "max_connections":"2"},"server_info":{"url":"127.0.0.1"}})J");
     }
     if (action == u"get_live_categories")

@@ -120,8 +120,12 @@ TEST(M3uParser, EntriesWithoutANetworkAddressAreLeftOutAndCounted) {
                                   "#EXTINF:-1,Rtmp\nrtmp://x/live/3\n"
                                   "#EXTINF:-1,Rtsp\nrtsp://x/4\n"
                                   "#EXTINF:-1,Multicast\nudp://@239.0.0.1:1234\n"
-                                  "#EXTINF:-1,Rtp\nrtp://239.0.0.2:5004\n");
-    EXPECT_EQ(names(c), (QStringList{"Web", "Secure", "Rtmp", "Rtsp", "Multicast", "Rtp"}));
+                                  "#EXTINF:-1,Rtp\nrtp://239.0.0.2:5004\n"
+                                  "#EXTINF:-1,Mms\nmms://x/5\n"
+                                  "#EXTINF:-1,Srt\nsrt://x:9000\n"
+                                  "#EXTINF:-1,Rtmpe\nrtmpe://x/live/6\n");
+    EXPECT_EQ(names(c),
+              (QStringList{"Web", "Secure", "Rtmp", "Rtsp", "Multicast", "Rtp", "Mms", "Srt", "Rtmpe"}));
     EXPECT_EQ(c.refusedAddresses, 7);
     EXPECT_EQ(c.items[0].logoUrl, std::nullopt); // images come from the web only
     EXPECT_EQ(c.items[1].logoUrl, QStringLiteral("https://l/2.png"));

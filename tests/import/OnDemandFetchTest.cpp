@@ -2,6 +2,7 @@
 #include "LocalProvider.h"
 
 #include "CatalogImporter.h"
+#include "Localization.h"
 #include "OnDemand.h"
 #include "ProviderHttp.h"
 #include "StoreOps.h"
@@ -119,38 +120,47 @@ TEST(OnDemand, SeriesEpisodesAndEveryFailure) {
         std::function<void(LocalProvider&)> setUp;
         bool fromM3u;
         const char* message;
+        const char* english; // the user reads it in the interface's language
     };
     const Case cases[] = {
         {"not an Xtream playlist", [](LocalProvider&) {}, true,
-         "Für diese Serie liefert der Anbieter keine Folgen."},
+         "Für diese Serie liefert der Anbieter keine Folgen.",
+         "The provider offers no episodes for this series."},
         {"status", [](LocalProvider& p) { p.answerStatus(503, QStringLiteral("get_series_info")); }, false,
-         "Der Anbieter meldet einen Fehler (503)."},
+         "Der Anbieter meldet einen Fehler (503).", "The provider reports an error (503)."},
         {"time-out",
          [](LocalProvider& p) {
              p.setSlowMs(3000);
              p.misbehave(LocalProvider::Misbehaviour::slow, QStringLiteral("get_series_info"));
          },
-         false, "Der Anbieter antwortet nicht. Bitte später noch einmal versuchen."},
+         false, "Der Anbieter antwortet nicht. Bitte später noch einmal versuchen.",
+         "The provider does not answer. Please try again later."},
         {"not JSON",
          [](LocalProvider& p) {
              p.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_series_info"));
          },
-         false, "Die Antwort des Anbieters ist unlesbar."},
+         false, "Die Antwort des Anbieters ist unlesbar.", "The provider's answer is unreadable."},
         {"no episodes",
          [](LocalProvider& p) { p.setBody(QStringLiteral("get_series_info"), R"J({"episodes":[]})J"); },
-         false, "Zu dieser Serie gibt es keine Folgen."},
+         false, "Zu dieser Serie gibt es keine Folgen.", "This series has no episodes."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fixture f;
-        c.setUp(f.provider);
-        try {
-            await(f.client.fetchSeriesInfo(f.item(c.fromM3u ? f.m3u : f.xtream, "77", MediaKind::series)));
-            ADD_FAILURE() << "should fail";
-        } catch (const SeriesInfoException& e) {
-            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+    for (const AppLanguage language : {AppLanguage::de, AppLanguage::en}) {
+        applyLanguage(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Fixture f;
+            c.setUp(f.provider);
+            try {
+                await(
+                    f.client.fetchSeriesInfo(f.item(c.fromM3u ? f.m3u : f.xtream, "77", MediaKind::series)));
+                ADD_FAILURE() << "should fail";
+            } catch (const SeriesInfoException& e) {
+                EXPECT_EQ(e.message(),
+                          QString::fromUtf8(language == AppLanguage::de ? c.message : c.english));
+            }
         }
     }
+    applyLanguage(AppLanguage::de);
 
     Fixture f;
     f.provider.setBody(QStringLiteral("get_series_info"),
@@ -240,6 +250,9 @@ TEST(ImportRun, EntriesWithLocalAddressesAreLeftOutAndCounted) {
     const ImportSummary summary = await(importer.run(
         config, [&](const QString& text) { progress << text; }, std::nullopt));
     EXPECT_EQ(summary.live, 1);
+    // The summary the user reads after the import says it too, not only a passing progress line.
+    EXPECT_EQ(summary.describe(),
+              QStringLiteral("1 Sender · 0 Filme · 0 Serien · 3 Einträge ohne Netzwerkadresse übersprungen"));
     EXPECT_EQ(progress,
               (QStringList{"Lade Liste …", "1 Einträge gefunden",
                            "3 Einträge ohne Netzwerkadresse übersprungen", "Speichere 1 Einträge …"}));
@@ -266,7 +279,10 @@ TEST(ImportRun, XtreamAccountImportsEveryKindEvenWhenOneAnswerIsNotJson) {
     ASSERT_GE(progress.size(), 8);
     EXPECT_EQ(progress[0], QStringLiteral("Prüfe Zugangsdaten …"));
     EXPECT_EQ(progress[1], QStringLiteral("Lade Live-TV …"));
-    EXPECT_EQ(progress[6], QStringLiteral("Serien: 0 gefunden"));
+    EXPECT_EQ(progress[6], QStringLiteral("Serien: die Antwort des Servers ist unlesbar"));
+    EXPECT_TRUE(summary.describe().endsWith(
+        QStringLiteral(" · 0 Serien · Serien: unvollständig – die Antwort des Servers war unlesbar")))
+        << summary.describe().toStdString();
     EXPECT_EQ(f.store.column("SELECT name FROM playlists WHERE kind = 'xtream' AND id <> " +
                              QByteArray::number(f.xtream)),
               QStringList{"Xtream Codes"});
@@ -277,5 +293,134 @@ TEST(ImportRun, XtreamAccountImportsEveryKindEvenWhenOneAnswerIsNotJson) {
         ADD_FAILURE() << "a wrong password must fail";
     } catch (const ImportException& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Benutzername oder Passwort falsch."));
+    }
+}
+
+// A refresh whose answer for one kind cannot be read keeps that kind as it was and says so; the other
+// kinds are refreshed. Only a readable list, even an empty one, replaces a kind.
+TEST(ImportRun, ARefreshKeepsAKindWhoseAnswerIsUnreadable) {
+    const struct {
+        const char* name;
+        QByteArray body;
+    } answers[] = {
+        {"HTML page", "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>"},
+        {"empty body", ""},
+        {"object", "{}"},
+        {"truncated", "[{\"stream_id\":1,\"name\":\"Ka"},
+    };
+    const struct {
+        MediaKind kind;
+        const char* action;
+        const char* said;
+    } kinds[] = {
+        {MediaKind::live, "get_live_streams", "Live-TV: unverändert – die Antwort des Servers war unlesbar"},
+        {MediaKind::movie, "get_vod_categories", "Filme: unverändert – die Antwort des Servers war unlesbar"},
+        {MediaKind::series, "get_series", "Serien: unverändert – die Antwort des Servers war unlesbar"},
+    };
+    const auto entriesOf = [](Fixture& f, qint64 playlist, MediaKind kind) {
+        return f.store.column(
+            "SELECT id || ' ' || item_key || ' ' || coalesce(category_id, '-') FROM media_items "
+            "WHERE playlist_id = " +
+            QByteArray::number(playlist) + " AND kind = '" + mediaKindName(kind).toUtf8() + "' ORDER BY id");
+    };
+    for (const auto& k : kinds) {
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(k.action) + ", " + a.name);
+            Fixture f;
+            SourceConfig config;
+            config.kind = SourceKind::xtream;
+            config.url = f.provider.base();
+            config.username = QStringLiteral("user");
+            config.password = QStringLiteral("pass");
+            CatalogImporter importer(f.store.db());
+            const ImportSummary first = await(importer.run(config, {}, std::nullopt));
+            const QStringList before = entriesOf(f, first.playlistId, k.kind);
+            ASSERT_FALSE(before.isEmpty());
+            std::array<QStringList, 3> othersBefore;
+            for (const MediaKind other : kAllMediaKinds)
+                othersBefore[size_t(other)] = entriesOf(f, first.playlistId, other);
+
+            f.provider.setBody(QString::fromLatin1(k.action), a.body);
+            const ImportSummary refreshed = await(importer.run(config, {}, first.playlistId));
+            EXPECT_EQ(entriesOf(f, first.playlistId, k.kind), before);
+            EXPECT_EQ((std::tuple{refreshed.live, refreshed.movies, refreshed.series}),
+                      (std::tuple{first.live, first.movies, first.series}));
+            EXPECT_EQ(refreshed.unreadable, QList<MediaKind>{k.kind});
+            EXPECT_TRUE(refreshed.describe().endsWith(QStringLiteral(" · ") + QString::fromUtf8(k.said)))
+                << refreshed.describe().toStdString();
+            for (const MediaKind other : kAllMediaKinds) {
+                if (other != k.kind) { // written anew: the rows have new ids
+                    EXPECT_NE(entriesOf(f, first.playlistId, other), othersBefore[size_t(other)]);
+                }
+            }
+        }
+    }
+
+    // A readable empty list is the provider's word: the kind is emptied.
+    Fixture f;
+    SourceConfig config;
+    config.kind = SourceKind::xtream;
+    config.url = f.provider.base();
+    config.username = QStringLiteral("user");
+    config.password = QStringLiteral("pass");
+    CatalogImporter importer(f.store.db());
+    const qint64 playlist = await(importer.run(config, {}, std::nullopt)).playlistId;
+    f.provider.setBody(QStringLiteral("get_series"), "[]");
+    const ImportSummary emptied = await(importer.run(config, {}, playlist));
+    EXPECT_EQ(emptied.series, 0);
+    EXPECT_TRUE(emptied.unreadable.isEmpty());
+    EXPECT_TRUE(entriesOf(f, playlist, MediaKind::series).isEmpty());
+
+    // Nothing readable at all: the refresh fails and the catalog stays.
+    const qint64 entries = f.store.scalar("SELECT count(*) FROM media_items");
+    f.provider.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_live_streams"));
+    f.provider.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_vod_streams"));
+    f.provider.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_series"));
+    try {
+        await(importer.run(config, {}, playlist));
+        ADD_FAILURE() << "a refresh without one readable answer must fail";
+    } catch (const ImportException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Keine gültige Antwort – ist das wirklich ein Xtream-Server?"));
+    }
+    EXPECT_EQ(f.store.scalar("SELECT count(*) FROM media_items"), entries);
+}
+
+// An M3U list that arrives as an error page or broken off on a refresh changes nothing.
+TEST(ImportRun, ARefreshOfAnM3uListThatArrivesBrokenKeepsTheCatalog) {
+    const QByteArray list = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",Eins\nhttp://x/1.ts\n"
+                            "#EXTINF:-1,Film (2002)\nhttp://x/movie/a/b/2.mp4\n";
+    const struct {
+        const char* name;
+        std::function<void(LocalProvider&)> breakIt;
+        const char* message;
+    } cases[] = {
+        {"HTML page",
+         [](LocalProvider& p) {
+             p.setFile(QStringLiteral("/list.m3u"), "<html><body>Wartung</body></html>");
+         },
+         "Unter dem Link liegt keine M3U-Liste."},
+        {"broken off", [](LocalProvider& p) { p.misbehave(LocalProvider::Misbehaviour::hangUp); },
+         "Server nicht erreichbar – Internet und Host prüfen."},
+        {"empty", [](LocalProvider& p) { p.setFile(QStringLiteral("/list.m3u"), ""); },
+         "Unter dem Link liegt keine M3U-Liste."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.provider.setFile(QStringLiteral("/list.m3u"), list);
+        SourceConfig config;
+        config.kind = SourceKind::m3u;
+        config.url = f.provider.base() + QStringLiteral("/list.m3u");
+        CatalogImporter importer(f.store.db());
+        const qint64 playlist = await(importer.run(config, {}, std::nullopt)).playlistId;
+        const QStringList before = f.store.column("SELECT id || ' ' || name FROM media_items ORDER BY id");
+        c.breakIt(f.provider);
+        try {
+            await(importer.run(config, {}, playlist));
+            ADD_FAILURE() << "should fail";
+        } catch (const ImportException& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(f.store.column("SELECT id || ' ' || name FROM media_items ORDER BY id"), before);
     }
 }

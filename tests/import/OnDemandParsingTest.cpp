@@ -55,6 +55,44 @@ TEST(ShortEpg, TitlesTimesAndEndedProgrammes) {
         EXPECT_TRUE(parseShortEpg(doc(odd).root(), now).isEmpty()) << odd;
 }
 
+TEST(ShortEpg, TitlesAreBase64OnlyWhenTheyDecodeToText) {
+    const struct {
+        const char* sent;
+        const char* shown;
+    } cases[] = {
+        // plain words that Qt's decoder alone would turn into bytes
+        {"ZDF", "ZDF"},
+        {"RTL", "RTL"},
+        {"ARD", "ARD"},
+        {"Wissen", "Wissen"},
+        // four letters: whole groups, but the bytes are no text (control character, broken UTF-8)
+        {"Film", "Film"},
+        {"Test", "Test"},
+        {"Sport", "Sport"},
+        // Base64 of real titles, with and without padding
+        {"VGF0b3J0", "Tatort"},
+        {"RMO8c3NlbGRvcmY=", "Düsseldorf"},
+        {"QVJE", "ARD"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray json = QByteArray("{\"t\":\"") + c.sent + "\"}";
+        EXPECT_EQ(decodeMaybeBase64(doc(json).root()["t"]), QString::fromUtf8(c.shown)) << c.sent;
+    }
+}
+
+TEST(ShortEpg, AnEmptyOrNullEndGivesWayToStop) {
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2024-05-01T20:30:00"), Qt::ISODate);
+    for (const char* end : {"null", "\"\"", "\" \""}) {
+        const QByteArray answer =
+            QByteArray("{\"epg_listings\":[{\"title\":\"Nachrichten\",\"start\":\"2024-05-01 "
+                       "20:00:00\",\"end\":") +
+            end + ",\"stop\":\"2024-05-01 21:00:00\"}]}";
+        const QList<EpgEntry> entries = parseShortEpg(doc(answer).root(), now);
+        ASSERT_EQ(entries.size(), 1) << end;
+        EXPECT_EQ(entries[0].end, QDateTime::fromString(QStringLiteral("2024-05-01T21:00:00"), Qt::ISODate));
+    }
+}
+
 TEST(VodInfo, DetailsCastAndEmptiness) {
     const VodInfo info = parseVodInfo(
         doc(R"J({"info":{"actors":"Ana Ruiz , Ben Ott;Cem Yıldız /  Dora Weiß","description":"Plot","director":"Regie",

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -163,6 +164,24 @@ TEST_F(ProviderGet, TransportFailures) {
     }
 }
 
+TEST_F(ProviderGet, AnHttpsServerThatRedirectsToHttpIsNotFollowedAndTheUserLearnsWhy) {
+    LocalProvider provider; // where the redirect leads: plain http
+    const QString target = provider.base() + QStringLiteral("/player_api.php?username=user&password=pass");
+    koru42::test::LocalTlsServer trusted;
+    koru42::test::LocalTlsServer downgrading(target);
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    trusted.trustInThisProcess();
+    downgrading.trustInThisProcess();
+    // The certificate is trusted: an answer without a redirect arrives.
+    EXPECT_EQ(koru42::test::await(providerGet(QUrl(trusted.base() + QStringLiteral("/x")), 20000)), "[]");
+    EXPECT_EQ(
+        failureOf(providerGet(QUrl(downgrading.base() + QStringLiteral("/player_api.php")), 20000)),
+        QStringLiteral("Der Server leitet auf eine unverschlüsselte Adresse um – zum Erlauben die Adresse "
+                       "mit http:// eingeben."));
+    EXPECT_TRUE(provider.requests().isEmpty()) << "the account went out in the clear";
+    QSslConfiguration::setDefaultConfiguration(before);
+}
+
 TEST_F(ProviderGet, LargeBodyArrivesWhole) {
     LocalProvider provider;
     // A stream list of catalog-like entries, compressed on the way as real servers do.
@@ -179,9 +198,10 @@ TEST_F(ProviderGet, LargeBodyArrivesWhole) {
                 .toUtf8();
     big += "{}]";
     provider.setBody(QStringLiteral("big"), big);
-    const QByteArray body = koru42::test::await(providerGet(
-        playerApiAddress(provider.base(), QStringLiteral("user"), QStringLiteral("pass"), QStringLiteral("big")),
-        30000));
+    const QByteArray body =
+        koru42::test::await(providerGet(playerApiAddress(provider.base(), QStringLiteral("user"),
+                                                         QStringLiteral("pass"), QStringLiteral("big")),
+                                        30000));
     EXPECT_EQ(body.size(), big.size());
     EXPECT_TRUE(body == big) << "the bodies differ"; // not printed: megabytes
 }
@@ -276,8 +296,10 @@ TEST_F(XtreamServer, AccountCheck) {
     const QString wrong = QStringLiteral("Benutzername oder Passwort falsch.");
     const QString expired = QStringLiteral("Das Abo ist abgelaufen.");
     const QString unexpected = QStringLiteral("Unerwartete Antwort vom Server.");
-    // 2026-03-05 12:00 UTC: the same calendar day in every time zone within ±11 hours.
+    // 2026-03-05 12:00 UTC: the same calendar day in every time zone within ±11 hours. The summaries are
+    // read on New Year's Day before it.
     const QString until = QStringLiteral("gültig bis 05.03.2026");
+    const QDateTime newYear(QDate(2026, 1, 1), QTime(0, 0));
     struct Case {
         const char* name;
         QByteArray body;
@@ -300,6 +322,9 @@ TEST_F(XtreamServer, AccountCheck) {
          summary(QStringLiteral("Verbunden"))},
         {"exp_date json null", R"J({"user_info":{"auth":1,"exp_date":null,"max_connections":"x"}})J",
          summary(QStringLiteral("Verbunden"))},
+        {"status json null", R"J({"user_info":{"auth":1,"status":null,"max_connections":2}})J",
+         summary(QStringLiteral("Verbunden · 2 Verbindungen"))},
+        {"status empty", R"J({"user_info":{"auth":1,"status":" "}})J", summary(QStringLiteral("Verbunden"))},
         {"other status shown as sent",
          R"J({"user_info":{"auth":1,"status":"Disabled","max_connections":0}})J",
          summary(QStringLiteral("Verbunden · Status: Disabled · 0 Verbindungen"))},
@@ -326,7 +351,7 @@ TEST_F(XtreamServer, AccountCheck) {
                             QStringLiteral("pass"), QString()};
         if (c.expected.index() == 0) {
             const XtreamAccount account = koru42::test::await(checkXtream(config));
-            EXPECT_EQ(account.describe(), std::get<0>(c.expected));
+            EXPECT_EQ(account.describe(newYear), std::get<0>(c.expected));
         } else {
             EXPECT_EQ(failureOf(checkXtream(config)), std::get<1>(c.expected));
         }
@@ -350,6 +375,15 @@ TEST_F(XtreamServer, AccountFieldsAsRead) {
     EXPECT_EQ(provider.requests().value(0).path, QStringLiteral("/player_api.php"));
 
     EXPECT_EQ(XtreamAccount{}.describe(), QStringLiteral("Verbunden"));
+
+    // A panel that still answers "Active" after the date: the summary says it has expired.
+    const QDateTime expiry = *account.expiry;
+    EXPECT_EQ(account.describe(expiry.addSecs(-1)),
+              QStringLiteral("Verbunden · gültig bis 05.03.2026 · 3 Verbindungen"));
+    EXPECT_EQ(account.describe(expiry),
+              QStringLiteral("Verbunden · abgelaufen am 05.03.2026 · 3 Verbindungen"));
+    EXPECT_EQ(account.describe(QDateTime(QDate(2026, 12, 17), QTime(12, 0))),
+              QStringLiteral("Verbunden · abgelaufen am 05.03.2026 · 3 Verbindungen"));
 }
 
 TEST_F(XtreamServer, AccountCheckFailuresFromTheServer) {
@@ -410,7 +444,9 @@ TEST_F(XtreamServer, PartsOfAllKindsWithSeriesAnsweredAsHtml) {
     QList<ParsedCategory> categories;
     QList<ParsedItem> items;
     for (const XtreamKind& kind : kXtreamKinds) {
-        auto [kindCategories, kindItems] = koru42::test::await(xtreamPart(base, user, password, kind));
+        auto [kindCategories, kindItems, readable] =
+            koru42::test::await(xtreamPart(base, user, password, kind));
+        EXPECT_EQ(readable, kind.kind != MediaKind::series); // an HTML page says nothing of the catalog
         for (const auto& category : kindCategories)
             EXPECT_EQ(category.kind, kind.kind);
         for (const auto& item : kindItems)
@@ -450,22 +486,35 @@ TEST_F(XtreamServer, PartsOfAllKindsWithSeriesAnsweredAsHtml) {
 
 TEST_F(XtreamServer, PartAnswersOfTheWrongShapeOrFailing) {
     {
-        SCOPED_TRACE("wrong types give empty lists");
+        SCOPED_TRACE("wrong types give empty lists and an unreadable part");
         LocalProvider provider;
         provider.misbehave(Misbehaviour::wrongTypes);
-        auto [categories, items] = koru42::test::await(
+        auto [categories, items, readable] = koru42::test::await(
             xtreamPart(provider.base(), QStringLiteral("user"), QStringLiteral("pass"), kXtreamKinds[0]));
         EXPECT_TRUE(categories.isEmpty());
         EXPECT_TRUE(items.isEmpty());
+        EXPECT_FALSE(readable);
     }
     {
-        SCOPED_TRACE("categories as an object still leave the streams");
+        SCOPED_TRACE("categories as an object still leave the streams, but the part is unreadable");
         LocalProvider provider;
         provider.setBody(QStringLiteral("get_vod_categories"), R"J({"10":"Action"})J");
-        auto [categories, items] = koru42::test::await(
+        auto [categories, items, readable] = koru42::test::await(
             xtreamPart(provider.base(), QStringLiteral("user"), QStringLiteral("pass"), kXtreamKinds[1]));
         EXPECT_TRUE(categories.isEmpty());
         EXPECT_EQ(items.size(), 2);
+        EXPECT_FALSE(readable);
+    }
+    {
+        SCOPED_TRACE("empty lists are the provider's word");
+        LocalProvider provider;
+        provider.setBody(QStringLiteral("get_series_categories"), "[]");
+        provider.setBody(QStringLiteral("get_series"), " [ ] ");
+        auto [categories, items, readable] = koru42::test::await(
+            xtreamPart(provider.base(), QStringLiteral("user"), QStringLiteral("pass"), kXtreamKinds[2]));
+        EXPECT_TRUE(categories.isEmpty());
+        EXPECT_TRUE(items.isEmpty());
+        EXPECT_TRUE(readable);
     }
     const struct {
         const char* name;

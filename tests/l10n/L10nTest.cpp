@@ -46,7 +46,7 @@ protected:
 
 TEST(TranslationTable, HasEveryKeyOnceWithBothTranslationsCarryingTheKeysPlaceholders) {
     const auto table = translationTable();
-    EXPECT_EQ(table.size(), 197u);
+    EXPECT_EQ(table.size(), 207u);
 
     QSet<QString> keys;
     for (const TranslationRow& row : table) {

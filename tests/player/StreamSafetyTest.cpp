@@ -20,8 +20,8 @@ using namespace koru42::test;
 namespace {
 
 const QString kRefused = QStringLiteral(
-    "Diese Adresse wird nicht abgespielt – nur Netzwerk-Streams (http, https, rtmp, rtmps, rtsp, udp, rtp) "
-    "sind erlaubt.");
+    "Diese Adresse wird nicht abgespielt – nur Netzwerk-Streams (http, https, rtmp, rtmps, rtmpt, rtmpts, "
+    "rtmpe, rtmpte, rtsp, rtsps, mms, mmsh, mmst, srt, udp, rtp) sind erlaubt.");
 
 // A playable file that the engine must never open, watched by inotify: any open of it, by any reader
 // in this process, is recorded by the kernel.

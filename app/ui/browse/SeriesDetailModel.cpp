@@ -3,6 +3,7 @@
 #include "AppDatabase.h"
 #include "AppServices.h"
 #include "ItemKey.h"
+#include "Localization.h"
 #include "Playback.h"
 #include "SeriesPlayback.h"
 #include "WatchProgress.h"
@@ -71,7 +72,7 @@ QCoro::Task<void> SeriesDetailModel::load(QPointer<SeriesDetailModel> self, qint
         if (!self)
             co_return;
         if (!series) {
-            self->failed(kNoProvider);
+            self->failed(koru42::tr(kNoProvider));
             co_return;
         }
         auto fetching = services->playback()->episodes()->fetchSeriesInfo(*series);
@@ -89,7 +90,7 @@ QCoro::Task<void> SeriesDetailModel::load(QPointer<SeriesDetailModel> self, qint
 
 void SeriesDetailModel::loaded(MediaItem series, SeriesInfo info) {
     if (info.episodes.isEmpty()) {
-        failed(kNoEpisodes);
+        failed(koru42::tr(kNoEpisodes));
         return;
     }
     series_ = std::move(series);
