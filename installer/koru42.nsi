@@ -3,8 +3,9 @@
 ;            -DOUTFILE=<path of KORU42-Setup.exe> koru42.nsi
 ; It installs for the current user without elevation and understands the switches the program's update
 ; passes: /SILENT (no questions, no windows), /SP- (no start prompt; there is none), /NOCANCEL (no cancel
-; button), /CLOSEAPPLICATIONS (end a running KORU42 first), /RESTARTAPPLICATIONS (start it again
-; afterwards if it was running). /S is the same as /SILENT.
+; button), /CLOSEAPPLICATIONS (end a running KORU42 first), /RESTARTAPPLICATIONS (start it afterwards,
+; running or not: the update ends the program as it starts the installer, so it is usually gone before the
+; installer looks). /S is the same as /SILENT.
 
 Unicode true
 Target amd64-unicode
@@ -29,7 +30,6 @@ ShowUninstDetails nevershow
 Var NoCancel
 Var CloseRunning
 Var RestartAfter
-Var WasRunning
 
 Page directory disableCancel
 Page instfiles disableCancel
@@ -77,12 +77,8 @@ FunctionEnd
 ; Asks a running KORU42 to close (it saves the playing position as when the user closes it), waits up to
 ; ten seconds for its program file to be free, then ends whatever still runs.
 Function closeRunningProgram
-    StrCpy $WasRunning 0
     nsExec::Exec '"$SYSDIR\taskkill.exe" /IM koru42.exe'
     Pop $R0
-    ${If} $R0 == 0
-        StrCpy $WasRunning 1
-    ${EndIf}
     StrCpy $R1 0
     ${DoWhile} $R1 < 20
         ClearErrors
@@ -100,7 +96,6 @@ Function closeRunningProgram
     nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM koru42.exe'
     Pop $R0
     ${If} $R0 == 0
-        StrCpy $WasRunning 1
         Sleep 500
     ${EndIf}
 FunctionEnd
@@ -127,7 +122,6 @@ Section "KORU42"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $R0
 
     ${If} $RestartAfter == 1
-    ${AndIf} $WasRunning == 1
         Exec '"$INSTDIR\koru42.exe"'
     ${EndIf}
 SectionEnd

@@ -8,6 +8,10 @@
 #include <softpub.h>
 #include <wintrust.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace koru42::win32 {
 
 std::optional<std::string> signatureProblem(const std::string& path) {
@@ -49,10 +53,26 @@ std::optional<std::string> startProcess(const std::string& program,
     return std::nullopt;
 }
 
-bool openInBrowser(const std::string& url) {
-    const std::wstring address = toUtf16(url);
-    if (address.empty())
+bool isWebAddress(const std::string& url) {
+    const auto startsWith = [&url](std::string_view scheme) {
+        return url.size() >= scheme.size() &&
+               std::equal(scheme.begin(), scheme.end(), url.begin(), [](char lower, char c) {
+                   return lower == std::tolower(static_cast<unsigned char>(c));
+               });
+    };
+    const std::size_t hostStart = startsWith("https://") ? 8 : startsWith("http://") ? 7 : 0;
+    if (hostStart == 0 || hostStart == url.size() ||
+        std::string_view("/?#").find(url[hostStart]) != std::string_view::npos)
         return false;
+    // Printable ASCII only: the browser's command line gets the address in quotes.
+    return std::all_of(url.begin(), url.end(),
+                       [](char c) { return c > ' ' && c < 0x7F && c != '"' && c != '\\'; });
+}
+
+bool openInBrowser(const std::string& url) {
+    if (!isWebAddress(url))
+        return false;
+    const std::wstring address = toUtf16(url);
     // Values above 32 mean success.
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));

@@ -15,7 +15,13 @@ std::optional<std::string> signatureProblem(const std::string& path);
 std::optional<std::string> startProcess(const std::string& program,
                                         const std::vector<std::string>& arguments);
 
-// Opens a web address in the user's browser; false when the system could not.
+// Whether `url` is a fully encoded http or https address with a host: the only kind the browser gets.
+// The shell runs whatever it is handed (a program by its path, a file: or UNC address, another
+// protocol's handler), so anything else, even a mere quote or space, is refused.
+bool isWebAddress(const std::string& url);
+
+// Opens a web address (see isWebAddress) in the user's browser; false for any other text or when the
+// system could not.
 bool openInBrowser(const std::string& url);
 
 // Calls `quit` (on a thread the system starts) when the console asks the program to end: Ctrl+C,

@@ -28,7 +28,8 @@ public:
     virtual QString tempFolder() const = 0;
     // Opens a web address in the system browser; false when that failed.
     virtual bool openInBrowser(const QUrl& url) = 0;
-    // Nothing when the file carries a valid signature from a trusted publisher, else why not.
+    // Nothing when the file carries a valid signature from a trusted publisher, else why not. Called on
+    // a worker thread: the check may wait for the network.
     virtual std::optional<PlatformProblem> signatureProblem(const QString& path) = 0;
     // Starts a program without waiting for it; nothing on success, else why not.
     virtual std::optional<PlatformProblem> startDetached(const QString& program,

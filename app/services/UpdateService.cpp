@@ -7,11 +7,13 @@
 #include "ProviderHttp.h"
 #include "UpdatePlatform.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -120,8 +122,11 @@ QCoro::Task<std::optional<QString>> UpdateService::install() {
     setProgress(std::nullopt);
     if (failure)
         co_return failure;
-    // Only a file signed by a trusted publisher is ever run.
-    std::optional<PlatformProblem> problem = platform_->signatureProblem(path);
+    // Only a file signed by a trusted publisher is ever run. The check may ask the network whether a
+    // certificate was revoked, for many seconds: it runs on a worker, which keeps the platform alive.
+    auto verifying =
+        QtConcurrent::run([platform = platform_, path] { return platform->signatureProblem(path); });
+    std::optional<PlatformProblem> problem = co_await verifying;
     if (!problem)
         problem = platform_->startDetached(path, installerArguments());
     if (problem) {

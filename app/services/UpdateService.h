@@ -71,7 +71,8 @@ private:
     QVariant progressValue() const;
 
     AppDatabase* database_;
-    std::unique_ptr<UpdatePlatform> platform_;
+    // Shared with the signature check while it runs on a worker.
+    std::shared_ptr<UpdatePlatform> platform_;
     std::optional<UpdateInfo> available_;
     std::optional<double> progress_;
     int stallTimeoutMs_ = 30000;

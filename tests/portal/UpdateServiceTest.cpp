@@ -8,7 +8,12 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QSemaphore>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
 
 using namespace koru42;
 using namespace koru42::test;
@@ -24,6 +29,7 @@ struct TestUpdatePlatform final : UpdatePlatform {
         QStringList verified;
         QList<QStringList> started; // program, then its arguments
         int quits = 0;
+        std::function<void()> duringCheck; // runs inside the signature check
     };
     std::shared_ptr<Log> log = std::make_shared<Log>();
     QString folder;
@@ -38,6 +44,8 @@ struct TestUpdatePlatform final : UpdatePlatform {
     }
     std::optional<PlatformProblem> signatureProblem(const QString& path) override {
         log->verified << path;
+        if (log->duringCheck)
+            log->duringCheck();
         if (signed_)
             return std::nullopt;
         return PlatformProblem{QStringLiteral("keine gültige Signatur"), {}};
@@ -214,6 +222,30 @@ TEST(UpdateService, InstallerLinksAreDownloadedVerifiedAndStartedWhateverTheirCa
     EXPECT_FALSE(f.progress.last().isValid());
     for (qsizetype i = 1; i + 1 < f.progress.size(); ++i)
         EXPECT_GT(f.progress[i].toDouble(), f.progress[i - 1].toDouble());
+}
+
+TEST(UpdateService, TheWindowKeepsRespondingWhileTheSignatureIsChecked) {
+    UpdateFixture f;
+    f.portal.setFile(QStringLiteral("/setup.exe"), installerBytes());
+    // The check (which may wait for the network) lasts until the UI thread has handled a timer after it
+    // began; run on the UI thread, it would wait in vain.
+    std::atomic<bool> checking = false;
+    QSemaphore answered;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (checking)
+            answered.release();
+    });
+    ticks.start(10);
+    bool frozen = false;
+    f.log->duringCheck = [&] {
+        checking = true;
+        frozen = !answered.tryAcquire(1, 5000);
+    };
+    EXPECT_EQ(f.installFrom(f.portal.base() + QStringLiteral("setup.exe")), std::nullopt);
+    EXPECT_FALSE(frozen);
+    EXPECT_EQ(f.log->verified, QStringList{f.installer()});
+    EXPECT_EQ(f.log->started.size(), 1);
 }
 
 TEST(UpdateService, WithoutAContentLengthTheProgressStaysAtZero) {

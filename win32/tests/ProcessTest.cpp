@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -83,6 +84,59 @@ TEST(Process, UnsignedOrMissingFilesAreRefused) {
         ASSERT_TRUE(problem.has_value());
         EXPECT_FALSE(problem->empty());
     }
+}
+
+TEST(Process, BrowserIsHandedOnlyWebAddresses) {
+    const struct {
+        const char* address;
+        bool web;
+    } cases[] = {
+        {"https://portal.example/downloads/windows", true},
+        {"HTTP://portal.example/a?b=c#d", true},
+        {"http://192.0.2.1:8080/", true},
+        {"https://portal.example/a%20b%22c", true},
+        {"", false},
+        {"https://", false},
+        {"https:///C:/Windows/notepad.exe", false},
+        {"https:portal.example", false},
+        {"ftp://portal.example/", false},
+        {"file:///C:/Windows/notepad.exe", false},
+        {"javascript:alert(1)", false},
+        {"ms-settings:", false},
+        {"C:\\Users\\Public\\setup.exe", false},
+        {"setup.exe", false},
+        {"\\\\server\\share\\setup.exe", false},
+        {" https://portal.example/", false},
+        {"https://portal.example/a b", false},
+        {"https://portal.example/\" --new-window \"file:///C:/", false},
+        {"https://portal.example\\..\\setup.exe", false},
+        {"https://portal.example/\xC3\xA4", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(isWebAddress(c.address), c.web);
+    }
+}
+
+TEST(Process, ProgramAddressesStartNothing) {
+    const std::wstring folder = freshFolder(L"browser");
+    const std::wstring program = folder + L"koru42.exe";
+    DeleteFileW((folder + L"started.txt").c_str());
+    ASSERT_TRUE(CopyFileW((test::programFolder() + L"koru42_standin.exe").c_str(), program.c_str(), FALSE));
+    std::string fileAddress = "file:///" + toUtf8(program);
+    std::replace(fileAddress.begin(), fileAddress.end(), '\\', '/');
+    for (const std::string& address : {toUtf8(program), fileAddress}) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(openInBrowser(address));
+    }
+    // A program the shell had started would have noted its start by the time this one has.
+    ASSERT_EQ(startProcess(toUtf8(program), {"--after"}), std::nullopt);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (test::readFile(folder + L"started.txt").find("--after") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(test::readFile(folder + L"started.txt"), "--after\n");
 }
 
 TEST(Process, DisplayIsKeptAwakeAndReleased) {

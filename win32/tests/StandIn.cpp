@@ -1,11 +1,15 @@
 // Stands in for the program in the installer's tests: it carries the program's resources, notes each
-// start in started.txt beside itself (a line with its arguments), and with --wait keeps running for a
-// minute as the real program would while the installer replaces it.
+// start in started.txt beside itself (a line with its first argument), with --wait keeps running for a
+// minute as the real program would while the installer replaces it, and with
+// --update <installer> <switches…> starts the installer as the update does and ends at once.
+#include "WinProcess.h"
+
 #include <windows.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     char path[MAX_PATH];
@@ -15,5 +19,7 @@ int main(int argc, char** argv) {
         << (argc > 1 ? argv[1] : "") << '\n';
     if (argc > 1 && std::strcmp(argv[1], "--wait") == 0)
         Sleep(60000);
+    if (argc > 2 && std::strcmp(argv[1], "--update") == 0)
+        return koru42::win32::startProcess(argv[2], std::vector<std::string>(argv + 3, argv + argc)) ? 1 : 0;
     return 0;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs KORU42-Setup.exe silently with the update's switches in the tests' Wine prefix, checks the
-# files and the uninstall entry, installs again over a running program (which must be closed and
-# started again), then uninstalls silently and checks that nothing is left.
+# Installs KORU42-Setup.exe silently in the tests' Wine prefix without asking for a restart, checks the
+# files and the uninstall entry, installs again with the update's switches over a running program (which
+# must be closed and started again), then the way the update does it: the program starts the installer
+# and ends at once, and must be started again all the same. Finally uninstalls silently and checks that
+# nothing is left.
 set -euo pipefail
 setup=$1
 payload=$2
@@ -23,7 +25,8 @@ run() { "$here/wine-run.sh" "$@"; }
 settle() { timeout 60 "$server" -w || fail "Wine processes still running"; }
 registry() { run reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z]* *//p"; }
 
-run "$setup" "${switches[@]}" || fail "the installer failed"
+# Without /RESTARTAPPLICATIONS nothing is started.
+run "$setup" "${switches[@]:0:4}" || fail "the installer failed"
 settle
 folder=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -path '*/AppData/Local/Programs/KORU42' | head -n 1)
 [ -n "$folder" ] || fail "no KORU42 folder under the user's local programs"
@@ -32,7 +35,7 @@ cmp -s "$folder/koru42.exe" "$payload" || fail "koru42.exe is not the payload"
 [ "$(registry DisplayVersion)" = "0.6.3+9" ] || fail "uninstall entry: DisplayVersion '$(registry DisplayVersion)'"
 [ "$(registry DisplayName)" = "KORU42" ] || fail "uninstall entry: DisplayName"
 registry UninstallString | grep -q 'KORU42\\uninstall.exe"$' || fail "uninstall entry: UninstallString"
-[ ! -e "$folder/started.txt" ] || fail "the program was started although it was not running"
+[ ! -e "$folder/started.txt" ] || fail "the program was started without /RESTARTAPPLICATIONS"
 
 # Over a running program: it is ended and started again once the new files are in place.
 run "$folder/koru42.exe" --wait &
@@ -47,8 +50,16 @@ settle
 [ "$(tail -n 1 "$folder/started.txt")" = "" ] && [ "$(wc -l <"$folder/started.txt")" -eq 2 ] ||
     fail "the program was not started again: $(cat "$folder/started.txt")"
 
+# As the update does it: the program starts the installer and ends before the installer looks for it.
+rm "$folder/started.txt"
+run "$folder/koru42.exe" --update "Z:${setup//\//\\}" "${switches[@]}" || fail "the program did not start the installer"
+settle
+[ "$(head -n 1 "$folder/started.txt")" = "--update" ] && [ "$(wc -l <"$folder/started.txt")" -eq 2 ] &&
+    [ "$(tail -n 1 "$folder/started.txt")" = "" ] ||
+    fail "the program was not started after the update: $(cat "$folder/started.txt")"
+
 run "$folder/uninstall.exe" /S || fail "the uninstaller failed"
 settle
 [ ! -e "$folder" ] || fail "files left after uninstalling: $(ls "$folder")"
 if run reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
-echo "installer: installed, replaced a running program, uninstalled"
+echo "installer: installed, replaced a running program, restarted after an update, uninstalled"
