@@ -47,7 +47,7 @@ TEST(PlayerView, FullScreenTakesTheSameSurfaceAndKeysSeekAndComeBack) {
     const int opened = t.server.requestCount(QStringLiteral("/movie/film.mkv"));
 
     // Full screen fades in, and when it ends its black fades out over the normal view.
-    auto* layer = t.ui.window->contentItem()->findChild<QQuickItem*>(QStringLiteral("fullscreenLayer"));
+    auto* layer = t.ui.window->findChild<QQuickItem*>(QStringLiteral("fullscreenLayer"));
     ASSERT_NE(layer, nullptr);
     QList<double> fades;
     const QMetaObject::Connection fading =
