@@ -1,13 +1,14 @@
 import QtQuick
 import Koru42.Theme
 
-// Twelve spokes in the accent colour, the brightest one stepping round while something loads or works;
-// `size` sets the diameter. It moves in steps on a timer rather than turning smoothly: a smooth turn
-// redraws the whole window on every frame, which on a software renderer takes a processor core away
-// from the very work the spinner is waiting for.
+// Twelve spokes in a circle (the accent colour unless told otherwise), the brightest one stepping round
+// while something loads or works; `size` sets the diameter. It moves in steps on a timer rather than
+// turning smoothly: a smooth turn redraws the whole window on every frame, which on a software renderer
+// takes a processor core away from the very work the spinner is waiting for.
 Item {
     id: spinner
     property real size: 28
+    property color color: Theme.primary
     readonly property int spokes: 12
     property int head: 0
     width: size
@@ -24,7 +25,7 @@ Item {
             height: spinner.size * 0.3
             radius: width / 2
             antialiasing: true
-            color: Theme.primary
+            color: spinner.color
             opacity: 1 - 0.8 * behind / (spinner.spokes - 1)
             transform: Rotation {
                 origin.x: width / 2

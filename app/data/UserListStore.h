@@ -35,6 +35,9 @@ public:
                                    std::optional<qint64> durationMs, std::optional<qint64> episodeIndex);
     QCoro::Task<std::optional<HistoryEntry>> historyFor(const QString& itemKey);
     StoreWatch watchContinue(MediaKind kind, QObject* context, std::function<void(QList<MediaItem>)> onItems);
+    // How far the user got in each continued entry with a known duration (0–1, by item key).
+    StoreWatch watchWatchedShares(MediaKind kind, QObject* context,
+                                  std::function<void(QHash<QString, double>)> onShares);
     QCoro::Task<bool> hasContinue(MediaKind kind);
     QCoro::Task<std::optional<Playlist>> playlistById(qint64 id);
     StoreWatch watchPlaylists(QObject* context, std::function<void(QList<Playlist>)> onPlaylists);

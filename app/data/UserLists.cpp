@@ -123,6 +123,17 @@ bool hasContinue(SqlConnection& c, MediaKind kind) {
     return stmt.step() && stmt.int64(0) == 1;
 }
 
+QHash<QString, double> watchedShares(SqlConnection& c, MediaKind kind) {
+    auto stmt = c.prepare("SELECT DISTINCT h.item_key, CAST(h.position_ms AS REAL) / h.duration_ms "
+                          "FROM watch_history h CROSS JOIN media_items m ON " +
+                          matchesKeyOf("h") + " WHERE " + kStartedNotFinished + " AND h.duration_ms > 0");
+    stmt.bindAll(mediaKindName(kind), kContinueMinPositionMs, kContinueFinishedFraction);
+    QHash<QString, double> shares;
+    while (stmt.step())
+        shares.insert(stmt.text(0), stmt.real(1));
+    return shares;
+}
+
 std::optional<Playlist> playlistById(SqlConnection& c, qint64 id) {
     auto stmt = c.prepare("SELECT * FROM playlists WHERE id = ?1");
     stmt.bindAll(id);
@@ -202,6 +213,12 @@ StoreWatch UserListStore::watchContinue(MediaKind kind, QObject* context,
                                         std::function<void(QList<MediaItem>)> onItems) {
     return database_.watch(
         context, [kind](SqlConnection& c) { return ops::continueItems(c, kind); }, std::move(onItems));
+}
+
+StoreWatch UserListStore::watchWatchedShares(MediaKind kind, QObject* context,
+                                             std::function<void(QHash<QString, double>)> onShares) {
+    return database_.watch(
+        context, [kind](SqlConnection& c) { return ops::watchedShares(c, kind); }, std::move(onShares));
 }
 
 QCoro::Task<bool> UserListStore::hasContinue(MediaKind kind) {

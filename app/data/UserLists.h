@@ -2,6 +2,7 @@
 
 #include "Records.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -31,6 +32,9 @@ std::optional<HistoryEntry> historyFor(SqlConnection& c, const QString& itemKey)
 // Started but unfinished entries of one kind, most recently watched first.
 QList<MediaItem> continueItems(SqlConnection& c, MediaKind kind);
 bool hasContinue(SqlConnection& c, MediaKind kind);
+// How far the user got in each of those entries whose duration is known: the share of the duration
+// (0–1) by item key.
+QHash<QString, double> watchedShares(SqlConnection& c, MediaKind kind);
 
 std::optional<Playlist> playlistById(SqlConnection& c, qint64 id);
 // The user's playlists (never the demo), oldest first.

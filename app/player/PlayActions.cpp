@@ -26,6 +26,9 @@ startPosition(const PlayItemScreen& screen, std::optional<HistoryEntry> history,
 QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem item,
                            std::optional<LiveContext> live, PlayItemScreen screen) {
     if (playback.hasPlayer() && playback.kind() && playback.item() && playback.item()->id == item.id) {
+        // Asking for the title again means watching it: a paused one would open as a still picture
+        // without its controls.
+        playback.player()->play();
         screen.openFullscreenPlayer();
         co_return;
     }

@@ -25,7 +25,8 @@ struct PlayItemScreen {
     std::function<void()> openFullscreenPlayer = [] {};
 };
 
-// The single entry by which the lists start playback: live channels play at once (with the list they
+// The single entry by which the lists start playback (the title playing already plays on, also when
+// paused, in the big player): live channels play at once (with the list they
 // came from, or the provider list of their category); films and series ask where to start when a
 // resumable position is stored; series without a stream of their own load their episodes first.
 QCoro::Task<void> playItem(Playback& playback, AppDatabase& database, MediaItem item,

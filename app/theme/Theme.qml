@@ -69,6 +69,9 @@ QtObject {
     readonly property int pageSlideMs: 220
     readonly property int chipRevealMs: 200
 
+    // The player: full screen and its controls come and go over this time.
+    readonly property int playerFadeMs: 150
+
     // The kind labels of mixed lists (search hits).
     readonly property color kindLive: "#E53935"
     readonly property color kindMovie: "#3DB8FF"

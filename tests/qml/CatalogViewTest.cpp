@@ -142,8 +142,12 @@ TEST(CatalogView, ContinuePageFollowsTheHistoryButNeverForLive) {
 
     QQuickItem* screen = t.open(QStringLiteral("movie"));
     EXPECT_EQ(t.labels(screen).first(), QStringLiteral("Alle")) << "nothing started yet";
+    // The first resume point brings the continue page in front at once; the page shown stays.
     t.saveProgress(QStringLiteral("Action Film 2"), 130000, 1000000);
-    EXPECT_EQ(t.labels(screen).first(), QStringLiteral("Alle")) << "the pages are loaded once per view";
+    ASSERT_TRUE(waitUntil([&] { return t.labels(screen).value(0) == QStringLiteral("Weiterschauen"); }));
+    EXPECT_EQ(t.labels(screen).value(1), QStringLiteral("Alle"));
+    EXPECT_EQ(screen->property("currentPage").toInt(), 1);
+    EXPECT_EQ(t.currentLabel(screen), QStringLiteral("Alle"));
     screen = t.reopen(QStringLiteral("movie"));
     ASSERT_EQ(t.labels(screen).first(), QStringLiteral("Weiterschauen"));
     EXPECT_EQ(screen->property("currentPage").toInt(), 1) << "nothing remembered: the all-categories page";
@@ -153,8 +157,23 @@ TEST(CatalogView, ContinuePageFollowsTheHistoryButNeverForLive) {
     QQuickItem* items = t.items(screen, 0);
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(sourceNames(t.source(items)), QStringList({"Action Film 2"}));
+    // Its tile shows how far the user got: 13 % of the film.
+    QQuickItem* bar = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (bar = Ui::find(items, QStringLiteral("watchedBar"))) != nullptr; }));
+    QQuickItem* part = Ui::find(bar, QStringLiteral("watchedPart"));
+    ASSERT_NE(part, nullptr);
+    EXPECT_NEAR(part->width() / bar->width(), 0.13, 0.01);
     t.saveProgress(QStringLiteral("Drama Film 1"), 500000);
     EXPECT_TRUE(waitUntil([&] { return sourceNames(t.source(items)).size() == 2; }));
+    // A film of unknown length has no bar.
+    for (const QString& name : {QStringLiteral("tile0"), QStringLiteral("tile1")}) {
+        QQuickItem* tile = Ui::find(items, name);
+        ASSERT_NE(tile, nullptr);
+        const QString film = tile->property("label").toString();
+        EXPECT_EQ(Ui::find(tile, QStringLiteral("watchedBar")) != nullptr,
+                  film == QStringLiteral("Action Film 2"))
+            << film.toStdString();
+    }
     t.saveProgress(QStringLiteral("Action Film 2"), 960000, 1000000);
     EXPECT_TRUE(waitUntil([&] { return sourceNames(t.source(items)) == QStringList({"Drama Film 1"}); }));
 

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace koru42;
@@ -220,10 +221,19 @@ TEST(PlayerGestures, DoubleTapsByThirdsAndTapsToggleTheControls) {
     }
     Layer l(false, false);
     l.g.setKeyboardMode(false);
+    l.g.setTimeScale(0.1); // a 40 ms double-tap interval, a 300 ms auto-hide
+    // A tap acts once the double-tap interval has passed without a second one.
     l.g.tap();
-    EXPECT_TRUE(l.g.controlsVisible());
+    EXPECT_FALSE(l.g.controlsVisible()) << "waits for a second tap";
+    EXPECT_TRUE(waitUntil([&] { return l.g.controlsVisible(); }));
     l.g.tap();
+    EXPECT_TRUE(waitUntil([&] { return !l.g.controlsVisible(); }));
+    // The first tap of a double tap never toggles them.
+    l.g.tap();
+    l.g.doubleTap(500);
+    QTest::qWait(100);
     EXPECT_FALSE(l.g.controlsVisible());
+    EXPECT_EQ(l.fullscreen.count(), 1);
     l.g.longPress();
     EXPECT_EQ(l.channelSheets.count(), 0) << "long press lists channels only for live";
 }

@@ -8,6 +8,8 @@
 
 #include <QQuickWindow>
 
+#include <algorithm>
+
 using namespace koru42;
 using namespace koru42::test;
 using namespace std::chrono_literals;
@@ -44,10 +46,23 @@ TEST(PlayerView, FullScreenTakesTheSameSurfaceAndKeysSeekAndComeBack) {
     QQuickItem* home = slot->parentItem();
     const int opened = t.server.requestCount(QStringLiteral("/movie/film.mkv"));
 
+    // Full screen fades in, and when it ends its black fades out over the normal view.
+    auto* layer = t.ui.window->findChild<QQuickItem*>(QStringLiteral("fullscreenLayer"));
+    ASSERT_NE(layer, nullptr);
+    QList<double> fades;
+    const QMetaObject::Connection fading =
+        QObject::connect(layer, &QQuickItem::opacityChanged, [&] { fades << layer->opacity(); });
+    auto fadedMidway = [&] {
+        return std::any_of(fades.begin(), fades.end(), [](double o) { return o > 0.01 && o < 0.99; });
+    };
+
     // OK on the focused player opens full screen; asking again while open changes nothing.
     slot->forceActiveFocus();
     t.ui.key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return slot->property("fullscreen").toBool(); }));
+    EXPECT_TRUE(waitUntil([&] { return layer->opacity() == 1; }));
+    EXPECT_TRUE(fadedMidway());
+    fades.clear();
     EXPECT_EQ(slot->parentItem()->objectName(), QStringLiteral("fullscreenLayer"));
     EXPECT_EQ(slot->width(), t.ui.window->width());
     QMetaObject::invokeMethod(t.ui.window, "openFullscreenPlayer",
@@ -71,6 +86,9 @@ TEST(PlayerView, FullScreenTakesTheSameSurfaceAndKeysSeekAndComeBack) {
     EXPECT_NE(t.ui.window->visibility(), QWindow::FullScreen);
     EXPECT_EQ(t.server.requestCount(QStringLiteral("/movie/film.mkv")), opened);
     EXPECT_FALSE(t.playback()->player()->paused());
+    EXPECT_TRUE(waitUntil([&] { return !layer->isVisible(); }));
+    EXPECT_TRUE(fadedMidway());
+    QObject::disconnect(fading);
 }
 
 TEST(PlayerView, LiveKeysZapWithTheTitleAndTypedNumbersFindTheChannel) {
@@ -97,4 +115,72 @@ TEST(PlayerView, LiveKeysZapWithTheTitleAndTypedNumbersFindTheChannel) {
     EXPECT_EQ(t.playback()->title(), QStringLiteral("Erster"));
     t.ui.key(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !slot->property("fullscreen").toBool(); }));
+}
+
+TEST(PlayerView, EmbeddedPlayerKeepsTheKeysAfterItsControlsHide) {
+    PlayerUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    await(t.playback()->playMovie(t.item(970803), 0ms));
+    ASSERT_TRUE(waitUntil([&] { return t.playingFrom(0.5); }, 15000));
+    QQuickItem* slot = t.slot();
+    slot->forceActiveFocus();
+    t.ui.click(slot);
+    ASSERT_TRUE(waitUntil([&] { return t.controlsShown(); }));
+
+    // Play/pause takes the focus with its click; the keyboard goes on from there.
+    QQuickItem* play = Ui::find(t.controls(), QStringLiteral("playPause"));
+    t.ui.click(play);
+    ASSERT_TRUE(waitUntil([&] { return t.playback()->player()->paused(); }));
+    EXPECT_EQ(t.ui.focusedName(), QStringLiteral("playPause"));
+    t.ui.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !t.playback()->player()->paused(); }));
+
+    // When the controls go, the player has the focus again (with its ring), and OK still opens it big.
+    ASSERT_TRUE(waitUntil([&] { return !t.controlsShown(); }, 8000));
+    EXPECT_EQ(t.ui.focused(), slot);
+    EXPECT_TRUE(slot->property("highlighted").toBool());
+    t.ui.key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return slot->property("fullscreen").toBool(); }));
+    t.ui.key(Qt::Key_Escape);
+}
+
+TEST(PlayerView, DoubleClickInTheMiddleGoesFullScreenWithoutTouchingTheControls) {
+    PlayerUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    await(t.playback()->playMovie(t.item(970803), 0ms));
+    ASSERT_TRUE(waitUntil([&] { return t.playingFrom(0.5); }, 15000));
+    QQuickItem* slot = t.slot();
+    const QPointF centre = slot->mapToScene(QPointF(slot->width() / 2, slot->height() / 2));
+
+    QTest::mouseDClick(t.ui.window, Qt::LeftButton, {}, centre.toPoint());
+    // The first click's tap is undone by the second: the controls never show, play/pause is never
+    // under the pointer.
+    bool controlsSeen = false;
+    for (int i = 0; i < 40; ++i) {
+        controlsSeen = controlsSeen || t.controls() != nullptr;
+        QTest::qWait(20);
+    }
+    EXPECT_FALSE(controlsSeen);
+    EXPECT_TRUE(waitUntil([&] { return slot->property("fullscreen").toBool(); }));
+    EXPECT_FALSE(t.playback()->player()->paused());
+    t.ui.key(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !slot->property("fullscreen").toBool(); }));
+}
+
+TEST(PlayerView, PausedFilmAskedForAgainPlaysOnInFullScreen) {
+    PlayerUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    const MediaItem film = t.item(970803);
+    await(t.playback()->playMovie(film, 0ms));
+    ASSERT_TRUE(waitUntil([&] { return t.playingFrom(0.5); }, 15000));
+    const int opened = t.server.requestCount(QStringLiteral("/movie/film.mkv"));
+    t.playback()->player()->pause();
+    ASSERT_TRUE(waitUntil([&] { return t.playback()->player()->paused(); }));
+
+    // Its tile activated again: the big player, playing on from where it was, not a frozen picture.
+    await(t.ui.services->plays()->play(film, std::nullopt, nullptr));
+    ASSERT_TRUE(waitUntil([&] { return t.slot()->property("fullscreen").toBool(); }));
+    EXPECT_TRUE(waitUntil([&] { return !t.playback()->player()->paused(); }));
+    EXPECT_EQ(t.server.requestCount(QStringLiteral("/movie/film.mkv")), opened);
+    t.ui.key(Qt::Key_Escape);
 }

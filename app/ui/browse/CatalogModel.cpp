@@ -130,7 +130,25 @@ QCoro::Task<void> CatalogModel::load() {
     hasContinue_ = withContinue;
     initialPage_ = initial;
     loaded_ = true;
+    Q_EMIT pagesChanged();
     Q_EMIT loadedChanged();
+    if (!withContinue && *kind != MediaKind::live)
+        awaitContinue(*kind);
+}
+
+void CatalogModel::awaitContinue(MediaKind kind) {
+    if (!services_)
+        return;
+    continueWatch_ =
+        services_->database()->userLists().watchContinue(kind, this, [this](const QList<MediaItem>& items) {
+            if (items.isEmpty() || hasContinue_)
+                return;
+            continueWatch_.cancel();
+            pages_.prepend(pageMap(PageSource::Continue, -1));
+            hasContinue_ = true;
+            Q_EMIT pagesChanged();
+            Q_EMIT continueAdded();
+        });
 }
 
 } // namespace koru42

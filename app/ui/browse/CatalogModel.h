@@ -2,6 +2,7 @@
 
 #include "AppServices.h"
 #include "Records.h"
+#include "StoreWatch.h"
 #include "ViewSettings.h"
 
 #include <QCoroTask>
@@ -13,11 +14,10 @@
 
 namespace koru42 {
 
-
-
 // The pages of one catalog tab: the continue-watching page (films and series with something started),
 // the all-categories page and one page per category, and the page to open first (the category last
-// shown for the kind). Loaded once; a new catalog revision makes a new model.
+// shown for the kind). Loaded once; a new catalog revision makes a new model. The continue page joins
+// the loaded pages (in front) when the first resume point of the kind is stored.
 class CatalogModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -28,9 +28,9 @@ class CatalogModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     // One map per page: list (a PageSource list), categoryId, name (the category's name; empty for
     // the continue and all-categories pages, which QML labels itself).
-    Q_PROPERTY(QVariantList pages READ pages NOTIFY loadedChanged)
+    Q_PROPERTY(QVariantList pages READ pages NOTIFY pagesChanged)
     Q_PROPERTY(int initialPage READ initialPage NOTIFY loadedChanged)
-    Q_PROPERTY(bool hasContinue READ hasContinue NOTIFY loadedChanged)
+    Q_PROPERTY(bool hasContinue READ hasContinue NOTIFY pagesChanged)
     // The kind's sort order, following the header's sort button.
     Q_PROPERTY(koru42::SortMode sort READ sort NOTIFY sortChanged)
 public:
@@ -59,11 +59,15 @@ Q_SIGNALS:
     void servicesChanged();
     void kindChanged();
     void loadedChanged();
+    void pagesChanged();
+    // The continue page was put in front of the loaded pages: every page moved one place on.
+    void continueAdded();
     void sortChanged();
 
 private:
     QCoro::Task<void> load();
     void followSort();
+    void awaitContinue(MediaKind kind);
 
     QPointer<AppServices> services_;
     QString kind_;
@@ -73,6 +77,7 @@ private:
     bool hasContinue_ = false;
     QVariantList pages_;
     int initialPage_ = 0;
+    StoreWatch continueWatch_;
 };
 
 } // namespace koru42

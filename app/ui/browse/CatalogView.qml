@@ -32,6 +32,11 @@ Item {
         return page.name
     }
 
+    function _showCurrentPage() {
+        pages.positionViewAtIndex(currentPage, ListView.Beginning)
+        _revealChip(false)
+    }
+
     // A chip or the category list: the neighbour slides in, a page further away is jumped to.
     function selectPage(index) {
         if (index === currentPage || index < 0 || index >= pages.count)
@@ -110,10 +115,12 @@ Item {
         kind: view.kind
         onLoadedChanged: {
             view.currentPage = initialPage
-            Qt.callLater(() => {
-                pages.positionViewAtIndex(view.currentPage, ListView.Beginning)
-                view._revealChip(false)
-            })
+            Qt.callLater(view._showCurrentPage)
+        }
+        // The first resume point of the kind: its page comes in front, the page shown stays.
+        onContinueAdded: {
+            view.currentPage += 1
+            Qt.callLater(view._showCurrentPage)
         }
     }
 
@@ -254,6 +261,7 @@ Item {
                     source: pageSource.source
                     kind: view.kind
                     viewMode: view.services.settings.viewMode
+                    watchedShares: pageSource.watchedShares
                     emptyText: page.modelData.list === PageSource.Continue ? "Nichts angefangen."
                                                                           : "Keine Einträge"
                     onOpen: (entry, index) => view.openEntry(entry, index, pageSource, page.modelData.list)

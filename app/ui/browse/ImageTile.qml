@@ -18,6 +18,8 @@ TvFocusable {
 
     readonly property bool present: item !== null && item !== undefined
     readonly property bool favorite: present && itemsView.isFavorite(item)
+    // How far the user got (0–1), or undefined for entries not started.
+    readonly property var watchedShare: present ? itemsView.watchedShares[item.itemKey] : undefined
     readonly property bool _captioned: !itemsView.smallLive
     readonly property real _starSize: itemsView.smallLive ? 16 : (itemsView.large ? 20 : 15)
     // The star's own padding (4) is laid over the edge distance.
@@ -50,6 +52,24 @@ TvFocusable {
             hold: tile.itemsView.scrollingFast
             radius: Theme.tileRadius
             fontSize: tile.itemsView.smallLive ? 13 : tile.itemsView.captionSize + 1
+        }
+        // How far the user got: a thin bar along the picture's foot.
+        Rectangle {
+            objectName: "watchedBar"
+            visible: tile.watchedShare !== undefined
+            x: Theme.tileRadius
+            y: parent.height - height - 6
+            width: parent.width - 2 * Theme.tileRadius
+            height: 3
+            radius: height / 2
+            color: Theme.track
+            Rectangle {
+                objectName: "watchedPart"
+                width: parent.width * Math.max(0, Math.min(1, tile.watchedShare || 0))
+                height: parent.height
+                radius: parent.radius
+                color: Theme.primary
+            }
         }
         FocusRing {
             visible: tile.highlighted

@@ -22,6 +22,8 @@ FocusScope {
     property bool numbered: false
     // German; shown translated when the source is empty.
     property string emptyText: ""
+    // How far the user got in entries (0–1 by item key); their tiles show it as a bar.
+    property var watchedShares: ({})
 
     // An entry (a map as item sources give it) and its 0-based position.
     signal open(var entry, int index)

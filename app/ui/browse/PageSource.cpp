@@ -64,6 +64,11 @@ void PageSource::componentComplete() {
 
 void PageSource::release() {
     watch_.cancel();
+    sharesWatch_.cancel();
+    if (!watchedShares_.isEmpty()) {
+        watchedShares_.clear();
+        Q_EMIT watchedSharesChanged();
+    }
     if (!source_)
         return;
     if (auto* paged = qobject_cast<PagedItems*>(source_))
@@ -97,6 +102,15 @@ void PageSource::rebuild() {
             auto onItems = [listed](QList<MediaItem> items) { listed->setItems(std::move(items)); };
             watch_ = list_ == Continue ? database->userLists().watchContinue(*kind, listed, onItems)
                                        : database->userLists().watchFavorites(*kind, listed, onItems);
+            if (list_ == Continue)
+                sharesWatch_ = database->userLists().watchWatchedShares(
+                    *kind, listed, [this](const QHash<QString, double>& shares) {
+                        QVariantMap map;
+                        for (auto it = shares.begin(); it != shares.end(); ++it)
+                            map.insert(it.key(), it.value());
+                        watchedShares_ = map;
+                        Q_EMIT watchedSharesChanged();
+                    });
             break;
         }
         }

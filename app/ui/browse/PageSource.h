@@ -13,8 +13,6 @@
 
 namespace koru42 {
 
-
-
 // The entries of one page of the catalog or the favourites, as an item source for an items view: a
 // category or all entries of a kind (paged from the store), the started entries of a kind or its
 // favourites (lists that follow the store). A change of any input makes a fresh source; the old one
@@ -30,6 +28,9 @@ class PageSource : public QObject, public QQmlParserStatus {
     Q_PROPERTY(qint64 categoryId READ categoryId WRITE setCategoryId NOTIFY inputsChanged)
     Q_PROPERTY(koru42::SortMode sort READ sort WRITE setSort NOTIFY inputsChanged)
     Q_PROPERTY(koru42::ItemSource* source READ source NOTIFY sourceChanged)
+    // The continue page only: how far the user got in each entry (0–1, by item key; entries without a
+    // known duration are missing).
+    Q_PROPERTY(QVariantMap watchedShares READ watchedShares NOTIFY watchedSharesChanged)
 public:
     enum List { Category, All, Continue, Favorites };
     Q_ENUM(List)
@@ -48,6 +49,7 @@ public:
     SortMode sort() const { return sort_; }
     void setSort(SortMode sort);
     ItemSource* source() const { return source_; }
+    QVariantMap watchedShares() const { return watchedShares_; }
 
     // The list a live channel at `index` is played in, as PlayRequests takes it; zapping walks it.
     Q_INVOKABLE QVariantMap liveContext(int index) const;
@@ -64,6 +66,7 @@ public:
 Q_SIGNALS:
     void inputsChanged();
     void sourceChanged();
+    void watchedSharesChanged();
 
 private:
     void rebuild();
@@ -79,6 +82,8 @@ private:
     bool complete_ = false;
     ItemSource* source_ = nullptr;
     StoreWatch watch_;
+    StoreWatch sharesWatch_;
+    QVariantMap watchedShares_;
 };
 
 } // namespace koru42

@@ -3,6 +3,8 @@
 #include "Localization.h"
 #include "PlayTime.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QtMath>
 
 #include <algorithm>
@@ -45,9 +47,10 @@ QString percent(double level) {
 } // namespace
 
 PlayerGestures::PlayerGestures(QObject* parent) : QObject(parent) {
-    for (QTimer* timer : {&hideTimer_, &flashTimer_, &digitTimer_})
+    for (QTimer* timer : {&hideTimer_, &flashTimer_, &digitTimer_, &tapTimer_})
         timer->setSingleShot(true);
     connect(&hideTimer_, &QTimer::timeout, this, &PlayerGestures::hideControls);
+    connect(&tapTimer_, &QTimer::timeout, this, &PlayerGestures::toggleControls);
     connect(&flashTimer_, &QTimer::timeout, this, [this] {
         flashText_.clear();
         emit flashTextChanged();
@@ -83,11 +86,13 @@ void PlayerGestures::showControls() {
 
 void PlayerGestures::hideControls() {
     hideTimer_.stop();
+    // Asked while the controls are still enabled: once disabled they have already dropped the focus
+    // to whatever scope holds them, and the view could no longer tell that it was theirs.
+    emit focusSurfaceRequested();
     if (controlsVisible_) {
         controlsVisible_ = false;
         emit controlsVisibleChanged();
     }
-    emit focusSurfaceRequested();
 }
 
 void PlayerGestures::toggleControls() {
@@ -219,10 +224,12 @@ bool PlayerGestures::keyReleased(int key, bool) {
 }
 
 void PlayerGestures::tap() {
-    toggleControls();
+    const int interval = qGuiApp ? qGuiApp->styleHints()->mouseDoubleClickInterval() : 400;
+    tapTimer_.start(scaled(interval));
 }
 
 void PlayerGestures::doubleTap(double x) {
+    tapTimer_.stop();
     const double at = size_.width() > 0 ? x / size_.width() : 0.5;
     if (at > 0.35 && at < 0.65) {
         emit fullscreenToggleRequested();

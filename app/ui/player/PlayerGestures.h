@@ -48,6 +48,8 @@ public:
     // A key reached the surface; true when it is consumed here.
     Q_INVOKABLE bool keyPressed(int key, bool autoRepeat);
     Q_INVOKABLE bool keyReleased(int key, bool autoRepeat);
+    // A single tap toggles the controls once the double-tap interval has passed without a second
+    // tap: the first tap of a double tap must not flash them (nor put play/pause under the pointer).
     Q_INVOKABLE void tap();
     Q_INVOKABLE void doubleTap(double x);
     Q_INVOKABLE void longPress();
@@ -118,6 +120,7 @@ private:
     QTimer hideTimer_;
     QTimer flashTimer_;
     QTimer digitTimer_;
+    QTimer tapTimer_;
 };
 
 } // namespace koru42

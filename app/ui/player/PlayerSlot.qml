@@ -100,7 +100,7 @@ TvFocusable {
         onListSheetRequested: sheets.showPlayerListSheet()
         onFavoritesSheetRequested: sheets.showFavoritesSheet()
         onFocusSurfaceRequested: {
-            if (slot.fullscreen || controls.activeFocus)
+            if (slot.fullscreen || slot._holdsFocus(controls))
                 slot.forceActiveFocus()
         }
     }
@@ -109,6 +109,16 @@ TvFocusable {
         function onFlashRequested(text, ms) { gestures.flash(text, ms) }
         // The entry asked for plays already: the big player.
         function onFullscreenRequested() { if (!slot.fullscreen) slot.toggleFullscreen() }
+    }
+
+    // Whether the window's focused item is `area` or inside it (a plain item is never activeFocus
+    // itself while a child of it has the focus).
+    function _holdsFocus(area) {
+        for (let it = Window.activeFocusItem; it; it = it.parent) {
+            if (it === area)
+                return true
+        }
+        return false
     }
 
     function toggleFullscreen() {
@@ -161,6 +171,7 @@ TvFocusable {
         objectName: "bufferingSpinner"
         anchors.centerIn: parent
         size: 36
+        color: Theme.white
         visible: slot.engine !== null && slot.engine.buffering
         opacity: 0.85
     }
@@ -209,7 +220,7 @@ TvFocusable {
         opacity: gestures.controlsVisible && slot.playing ? 1 : 0
         visible: opacity > 0 || gestures.controlsVisible
         enabled: gestures.controlsVisible
-        Behavior on opacity { NumberAnimation { duration: 150 } }
+        Behavior on opacity { NumberAnimation { duration: Theme.playerFadeMs } }
         onUsed: gestures.scheduleHide()
         onFullscreenToggled: slot.toggleFullscreen()
         onTracksRequested: sheets.showTracksSheet()

@@ -216,11 +216,16 @@ Window {
             }
         }
 
+        // Fades in with the player; when full screen ends the player is home at once and the black
+        // fades away over it.
         Item {
             id: fullscreenLayer
             objectName: "fullscreenLayer"
             anchors.fill: parent
-            visible: appWindow.fullscreenSlot !== null
+            opacity: appWindow.fullscreenSlot !== null ? 1 : 0
+            // Shown from the first moment, so that the player moved in keeps the focus it is given.
+            visible: appWindow.fullscreenSlot !== null || opacity > 0
+            Behavior on opacity { NumberAnimation { duration: Theme.playerFadeMs } }
             Rectangle {
                 anchors.fill: parent
                 color: Theme.black
