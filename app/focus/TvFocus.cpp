@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace koru42 {
@@ -18,6 +19,10 @@ TvFocus* g_instance = nullptr;
 
 bool isArrow(int key) {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+bool isListKey(int key) {
+    return key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
 }
 
 TvFocus::Direction directionOf(int key) {
@@ -122,15 +127,18 @@ bool TvFocus::eventFilter(QObject* watched, QEvent* event) {
             heldArrows_.insert(key->key());
             Q_EMIT arrowHeldChanged();
         }
-        // An arrow that reached the root item of a window (or of a popup, which keeps its keys) was
-        // not used by any control or list.
+        // An arrow or page key that reached the root item of a window (or of a popup, which keeps its
+        // keys) was not used by any control or list.
         auto* item = qobject_cast<QQuickItem*>(watched);
-        if (item && isArrow(key->key()) && !(key->modifiers() & ~Qt::KeypadModifier) && item->window() &&
-            installed_.contains(item->window()) &&
+        if (item && (isArrow(key->key()) || isListKey(key->key())) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && item->window() && installed_.contains(item->window()) &&
             (item == item->window()->contentItem() || item->inherits("QQuickPopupItem"))) {
             QQuickWindow* window = item->window();
-            if (!isTextEditor(window->activeFocusItem()) && moveFocus(window, directionOf(key->key())))
-                return true;
+            QQuickItem* focused = window->activeFocusItem();
+            if (!isTextEditor(focused)) {
+                if (isArrow(key->key()) ? moveFocus(window, directionOf(key->key())) : moveInList(focused, key->key()))
+                    return true;
+            }
         }
         break;
     }
@@ -301,6 +309,48 @@ bool TvFocus::moveFocusFrom(QQuickItem* from, int direction) {
         return false;
     items[index]->forceActiveFocus(Qt::TabFocusReason);
     scrollIntoView(window->activeFocusItem());
+    return true;
+}
+
+bool TvFocus::moveInList(QQuickItem* from, int key) {
+    if (!isListKey(key))
+        return false;
+    // Horizontal rows inside a vertical list leave the page keys to the list around them.
+    QQuickItem* view = from ? from->parentItem() : nullptr;
+    for (; view; view = view->parentItem()) {
+        if (view->inherits("QQuickListView") && view->property("keyNavigationEnabled").toBool() &&
+            view->property("orientation").toInt() == Qt::Vertical)
+            break;
+    }
+    if (!view)
+        return false;
+    const int count = view->property("count").toInt();
+    if (count <= 0)
+        return true;
+    const int current = std::max(0, view->property("currentIndex").toInt());
+    int target = current;
+    if (key == Qt::Key_Home) {
+        target = 0;
+    } else if (key == Qt::Key_End) {
+        target = count - 1;
+    } else {
+        // A page is the rows that fit between the list's margins, one row kept for context.
+        auto* row = view->property("currentItem").value<QQuickItem*>();
+        const double pitch = (row && row->height() > 0 ? row->height() : 1) + view->property("spacing").toDouble();
+        const double shown =
+            view->height() - view->property("topMargin").toDouble() - view->property("bottomMargin").toDouble();
+        const int page = std::max(1, int(shown / pitch) - 1);
+        target = std::clamp(current + (key == Qt::Key_PageDown ? page : -page), 0, count - 1);
+    }
+    // Placed first, so the row exists where it will be seen; the view hands its focus to the new
+    // current row.
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, target), Q_ARG(int, 4 /* Contain */));
+    view->setProperty("currentIndex", target);
+    if (auto* row = view->property("currentItem").value<QQuickItem*>()) {
+        if (!row->hasActiveFocus())
+            row->forceActiveFocus(Qt::TabFocusReason);
+        TvFocus::instance()->scrollIntoView(row);
+    }
     return true;
 }
 
