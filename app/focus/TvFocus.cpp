@@ -334,12 +334,7 @@ bool TvFocus::moveInList(QQuickItem* from, int key) {
     } else if (key == Qt::Key_End) {
         target = count - 1;
     } else {
-        // A page is the rows that fit between the list's margins, one row kept for context.
-        auto* row = view->property("currentItem").value<QQuickItem*>();
-        const double pitch = (row && row->height() > 0 ? row->height() : 1) + view->property("spacing").toDouble();
-        const double shown =
-            view->height() - view->property("topMargin").toDouble() - view->property("bottomMargin").toDouble();
-        const int page = std::max(1, int(shown / pitch) - 1);
+        const int page = rowsPerPage(view);
         target = std::clamp(current + (key == Qt::Key_PageDown ? page : -page), 0, count - 1);
     }
     // Placed first, so the row exists where it will be seen; the view hands its focus to the new
@@ -352,6 +347,18 @@ bool TvFocus::moveInList(QQuickItem* from, int key) {
         TvFocus::instance()->scrollIntoView(row);
     }
     return true;
+}
+
+int TvFocus::rowsPerPage(QQuickItem* view, qreal pitch) {
+    if (!view)
+        return 1;
+    if (pitch <= 0) {
+        auto* row = view->property("currentItem").value<QQuickItem*>();
+        pitch = (row ? row->height() : 0) + view->property("spacing").toDouble();
+    }
+    const double shown =
+        view->height() - view->property("topMargin").toDouble() - view->property("bottomMargin").toDouble();
+    return pitch > 0 ? std::max(1, int(shown / pitch) - 1) : 1;
 }
 
 void TvFocus::makeCurrentInView(QQuickItem* item) {
@@ -378,8 +385,12 @@ void TvFocus::scrollIntoView(QQuickItem* item) {
         if (!flick->inherits("QQuickFlickable"))
             continue;
         const QRectF r = item->mapRectToItem(flick, QRectF(0, 0, item->width(), item->height()));
-        auto adjust = [&](const char* pos, const char* size, const char* origin, double lo, double hi,
-                          double extent) {
+        // The scroll range takes in the margins: a list with a leading margin rests at
+        // origin − margin. An item brought into view that leaves less than a margin to an end of
+        // the range goes to that end, so the first and last items stand clear of the edge (and of
+        // the page arrows over a row) as they do at rest.
+        auto adjust = [&](const char* pos, const char* size, const char* origin, const char* leadMargin,
+                          const char* trailMargin, double lo, double hi, double extent) {
             double delta = 0;
             if (lo < 0)
                 delta = lo;
@@ -388,12 +399,21 @@ void TvFocus::scrollIntoView(QQuickItem* item) {
             if (delta == 0)
                 return;
             const double current = flick->property(pos).toDouble();
-            const double start = flick->property(origin).toDouble();
-            const double end = start + std::max(0.0, flick->property(size).toDouble() - extent);
-            flick->setProperty(pos, std::clamp(current + delta, start, end));
+            const double lead = flick->property(leadMargin).toDouble();
+            const double trail = flick->property(trailMargin).toDouble();
+            const double start = flick->property(origin).toDouble() - lead;
+            const double end = start + std::max(0.0, lead + flick->property(size).toDouble() + trail - extent);
+            double target = std::clamp(current + delta, start, end);
+            if (delta < 0 && target - start <= lead)
+                target = start;
+            else if (delta > 0 && end - target <= trail)
+                target = end;
+            flick->setProperty(pos, target);
         };
-        adjust("contentX", "contentWidth", "originX", r.left(), r.right(), flick->width());
-        adjust("contentY", "contentHeight", "originY", r.top(), r.bottom(), flick->height());
+        adjust("contentX", "contentWidth", "originX", "leftMargin", "rightMargin", r.left(), r.right(),
+               flick->width());
+        adjust("contentY", "contentHeight", "originY", "topMargin", "bottomMargin", r.top(), r.bottom(),
+               flick->height());
     }
 }
 

@@ -47,6 +47,9 @@ public:
     // walks its rows by keys) by a page, or to its first or last row, for Qt::Key_PageUp,
     // Qt::Key_PageDown, Qt::Key_Home and Qt::Key_End. False when no such list holds it.
     Q_INVOKABLE static bool moveInList(QQuickItem* from, int key);
+    // How many rows a page key moves a vertical list: the rows of `pitch` (its current row and
+    // spacing when 0) that fit between its margins, less one kept in sight; at least one.
+    Q_INVOKABLE static int rowsPerPage(QQuickItem* view, qreal pitch = 0);
     // Makes `item` the current item of the list or grid it is a delegate of, so that the view's
     // own arrow keys go on from there.
     static void makeCurrentInView(QQuickItem* item);

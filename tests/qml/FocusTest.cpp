@@ -319,6 +319,54 @@ TEST(HorizontalRows, WheelAndArrowsReachBothEndsOfARowWithMargins) {
     EXPECT_EQ(arrowsShown(), std::pair(false, true));
 }
 
+// Arrow keys walk a row of chips with margins to either end: the row then rests at that end, so
+// no page arrow is left over the first or the last chip.
+TEST(HorizontalRows, ChipsFocusedAtTheEndsStandClearOfThePageArrows) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* host = ui.add(R"(Item {
+        x: 20; y: 20; width: 400; height: 48
+        property alias list: list
+        ListView { id: list; anchors.fill: parent; orientation: ListView.Horizontal; model: 12
+                   leftMargin: 16; rightMargin: 24; spacing: 6; keyNavigationEnabled: false
+                   delegate: PillButton { objectName: "chip" + index; text: "Kategorie " + index } }
+        HorizontalScrollArrows { objectName: "arrows"; flickable: list }
+    })");
+    auto* arrows = ui.item("arrows");
+    // The rectangles of the arrows shown, in the window.
+    auto shownArrows = [&] {
+        QList<QRectF> shown;
+        for (QQuickItem* arrow : arrows->childItems()) {
+            if (arrow->isVisible() && arrow->width() > 0)
+                shown << arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
+        }
+        return shown;
+    };
+    auto clearOfArrows = [&](const char* name) {
+        QQuickItem* chip = ui.item(name);
+        const QRectF r = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+        for (const QRectF& arrow : shownArrows()) {
+            if (arrow.intersects(r))
+                return false;
+        }
+        return true;
+    };
+    ui.item("chip0")->forceActiveFocus();
+    for (int i = 0; i < 11; ++i)
+        ui.key(Qt::Key_Right);
+    ASSERT_EQ(ui.focusedName(), QStringLiteral("chip11"));
+    ui.settle(300);
+    EXPECT_FALSE(arrows->property("canForward").toBool());
+    EXPECT_TRUE(clearOfArrows("chip11"));
+    for (int i = 0; i < 11; ++i)
+        ui.key(Qt::Key_Left);
+    ASSERT_EQ(ui.focusedName(), QStringLiteral("chip0"));
+    ui.settle(300);
+    EXPECT_FALSE(arrows->property("canBack").toBool());
+    EXPECT_TRUE(clearOfArrows("chip0"));
+    EXPECT_DOUBLE_EQ(host->property("list").value<QQuickItem*>()->property("contentX").toDouble(), -16);
+}
+
 TEST(HorizontalRows, WheelScrollsSidewaysAndLeavesTheEndsToThePage) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);
