@@ -62,26 +62,32 @@ QtObject {
         return 0
     }
 
-    // The scroll per step while the pointer is in an edge band: deeper in the band, faster.
+    // The scroll speed (pixels per second) while the pointer is in an edge band: deeper in the band,
+    // faster. The distance goes by the time passed, so a busy machine scrolls as far.
     readonly property real _edge: list ? Math.min(Theme.dragScrollEdge, list.height / 4) : 0
-    readonly property real _step: {
+    readonly property real _speed: {
         if (!active || !list || _edge <= 0)
             return 0
         if (_pointerY < _edge)
-            return -Theme.dragScrollStep * Math.min(1, (_edge - _pointerY) / _edge)
+            return -Theme.dragScrollSpeed * Math.min(1, (_edge - _pointerY) / _edge)
         if (_pointerY > list.height - _edge)
-            return Theme.dragScrollStep * Math.min(1, (_pointerY - list.height + _edge) / _edge)
+            return Theme.dragScrollSpeed * Math.min(1, (_pointerY - list.height + _edge) / _edge)
         return 0
     }
+    property double _lastStep: 0
+    on_SpeedChanged: _lastStep = Date.now()
     property Timer _scroller: Timer {
         interval: 16
         repeat: true
-        running: reorder._step !== 0
+        running: reorder._speed !== 0
         onTriggered: {
+            const now = Date.now()
+            const seconds = Math.min(0.1, (now - reorder._lastStep) / 1000)
+            reorder._lastStep = now
             const f = reorder.list
             const minY = f.originY - f.topMargin
             const maxY = Math.max(minY, f.originY + f.contentHeight + f.bottomMargin - f.height)
-            f.contentY = Math.max(minY, Math.min(maxY, f.contentY + reorder._step))
+            f.contentY = Math.max(minY, Math.min(maxY, f.contentY + reorder._speed * seconds))
         }
     }
 }

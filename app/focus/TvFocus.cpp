@@ -131,12 +131,14 @@ bool TvFocus::eventFilter(QObject* watched, QEvent* event) {
         // keys) was not used by any control or list.
         auto* item = qobject_cast<QQuickItem*>(watched);
         if (item && (isArrow(key->key()) || isListKey(key->key())) &&
-            !(key->modifiers() & ~Qt::KeypadModifier) && item->window() && installed_.contains(item->window()) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && item->window() &&
+            installed_.contains(item->window()) &&
             (item == item->window()->contentItem() || item->inherits("QQuickPopupItem"))) {
             QQuickWindow* window = item->window();
             QQuickItem* focused = window->activeFocusItem();
             if (!isTextEditor(focused)) {
-                if (isArrow(key->key()) ? moveFocus(window, directionOf(key->key())) : moveInList(focused, key->key()))
+                if (isArrow(key->key()) ? moveFocus(window, directionOf(key->key()))
+                                        : moveInList(focused, key->key()))
                     return true;
             }
         }
@@ -385,30 +387,26 @@ void TvFocus::scrollIntoView(QQuickItem* item) {
         if (!flick->inherits("QQuickFlickable"))
             continue;
         const QRectF r = item->mapRectToItem(flick, QRectF(0, 0, item->width(), item->height()));
-        // The scroll range takes in the margins: a list with a leading margin rests at
-        // origin − margin. An item brought into view that leaves less than a margin to an end of
-        // the range goes to that end, so the first and last items stand clear of the edge (and of
-        // the page arrows over a row) as they do at rest.
+        // The scroll range takes in the margins (a list with a leading margin rests at
+        // origin − margin), and an item brought into view keeps the margins to the edges: the first
+        // and last items stand where they do at rest, clear of the page arrows over a row, and the
+        // neighbour of an item at an edge shows, so the next arrow finds it.
         auto adjust = [&](const char* pos, const char* size, const char* origin, const char* leadMargin,
                           const char* trailMargin, double lo, double hi, double extent) {
+            const double lead = flick->property(leadMargin).toDouble();
+            const double trail = flick->property(trailMargin).toDouble();
             double delta = 0;
-            if (lo < 0)
-                delta = lo;
-            else if (hi > extent)
-                delta = std::min(hi - extent, lo);
+            if (lo < lead)
+                delta = lo - lead;
+            else if (hi > extent - trail)
+                delta = std::min(hi - (extent - trail), lo - lead);
             if (delta == 0)
                 return;
             const double current = flick->property(pos).toDouble();
-            const double lead = flick->property(leadMargin).toDouble();
-            const double trail = flick->property(trailMargin).toDouble();
             const double start = flick->property(origin).toDouble() - lead;
-            const double end = start + std::max(0.0, lead + flick->property(size).toDouble() + trail - extent);
-            double target = std::clamp(current + delta, start, end);
-            if (delta < 0 && target - start <= lead)
-                target = start;
-            else if (delta > 0 && end - target <= trail)
-                target = end;
-            flick->setProperty(pos, target);
+            const double end =
+                start + std::max(0.0, lead + flick->property(size).toDouble() + trail - extent);
+            flick->setProperty(pos, std::clamp(current + delta, start, end));
         };
         adjust("contentX", "contentWidth", "originX", "leftMargin", "rightMargin", r.left(), r.right(),
                flick->width());

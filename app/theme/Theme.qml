@@ -68,10 +68,10 @@ QtObject {
     readonly property real emptyTextSize: 15
     readonly property int pageSlideMs: 220
     readonly property int chipRevealMs: 200
-    // Dragging a row to reorder: the band at a list's top and bottom edge that scrolls it, the
-    // farthest it scrolls per step (at the edge and beyond), and how fast rows stand aside.
+    // Dragging a row to reorder: the band at a list's top and bottom edge that scrolls it, its
+    // fastest scroll in pixels per second (at the edge and beyond), and how fast rows stand aside.
     readonly property real dragScrollEdge: 56
-    readonly property real dragScrollStep: 24
+    readonly property real dragScrollSpeed: 1400
     readonly property int dragGapMs: 120
 
     // The kind labels of mixed lists (search hits).

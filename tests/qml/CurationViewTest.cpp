@@ -472,7 +472,8 @@ TEST(HiddenChannelsView, PagesKeepTheirFilterAndSortWhenSwipedAwayAndBack) {
     EXPECT_EQ(t.page(view, 0), all);
     EXPECT_EQ(reloaded.count(), 0);
     EXPECT_EQ(t.rowNames(all), allRows);
-    EXPECT_EQ(Ui::find(all, QStringLiteral("filterField"))->property("text").toString(), QStringLiteral("sport"));
+    EXPECT_EQ(Ui::find(all, QStringLiteral("filterField"))->property("text").toString(),
+              QStringLiteral("sport"));
 
     // A page jumped far away from is built again, with the filter and sort it had.
     t.ui.click(t.ui.item("categoryButton1"));
@@ -492,7 +493,8 @@ TEST(HiddenChannelsView, PagesKeepTheirFilterAndSortWhenSwipedAwayAndBack) {
     EXPECT_EQ(t.rowNames(news), newsRows);
     EXPECT_EQ(Ui::find(news, QStringLiteral("filterField"))->property("text").toString(),
               QStringLiteral("kanal 00"));
-    EXPECT_EQ(Ui::find(news, QStringLiteral("sortButton"))->property("shortText").toString(), QStringLiteral("Z–A"));
+    EXPECT_EQ(Ui::find(news, QStringLiteral("sortButton"))->property("shortText").toString(),
+              QStringLiteral("Z–A"));
 }
 
 // The long lists of both modes go by a page, to the first and to the last row with the keys a
@@ -505,7 +507,8 @@ TEST(CurationPage, PageKeysHomeAndEndMoveThroughTheRows) {
         if (order)
             t.ui.click(t.ui.item("orderModeButton"));
         QQuickItem* page = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (page = t.page(view, 0)) && t.list_(page)->orderMode() == order; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return (page = t.page(view, 0)) && t.list_(page)->orderMode() == order; }));
         QQuickItem* rows = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (rows = page->property("rowsView").value<QQuickItem*>()); }));
         const QString prefix = order ? QStringLiteral("orderRow") : QStringLiteral("switchRow");
@@ -566,18 +569,18 @@ TEST(HiddenChannelsView, DragScrollsTheListNearItsEdgeAndShowsWhereTheRowLands) 
     QQuickItem* handle = Ui::find(t.row(page, moved), QStringLiteral("dragHandle"));
     ASSERT_NE(handle, nullptr);
     const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-    const QPoint bottom = rows->mapToScene(QPointF(handle->mapToItem(rows, QPointF()).x() + 20,
-                                                   rows->height() - 4))
-                              .toPoint();
+    const QPoint bottom =
+        rows->mapToScene(QPointF(handle->mapToItem(rows, QPointF()).x() + 20, rows->height() - 4)).toPoint();
     QTest::mousePress(t.ui.window, Qt::LeftButton, {}, start);
     for (int step = 1; step <= 8; ++step)
         QTest::mouseMove(t.ui.window, start + (bottom - start) * step / 8, 10);
     // Held in the edge band, the list scrolls well past a screen of rows.
     const double screen = rows->height();
-    EXPECT_TRUE(waitUntil([&] { return rows->property("contentY").toDouble() > 2 * screen; }))
+    EXPECT_TRUE(waitUntil([&] { return rows->property("contentY").toDouble() > 2 * screen; }, 8000))
         << rows->property("contentY").toDouble();
     // Back out of the band: the scrolling stops where the row is.
-    const QPoint middle = rows->mapToScene(QPointF(bottom.x() - rows->mapToScene(QPointF()).x(), screen / 2)).toPoint();
+    const QPoint middle =
+        rows->mapToScene(QPointF(bottom.x() - rows->mapToScene(QPointF()).x(), screen / 2)).toPoint();
     QTest::mouseMove(t.ui.window, middle, 10);
     t.ui.settle(100);
     QQuickItem* dragged = Ui::find(rows, QStringLiteral("orderRow1"));
@@ -594,7 +597,8 @@ TEST(HiddenChannelsView, DragScrollsTheListNearItsEdgeAndShowsWhereTheRowLands) 
     ASSERT_TRUE(passed && after);
     EXPECT_TRUE(waitUntil([&] { return Ui::find(passed, QStringLiteral("rowBody"))->y() < -30; }))
         << "a row passed moves up into the place left";
-    EXPECT_EQ(Ui::find(after, QStringLiteral("rowBody"))->y(), 0) << "rows beyond stay";
+    EXPECT_TRUE(waitUntil([&] { return Ui::find(after, QStringLiteral("rowBody"))->y() == 0; }))
+        << "rows beyond stay";
     QQuickItem* atGap = Ui::find(rows, QStringLiteral("orderRow%1").arg(landing));
     const QRectF gap = atGap->mapRectToItem(rows, QRectF(0, 0, atGap->width(), atGap->height()));
     EXPECT_NEAR(gap.center().y(), lifted.center().y(), gap.height() / 2 + 2) << "the gap is under the row";

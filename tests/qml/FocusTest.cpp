@@ -207,7 +207,9 @@ TEST(Focus, PageKeysHomeAndEndMoveThroughTheVerticalList) {
                 delegate: TvFocusable { objectName: "tile" + row + "-" + index; width: 100; height: 60 }
             }
         }
-    })")->property("list").value<QQuickItem*>();
+    })")
+                           ->property("list")
+                           .value<QQuickItem*>();
     ASSERT_NE(list, nullptr);
     ui.item("tile0-1")->forceActiveFocus();
     const struct {
