@@ -476,7 +476,7 @@ TEST(HiddenChannelsView, PagesKeepTheirFilterAndSortWhenSwipedAwayAndBack) {
               QStringLiteral("sport"));
 
     // A page jumped far away from is built again, with the filter and sort it had.
-    t.ui.click(t.ui.item("categoryButton1"));
+    swipeTo(1);
     QQuickItem* news = t.page(view, 1);
     ASSERT_NE(news, nullptr);
     chooseFilterAndSort(news, QStringLiteral("kanal 00"));
