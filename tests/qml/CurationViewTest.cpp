@@ -464,6 +464,14 @@ TEST(HiddenChannelsView, PagesKeepTheirFilterAndSortWhenSwipedAwayAndBack) {
     const QStringList allRows = {"Sport 2", "Sport 1"};
     ASSERT_EQ(t.rowNames(all), allRows);
 
+    // The neighbour is there before it slides in, its channels read: no spinner on the way.
+    auto builtPage = [&](int index) {
+        QVariant page;
+        QMetaObject::invokeMethod(view, "page", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, index));
+        return page.value<QQuickItem*>();
+    };
+    EXPECT_TRUE(waitUntil([&] { return builtPage(1) && t.list_(builtPage(1))->loaded(); }));
+
     // To the neighbour and back: the same page, as it was left, without loading again.
     CurationList* allList = t.list_(all);
     QSignalSpy reloaded(allList, &CurationList::loadedChanged);
@@ -483,10 +491,13 @@ TEST(HiddenChannelsView, PagesKeepTheirFilterAndSortWhenSwipedAwayAndBack) {
     const QStringList newsRows = t.rowNames(news);
     ASSERT_GT(newsRows.size(), 1);
     ASSERT_GT(newsRows.first(), newsRows.last()) << "Z–A";
+    // The user goes on working on the next page, then far away.
+    swipeTo(2);
+    QQuickItem* sport = t.page(view, 2);
+    ASSERT_NE(sport, nullptr);
+    t.ui.click(Ui::find(sport, QStringLiteral("filterField")));
     t.ui.click(t.ui.item("categoryButton5"));
-    QVariant gone;
-    QMetaObject::invokeMethod(view, "page", Q_RETURN_ARG(QVariant, gone), Q_ARG(QVariant, 1));
-    EXPECT_EQ(gone.value<QQuickItem*>(), nullptr) << "far pages are released";
+    EXPECT_EQ(builtPage(1), nullptr) << "far pages are released";
     t.ui.click(t.ui.item("categoryButton1"));
     news = t.page(view, 1);
     ASSERT_NE(news, nullptr);
