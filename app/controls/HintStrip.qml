@@ -13,6 +13,9 @@ Item {
     property int duration: 1600
     readonly property bool showing: strip.opacity > 0 && strip.visible
     readonly property string text: label.text
+    // The band at the bottom the strip covers when it shows: a screen that scrolls leaves this
+    // much room below its last item.
+    readonly property real footprint: strip.height + strip.anchors.bottomMargin
 
     function show(message, ms) {
         label.text = message
@@ -31,6 +34,7 @@ Item {
 
     Rectangle {
         id: strip
+        objectName: "hintStrip"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24

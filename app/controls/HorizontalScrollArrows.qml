@@ -11,20 +11,13 @@ Item {
 
     property Flickable flickable: null
 
-    // The scroll range includes the row's margins: at rest a row with a left margin stands at
-    // originX − leftMargin.
-    readonly property real _min: flickable ? flickable.originX - flickable.leftMargin : 0
-    readonly property real _max: flickable
-                                 ? _min + Math.max(0, flickable.leftMargin + flickable.contentWidth
-                                                      + flickable.rightMargin - flickable.width)
-                                 : 0
-    readonly property bool canBack: flickable !== null && flickable.contentX > _min + 1
-    readonly property bool canForward: flickable !== null && flickable.contentX < _max - 1
+    readonly property bool canBack: flickable !== null && flickable.contentX > range.minX + 1
+    readonly property bool canForward: flickable !== null && flickable.contentX < range.maxX - 1
 
     function page(direction) {
         if (!flickable)
             return
-        const target = Math.max(_min, Math.min(_max, flickable.contentX + direction * 0.7 * flickable.width))
+        const target = range.clampX(flickable.contentX + direction * 0.7 * flickable.width)
         flickable.cancelFlick()
         pager.stop()
         pager.to = target
@@ -32,6 +25,11 @@ Item {
     }
 
     anchors.fill: flickable
+
+    ScrollRange {
+        id: range
+        flickable: arrows.flickable
+    }
 
     NumberAnimation {
         id: pager

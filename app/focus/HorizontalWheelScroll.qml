@@ -9,6 +9,11 @@ MouseArea {
 
     property Flickable flickable: null
 
+    ScrollRange {
+        id: range
+        flickable: wheel.flickable
+    }
+
     anchors.fill: flickable
     acceptedButtons: Qt.NoButton
     onWheel: (event) => {
@@ -19,9 +24,7 @@ MouseArea {
         const delta = event.angleDelta.y !== 0 ? -event.angleDelta.y : -event.angleDelta.x
         if (delta === 0)
             return
-        const minX = f.originX
-        const maxX = f.originX + Math.max(0, f.contentWidth - f.width)
-        const target = Math.max(minX, Math.min(maxX, f.contentX + delta))
+        const target = range.clampX(f.contentX + delta)
         if (target === f.contentX)
             return
         f.cancelFlick()

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace koru42 {
@@ -18,6 +19,10 @@ TvFocus* g_instance = nullptr;
 
 bool isArrow(int key) {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+bool isListKey(int key) {
+    return key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
 }
 
 TvFocus::Direction directionOf(int key) {
@@ -122,15 +127,20 @@ bool TvFocus::eventFilter(QObject* watched, QEvent* event) {
             heldArrows_.insert(key->key());
             Q_EMIT arrowHeldChanged();
         }
-        // An arrow that reached the root item of a window (or of a popup, which keeps its keys) was
-        // not used by any control or list.
+        // An arrow or page key that reached the root item of a window (or of a popup, which keeps its
+        // keys) was not used by any control or list.
         auto* item = qobject_cast<QQuickItem*>(watched);
-        if (item && isArrow(key->key()) && !(key->modifiers() & ~Qt::KeypadModifier) && item->window() &&
+        if (item && (isArrow(key->key()) || isListKey(key->key())) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && item->window() &&
             installed_.contains(item->window()) &&
             (item == item->window()->contentItem() || item->inherits("QQuickPopupItem"))) {
             QQuickWindow* window = item->window();
-            if (!isTextEditor(window->activeFocusItem()) && moveFocus(window, directionOf(key->key())))
-                return true;
+            QQuickItem* focused = window->activeFocusItem();
+            if (!isTextEditor(focused)) {
+                if (isArrow(key->key()) ? moveFocus(window, directionOf(key->key()))
+                                        : moveInList(focused, key->key()))
+                    return true;
+            }
         }
         break;
     }
@@ -304,6 +314,55 @@ bool TvFocus::moveFocusFrom(QQuickItem* from, int direction) {
     return true;
 }
 
+bool TvFocus::moveInList(QQuickItem* from, int key) {
+    if (!isListKey(key))
+        return false;
+    // Horizontal rows inside a vertical list leave the page keys to the list around them.
+    QQuickItem* view = from ? from->parentItem() : nullptr;
+    for (; view; view = view->parentItem()) {
+        if (view->inherits("QQuickListView") && view->property("keyNavigationEnabled").toBool() &&
+            view->property("orientation").toInt() == Qt::Vertical)
+            break;
+    }
+    if (!view)
+        return false;
+    const int count = view->property("count").toInt();
+    if (count <= 0)
+        return true;
+    const int current = std::max(0, view->property("currentIndex").toInt());
+    int target = current;
+    if (key == Qt::Key_Home) {
+        target = 0;
+    } else if (key == Qt::Key_End) {
+        target = count - 1;
+    } else {
+        const int page = rowsPerPage(view);
+        target = std::clamp(current + (key == Qt::Key_PageDown ? page : -page), 0, count - 1);
+    }
+    // Placed first, so the row exists where it will be seen; the view hands its focus to the new
+    // current row.
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, target), Q_ARG(int, 4 /* Contain */));
+    view->setProperty("currentIndex", target);
+    if (auto* row = view->property("currentItem").value<QQuickItem*>()) {
+        if (!row->hasActiveFocus())
+            row->forceActiveFocus(Qt::TabFocusReason);
+        TvFocus::instance()->scrollIntoView(row);
+    }
+    return true;
+}
+
+int TvFocus::rowsPerPage(QQuickItem* view, qreal pitch) {
+    if (!view)
+        return 1;
+    if (pitch <= 0) {
+        auto* row = view->property("currentItem").value<QQuickItem*>();
+        pitch = (row ? row->height() : 0) + view->property("spacing").toDouble();
+    }
+    const double shown =
+        view->height() - view->property("topMargin").toDouble() - view->property("bottomMargin").toDouble();
+    return pitch > 0 ? std::max(1, int(shown / pitch) - 1) : 1;
+}
+
 void TvFocus::makeCurrentInView(QQuickItem* item) {
     for (QQuickItem* view = item ? item->parentItem() : nullptr; view; view = view->parentItem()) {
         if (!view->inherits("QQuickItemView"))
@@ -328,22 +387,31 @@ void TvFocus::scrollIntoView(QQuickItem* item) {
         if (!flick->inherits("QQuickFlickable"))
             continue;
         const QRectF r = item->mapRectToItem(flick, QRectF(0, 0, item->width(), item->height()));
-        auto adjust = [&](const char* pos, const char* size, const char* origin, double lo, double hi,
-                          double extent) {
+        // The scroll range takes in the margins (a list with a leading margin rests at
+        // origin − margin), and an item brought into view keeps the margins to the edges: the first
+        // and last items stand where they do at rest, clear of the page arrows over a row, and the
+        // neighbour of an item at an edge shows, so the next arrow finds it.
+        auto adjust = [&](const char* pos, const char* size, const char* origin, const char* leadMargin,
+                          const char* trailMargin, double lo, double hi, double extent) {
+            const double lead = flick->property(leadMargin).toDouble();
+            const double trail = flick->property(trailMargin).toDouble();
             double delta = 0;
-            if (lo < 0)
-                delta = lo;
-            else if (hi > extent)
-                delta = std::min(hi - extent, lo);
+            if (lo < lead)
+                delta = lo - lead;
+            else if (hi > extent - trail)
+                delta = std::min(hi - (extent - trail), lo - lead);
             if (delta == 0)
                 return;
             const double current = flick->property(pos).toDouble();
-            const double start = flick->property(origin).toDouble();
-            const double end = start + std::max(0.0, flick->property(size).toDouble() - extent);
+            const double start = flick->property(origin).toDouble() - lead;
+            const double end =
+                start + std::max(0.0, lead + flick->property(size).toDouble() + trail - extent);
             flick->setProperty(pos, std::clamp(current + delta, start, end));
         };
-        adjust("contentX", "contentWidth", "originX", r.left(), r.right(), flick->width());
-        adjust("contentY", "contentHeight", "originY", r.top(), r.bottom(), flick->height());
+        adjust("contentX", "contentWidth", "originX", "leftMargin", "rightMargin", r.left(), r.right(),
+               flick->width());
+        adjust("contentY", "contentHeight", "originY", "topMargin", "bottomMargin", r.top(), r.bottom(),
+               flick->height());
     }
 }
 

@@ -34,7 +34,8 @@ public:
     bool arrowHeld() const { return !heldArrows_.isEmpty(); }
 
     // Arrow keys that reach the window's root item unhandled move the focus (lists take them first and
-    // let them through at their edges). Called once per window.
+    // let them through at their edges); Page Up/Down, Home and End move through the vertical list
+    // that holds the focus. Called once per window.
     Q_INVOKABLE void install(QQuickWindow* window);
 
     // Moves the focus from the window's focused control to the nearest focusable control in
@@ -42,6 +43,13 @@ public:
     Q_INVOKABLE bool moveFocus(QQuickWindow* window, int direction);
     // Same, starting from `from` (the text field leaves itself this way).
     Q_INVOKABLE bool moveFocusFrom(QQuickItem* from, int direction);
+    // Moves the current row of the vertical list that holds `from` (the nearest enclosing one that
+    // walks its rows by keys) by a page, or to its first or last row, for Qt::Key_PageUp,
+    // Qt::Key_PageDown, Qt::Key_Home and Qt::Key_End. False when no such list holds it.
+    Q_INVOKABLE static bool moveInList(QQuickItem* from, int key);
+    // How many rows a page key moves a vertical list: the rows of `pitch` (its current row and
+    // spacing when 0) that fit between its margins, less one kept in sight; at least one.
+    Q_INVOKABLE static int rowsPerPage(QQuickItem* view, qreal pitch = 0);
     // Makes `item` the current item of the list or grid it is a delegate of, so that the view's
     // own arrow keys go on from there.
     static void makeCurrentInView(QQuickItem* item);

@@ -68,6 +68,11 @@ QtObject {
     readonly property real emptyTextSize: 15
     readonly property int pageSlideMs: 220
     readonly property int chipRevealMs: 200
+    // Dragging a row to reorder: the band at a list's top and bottom edge that scrolls it, its
+    // fastest scroll in pixels per second (at the edge and beyond), and how fast rows stand aside.
+    readonly property real dragScrollEdge: 56
+    readonly property real dragScrollSpeed: 1400
+    readonly property int dragGapMs: 120
 
     // The player: full screen and its controls come and go over this time.
     readonly property int playerFadeMs: 150

@@ -385,6 +385,41 @@ TEST(ItemsView, ArrowsWalkTheGridRowByRowAndLeaveItAtItsEdges) {
     EXPECT_FALSE(focusedTile().startsWith(QStringLiteral("tile"))) << "the top row hands the focus up";
 }
 
+// Page keys go a page of rows in the same column, Home and End to the first and the last entry.
+TEST(ItemsView, PageKeysHomeAndEndMoveThroughTheGrid) {
+    CatalogUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    t.ui.resize({1280, 720});
+    t.ui.services->settings()->setViewMode(ViewMode::LargeTiles);
+    QQuickItem* screen = t.reopen(QStringLiteral("live"));
+    QQuickItem* items = t.items(screen, 0);
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->property("columns").toInt(), 6);
+    ASSERT_EQ(items->property("count").toInt(), 308);
+    QMetaObject::invokeMethod(items, "focusIndex", Q_ARG(QVariant, 1));
+    ASSERT_TRUE(waitUntil([&] { return t.ui.focusedName() == QStringLiteral("tile1"); }));
+    auto* grid = items->property("contentView").value<QQuickItem*>();
+    const int rows = TvFocus::rowsPerPage(grid, items->property("rowHeight").toDouble() +
+                                                    grid->property("spacing").toDouble());
+    ASSERT_GE(rows, 1);
+    const struct {
+        Qt::Key key;
+        int entry;
+    } presses[] = {
+        {Qt::Key_PageDown, 1 + 6 * rows},
+        {Qt::Key_PageDown, 1 + 12 * rows},
+        {Qt::Key_PageUp, 1 + 6 * rows},
+        {Qt::Key_End, 307},
+        {Qt::Key_PageDown, 307},
+        {Qt::Key_Home, 0},
+        {Qt::Key_PageUp, 0},
+    };
+    for (const auto& press : presses) {
+        t.ui.key(press.key);
+        EXPECT_EQ(t.ui.focusedName(), QStringLiteral("tile%1").arg(press.entry)) << "after key " << press.key;
+    }
+}
+
 TEST(CatalogView, ActivationPlaysEachKindItsWay) {
     CatalogUi t;
     ASSERT_NE(t.ui.window, nullptr);

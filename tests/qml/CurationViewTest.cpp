@@ -440,6 +440,186 @@ TEST(HiddenChannelsView, FarCategoryIsJumpedToAndNeighboursSlideIn) {
     EXPECT_EQ(closed.count(), 1);
 }
 
+TEST(HiddenChannelsView, PagesKeepTheirFilterAndSortWhenSwipedAwayAndBack) {
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    QQuickItem* view = t.open("HiddenChannelsView");
+    QQuickItem* all = t.page(view, 0);
+    ASSERT_NE(all, nullptr);
+    auto* pages = view->property("pagesView").value<QQuickItem*>();
+    auto swipeTo = [&](int index) {
+        QMetaObject::invokeMethod(view, "selectPage", Q_ARG(QVariant, index));
+        EXPECT_TRUE(waitUntil([&] {
+            return !view->property("pageSlide").value<QObject*>()->property("running").toBool() &&
+                   !pages->property("moving").toBool();
+        }));
+        t.ui.settle();
+    };
+    auto chooseFilterAndSort = [&](QQuickItem* page, const QString& filter) {
+        t.filter(page, filter);
+        t.ui.click(Ui::find(page, QStringLiteral("sortButton"))); // A–Z
+        t.ui.click(Ui::find(page, QStringLiteral("sortButton"))); // Z–A
+    };
+    chooseFilterAndSort(all, QStringLiteral("sport"));
+    const QStringList allRows = {"Sport 2", "Sport 1"};
+    ASSERT_EQ(t.rowNames(all), allRows);
+
+    // The neighbour is there before it slides in, its channels read: no spinner on the way.
+    auto builtPage = [&](int index) {
+        QVariant page;
+        QMetaObject::invokeMethod(view, "page", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, index));
+        return page.value<QQuickItem*>();
+    };
+    EXPECT_TRUE(waitUntil([&] { return builtPage(1) && t.list_(builtPage(1))->loaded(); }));
+
+    // To the neighbour and back: the same page, as it was left, without loading again.
+    CurationList* allList = t.list_(all);
+    QSignalSpy reloaded(allList, &CurationList::loadedChanged);
+    swipeTo(1);
+    swipeTo(0);
+    EXPECT_EQ(t.page(view, 0), all);
+    EXPECT_EQ(reloaded.count(), 0);
+    EXPECT_EQ(t.rowNames(all), allRows);
+    EXPECT_EQ(Ui::find(all, QStringLiteral("filterField"))->property("text").toString(),
+              QStringLiteral("sport"));
+
+    // A page jumped far away from is built again, with the filter and sort it had.
+    swipeTo(1);
+    QQuickItem* news = t.page(view, 1);
+    ASSERT_NE(news, nullptr);
+    chooseFilterAndSort(news, QStringLiteral("kanal 00"));
+    const QStringList newsRows = t.rowNames(news);
+    ASSERT_GT(newsRows.size(), 1);
+    ASSERT_GT(newsRows.first(), newsRows.last()) << "Z–A";
+    // The user goes on working on the next page, then far away.
+    swipeTo(2);
+    QQuickItem* sport = t.page(view, 2);
+    ASSERT_NE(sport, nullptr);
+    t.ui.click(Ui::find(sport, QStringLiteral("filterField")));
+    t.ui.click(t.ui.item("categoryButton5"));
+    EXPECT_EQ(builtPage(1), nullptr) << "far pages are released";
+    t.ui.click(t.ui.item("categoryButton1"));
+    news = t.page(view, 1);
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(t.rowNames(news), newsRows);
+    EXPECT_EQ(Ui::find(news, QStringLiteral("filterField"))->property("text").toString(),
+              QStringLiteral("kanal 00"));
+    EXPECT_EQ(Ui::find(news, QStringLiteral("sortButton"))->property("shortText").toString(),
+              QStringLiteral("Z–A"));
+}
+
+// The long lists of both modes go by a page, to the first and to the last row with the keys a
+// remote or keyboard has for it.
+TEST(CurationPage, PageKeysHomeAndEndMoveThroughTheRows) {
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    QQuickItem* view = t.open("HiddenChannelsView");
+    for (const bool order : {false, true}) {
+        if (order)
+            t.ui.click(t.ui.item("orderModeButton"));
+        QQuickItem* page = nullptr;
+        ASSERT_TRUE(
+            waitUntil([&] { return (page = t.page(view, 0)) && t.list_(page)->orderMode() == order; }));
+        QQuickItem* rows = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (rows = page->property("rowsView").value<QQuickItem*>()); }));
+        const QString prefix = order ? QStringLiteral("orderRow") : QStringLiteral("switchRow");
+        QQuickItem* first = t.row(page, t.rowNames(page).first());
+        (order ? Ui::find(first, QStringLiteral("place")) : first)->forceActiveFocus();
+        t.ui.settle(20);
+        // The row that holds the focus, by its number in the list.
+        auto focusedRow = [&] {
+            for (QQuickItem* it = t.ui.focused(); it; it = it->parentItem()) {
+                if (it->objectName().startsWith(prefix))
+                    return it->objectName().mid(prefix.size()).toInt();
+            }
+            return -1;
+        };
+        auto shown = [&](int index) {
+            QQuickItem* row = Ui::find(rows, prefix + QString::number(index));
+            if (!row)
+                return false;
+            const QRectF r = row->mapRectToItem(rows, QRectF(0, 0, row->width(), row->height()));
+            return r.top() >= 0 && r.bottom() <= rows->height();
+        };
+        ASSERT_EQ(focusedRow(), 0);
+        const int last = t.list_(page)->count() - 1;
+        int pageDownTo = -1;
+        const struct {
+            Qt::Key key;
+            std::function<bool(int)> lands;
+            const char* what;
+        } presses[] = {
+            {Qt::Key_PageDown, [&](int at) { return at > 5 && (pageDownTo = at) > 0; }, "a page down"},
+            {Qt::Key_PageDown, [&](int at) { return at == 2 * pageDownTo; }, "another page down"},
+            {Qt::Key_End, [&](int at) { return at == last; }, "the last row"},
+            {Qt::Key_PageUp, [&](int at) { return at == last - pageDownTo; }, "a page up"},
+            {Qt::Key_Home, [&](int at) { return at == 0; }, "the first row"},
+        };
+        for (const auto& press : presses) {
+            t.ui.key(press.key);
+            const int at = focusedRow();
+            EXPECT_TRUE(press.lands(at)) << press.what << " (order " << order << "): row " << at;
+            EXPECT_TRUE(waitUntil([&] { return shown(at); })) << press.what << " in view";
+            EXPECT_EQ(rows->property("currentIndex").toInt(), at);
+        }
+    }
+}
+
+// Dragging a row of a long list: near the bottom edge the list scrolls on, past where the row
+// started, the rows passed stand aside to show the gap, and the drop puts the entry there.
+TEST(HiddenChannelsView, DragScrollsTheListNearItsEdgeAndShowsWhereTheRowLands) {
+    CurationUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    QQuickItem* view = t.open("HiddenChannelsView");
+    t.ui.click(t.ui.item("orderModeButton"));
+    QQuickItem* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = t.page(view, 0)) && t.list_(page)->orderMode(); }));
+    QQuickItem* rows = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (rows = page->property("rowsView").value<QQuickItem*>()); }));
+    const QString moved = t.rowNames(page).at(1);
+    QQuickItem* handle = Ui::find(t.row(page, moved), QStringLiteral("dragHandle"));
+    ASSERT_NE(handle, nullptr);
+    const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    const QPoint bottom =
+        rows->mapToScene(QPointF(handle->mapToItem(rows, QPointF()).x() + 20, rows->height() - 4)).toPoint();
+    QTest::mousePress(t.ui.window, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(t.ui.window, start + (bottom - start) * step / 8, 10);
+    // Held in the edge band, the list scrolls well past a screen of rows.
+    const double screen = rows->height();
+    EXPECT_TRUE(waitUntil([&] { return rows->property("contentY").toDouble() > 2 * screen; }, 8000))
+        << rows->property("contentY").toDouble();
+    // Back out of the band: the scrolling stops where the row is.
+    const QPoint middle =
+        rows->mapToScene(QPointF(bottom.x() - rows->mapToScene(QPointF()).x(), screen / 2)).toPoint();
+    QTest::mouseMove(t.ui.window, middle, 10);
+    t.ui.settle(100);
+    QQuickItem* dragged = Ui::find(rows, QStringLiteral("orderRow1"));
+    ASSERT_NE(dragged, nullptr) << "the dragged row stays built while scrolled out of sight";
+    QQuickItem* body = Ui::find(dragged, QStringLiteral("rowBody"));
+    const QRectF lifted = body->mapRectToItem(rows, QRectF(0, 0, body->width(), body->height()));
+    EXPECT_NEAR(lifted.center().y(), screen / 2, 20) << "the row follows the pointer";
+
+    // The rows passed close up behind it: the gap is at the place it lands, under the row.
+    const int landing = rows->property("reorder").value<QObject*>()->property("to").toInt();
+    ASSERT_GT(landing, 20);
+    QQuickItem* passed = Ui::find(rows, QStringLiteral("orderRow%1").arg(landing - 1));
+    QQuickItem* after = Ui::find(rows, QStringLiteral("orderRow%1").arg(landing + 1));
+    ASSERT_TRUE(passed && after);
+    EXPECT_TRUE(waitUntil([&] { return Ui::find(passed, QStringLiteral("rowBody"))->y() < -30; }))
+        << "a row passed moves up into the place left";
+    EXPECT_TRUE(waitUntil([&] { return Ui::find(after, QStringLiteral("rowBody"))->y() == 0; }))
+        << "rows beyond stay";
+    QQuickItem* atGap = Ui::find(rows, QStringLiteral("orderRow%1").arg(landing));
+    const QRectF gap = atGap->mapRectToItem(rows, QRectF(0, 0, atGap->width(), atGap->height()));
+    EXPECT_NEAR(gap.center().y(), lifted.center().y(), gap.height() / 2 + 2) << "the gap is under the row";
+
+    QTest::mouseRelease(t.ui.window, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(waitUntil([&] { return t.rowNames(page).indexOf(moved) == landing; }))
+        << t.rowNames(page).indexOf(moved) << " not " << landing;
+    EXPECT_TRUE(waitUntil([&] { return t.channelNames(std::nullopt).indexOf(moved) == landing; }));
+}
+
 // Not a check: the two screens in their modes at both landscape sizes, saved for a look by eye
 // (scripts/screenshots.sh sets KORU42_SCREENSHOT_DIR).
 TEST(CurationScreens, Screenshots) {

@@ -187,6 +187,59 @@ TEST(Focus, ListsMoveTheirCurrentItemAndHandFocusOnAtTheirEdges) {
     EXPECT_EQ(ui.focusedName(), QStringLiteral("nav-live")) << "the top edge hands the focus on";
 }
 
+// Page keys, Home and End that no control takes move through the vertical list that holds the
+// focus (five rows of 60 px fit: a page goes four rows on, keeping one in sight); the rows of a
+// horizontal list inside it hand them to it, and a text field keeps Home and End for its caret.
+TEST(Focus, PageKeysHomeAndEndMoveThroughTheVerticalList) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* list = ui.add(R"(Column {
+        property alias list: list
+        TvTextField { objectName: "field"; width: 300; text: "abc" }
+        ListView {
+            id: list
+            objectName: "list"; width: 300; height: 300; clip: true
+            model: 40; keyNavigationEnabled: true
+            delegate: ListView {
+                objectName: "row" + index; width: 300; height: 60; orientation: ListView.Horizontal
+                property int row: index
+                model: 2
+                delegate: TvFocusable { objectName: "tile" + row + "-" + index; width: 100; height: 60 }
+            }
+        }
+    })")
+                           ->property("list")
+                           .value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    ui.item("tile0-1")->forceActiveFocus();
+    const struct {
+        Qt::Key key;
+        int row;
+    } presses[] = {
+        {Qt::Key_PageDown, 4}, {Qt::Key_PageDown, 8}, {Qt::Key_End, 39}, {Qt::Key_PageUp, 35},
+        {Qt::Key_Home, 0},     {Qt::Key_PageUp, 0},   {Qt::Key_End, 39}, {Qt::Key_PageDown, 39},
+    };
+    for (const auto& press : presses) {
+        ui.key(press.key);
+        EXPECT_EQ(list->property("currentIndex").toInt(), press.row) << press.key;
+        EXPECT_TRUE(ui.focusedName().startsWith(QStringLiteral("tile%1-").arg(press.row)))
+            << press.key << ": " << ui.focusedName().toStdString();
+        QQuickItem* row = ui.focused();
+        const QRectF r = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        EXPECT_TRUE(r.top() >= 0 && r.bottom() <= list->height()) << press.key << " in view";
+    }
+
+    QQuickItem* field = ui.item("field");
+    QMetaObject::invokeMethod(field, "forceInputFocus");
+    ui.key(Qt::Key_Home);
+    EXPECT_EQ(ui.focused()->property("cursorPosition").toInt(), 0);
+    ui.key(Qt::Key_PageDown);
+    ui.key(Qt::Key_End);
+    EXPECT_EQ(ui.focused()->property("cursorPosition").toInt(), 3);
+    EXPECT_TRUE(TvFocus::isTextEditor(ui.focused()));
+    EXPECT_EQ(list->property("currentIndex").toInt(), 39) << "the list stays";
+}
+
 TEST(HorizontalRows, ArrowsAppearOnlyWhereTheRowCanScrollAndPageToTheExactEnd) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);
@@ -219,6 +272,101 @@ TEST(HorizontalRows, ArrowsAppearOnlyWhereTheRowCanScrollAndPageToTheExactEnd) {
     host->setProperty("count", 3);
     ui.settle();
     EXPECT_EQ(state(), std::pair(false, false));
+}
+
+// A row with margins rests at −leftMargin and ends with its right margin shown: the wheel and the
+// page arrows both reach exactly those ends, and no arrow stays at an end.
+TEST(HorizontalRows, WheelAndArrowsReachBothEndsOfARowWithMargins) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* host = ui.add(R"(Item {
+        x: 20; y: 20; width: 400; height: 48
+        property alias list: list
+        property alias arrows: arrows
+        ListView { id: list; anchors.fill: parent; orientation: ListView.Horizontal; model: 20
+                   leftMargin: 16; rightMargin: 24
+                   delegate: Rectangle { width: 100; height: 40 } }
+        HorizontalWheelScroll { flickable: list }
+        HorizontalScrollArrows { id: arrows; flickable: list }
+    })");
+    auto* list = host->property("list").value<QQuickItem*>();
+    auto* arrows = host->property("arrows").value<QQuickItem*>();
+    const QPointF over = list->mapToScene(QPointF(200, 20));
+    auto wheel = [&](int dy) {
+        QWheelEvent event(over, ui.window->mapToGlobal(over), QPoint(), QPoint(0, dy), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(ui.window, &event);
+        ui.settle(20);
+    };
+    auto x = [&] { return list->property("contentX").toDouble(); };
+    auto arrowsShown = [&] {
+        return std::pair(arrows->property("canBack").toBool(), arrows->property("canForward").toBool());
+    };
+    const double start = -16;
+    const double end = 2000 + 24 - 400;
+    ASSERT_DOUBLE_EQ(x(), start);
+    wheel(120);
+    EXPECT_DOUBLE_EQ(x(), start) << "a wheel back at the start leaves the row where it is";
+    EXPECT_EQ(arrowsShown(), std::pair(false, true));
+
+    for (int i = 0; i < 20 && x() < end; ++i)
+        wheel(-120);
+    EXPECT_DOUBLE_EQ(x(), end) << "the wheel reaches the end";
+    EXPECT_EQ(arrowsShown(), std::pair(true, false));
+    wheel(-120);
+    EXPECT_DOUBLE_EQ(x(), end);
+    for (int i = 0; i < 20 && x() > start; ++i)
+        wheel(120);
+    EXPECT_DOUBLE_EQ(x(), start) << "and the start";
+    EXPECT_EQ(arrowsShown(), std::pair(false, true));
+}
+
+// Arrow keys walk a row of chips with margins to either end: the row then rests at that end, so
+// no page arrow is left over the first or the last chip.
+TEST(HorizontalRows, ChipsFocusedAtTheEndsStandClearOfThePageArrows) {
+    Ui ui;
+    ASSERT_NE(ui.window, nullptr);
+    QQuickItem* host = ui.add(R"(Item {
+        x: 20; y: 20; width: 400; height: 48
+        property alias list: list
+        ListView { id: list; anchors.fill: parent; orientation: ListView.Horizontal; model: 12
+                   leftMargin: 16; rightMargin: 24; spacing: 6; keyNavigationEnabled: false
+                   delegate: PillButton { objectName: "chip" + index; text: "Kategorie " + index } }
+        HorizontalScrollArrows { objectName: "arrows"; flickable: list }
+    })");
+    auto* arrows = ui.item("arrows");
+    // The rectangles of the arrows shown, in the window.
+    auto shownArrows = [&] {
+        QList<QRectF> shown;
+        for (QQuickItem* arrow : arrows->childItems()) {
+            if (arrow->isVisible() && arrow->width() > 0)
+                shown << arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
+        }
+        return shown;
+    };
+    auto clearOfArrows = [&](const char* name) {
+        QQuickItem* chip = ui.item(name);
+        const QRectF r = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+        for (const QRectF& arrow : shownArrows()) {
+            if (arrow.intersects(r))
+                return false;
+        }
+        return true;
+    };
+    ui.item("chip0")->forceActiveFocus();
+    for (int i = 0; i < 11; ++i)
+        ui.key(Qt::Key_Right);
+    ASSERT_EQ(ui.focusedName(), QStringLiteral("chip11"));
+    ui.settle(300);
+    EXPECT_FALSE(arrows->property("canForward").toBool());
+    EXPECT_TRUE(clearOfArrows("chip11"));
+    for (int i = 0; i < 11; ++i)
+        ui.key(Qt::Key_Left);
+    ASSERT_EQ(ui.focusedName(), QStringLiteral("chip0"));
+    ui.settle(300);
+    EXPECT_FALSE(arrows->property("canBack").toBool());
+    EXPECT_TRUE(clearOfArrows("chip0"));
+    EXPECT_DOUBLE_EQ(host->property("list").value<QQuickItem*>()->property("contentX").toDouble(), -16);
 }
 
 TEST(HorizontalRows, WheelScrollsSidewaysAndLeavesTheEndsToThePage) {

@@ -496,3 +496,32 @@ TEST(SettingsView, TurkishSwitchesAtOnceAndIsKeptForTheNextStart) {
 }
 
 } // namespace
+
+// The message after a save stands below the device card, also with the list scrolled to its end,
+// in both landscape sizes.
+TEST(SettingsView, SavedMessageLeavesTheDeviceCardUncovered) {
+    SettingsScreen s;
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        s.ui->resize(size);
+        s.press("addPlaylistRow");
+        s.press("kindM3u");
+        s.editor()->setUrl(s.m3uLink());
+        s.editor()->setName(QStringLiteral("Liste %1").arg(size.width()));
+        s.press("saveButton");
+        ASSERT_TRUE(waitUntil([&] { return s.page() == nullptr; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return s.message().startsWith(QStringLiteral("Geladen: ")); }));
+        QQuickItem* list = s.item("settingsList");
+        list->setProperty("contentY",
+                          std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
+        s.ui->settle(100);
+        const auto sceneRect = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        QQuickItem* card = s.item("deviceCard");
+        QQuickItem* strip = s.item("hintStrip");
+        ASSERT_TRUE(card && strip);
+        EXPECT_FALSE(sceneRect(card).intersects(sceneRect(strip)))
+            << size.width() << ": card bottom " << sceneRect(card).bottom() << ", message top "
+            << sceneRect(strip).top();
+    }
+}

@@ -64,9 +64,7 @@ Item {
         const chip = chips.itemAtIndex(currentPage)
         if (!chip)
             return
-        const minX = chips.originX - chips.leftMargin
-        const maxX = Math.max(minX, chips.originX + chips.contentWidth + chips.rightMargin - chips.width)
-        const target = Math.max(minX, Math.min(maxX, chip.x + chip.width / 2 - 0.4 * chips.width))
+        const target = chipRange.clampX(chip.x + chip.width / 2 - 0.4 * chips.width)
         chipReveal.stop()
         if (!animated) {
             chips.contentX = target
@@ -166,6 +164,10 @@ Item {
                     filled: true
                     selected: index === view.currentPage
                     onClicked: view.selectPage(index)
+                }
+                ScrollRange {
+                    id: chipRange
+                    flickable: chips
                 }
                 NumberAnimation {
                     id: chipReveal

@@ -82,17 +82,20 @@ FocusScope {
         flickableDirection: Flickable.VerticalFlick
         model: editor.source
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ReorderDrag {
+            id: reorder
+            list: rows
+            pitch: editor.pitch
+            count: editor.count
+            onMoveRequested: (from, to) => editor.move(from, to)
+        }
 
         // The list's keys make a row current; its position control takes the focus within it.
         delegate: FocusScope {
             id: row
             required property int index
             required property var item
-            readonly property bool dragging: handleMouse.pressed
-            property real dragOffset: 0
-            // Where the row would land if dropped now.
-            readonly property int dropIndex: Math.max(0, Math.min(editor.count - 1,
-                                                                  index + Math.round(dragOffset / editor.pitch)))
+            readonly property bool dragging: reorder.from === index
 
             objectName: "editorRow" + index
             width: rows.width - 2 * Theme.gridPadding
@@ -114,7 +117,11 @@ FocusScope {
                 id: body
                 width: parent.width
                 height: parent.height
-                y: row.dragOffset
+                y: row.dragging ? reorder.offset : reorder.shiftOf(row.index)
+                Behavior on y {
+                    enabled: reorder.active && !row.dragging
+                    NumberAnimation { duration: Theme.dragGapMs; easing.type: Easing.OutCubic }
+                }
                 radius: Theme.rowRadius
                 color: Theme.surfaceSunken
                 border.width: row.dragging ? 1 : 0
@@ -189,21 +196,13 @@ FocusScope {
                     }
                     // The row follows the pointer from the press on; the drop reports the place.
                     MouseArea {
-                        id: handleMouse
                         anchors.fill: parent
                         cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
                         preventStealing: true
-                        property real startY: 0
-                        onPressed: (mouse) => startY = mapToItem(rows, mouse.x, mouse.y).y
-                        onPositionChanged: (mouse) => row.dragOffset = mapToItem(rows, mouse.x, mouse.y).y - startY
-                        onReleased: {
-                            const from = row.index
-                            const to = row.dropIndex
-                            row.dragOffset = 0
-                            if (to !== from)
-                                editor.move(from, to)
-                        }
-                        onCanceled: row.dragOffset = 0
+                        onPressed: (mouse) => reorder.begin(row.index, mapToItem(rows, mouse.x, mouse.y).y)
+                        onPositionChanged: (mouse) => reorder.follow(mapToItem(rows, mouse.x, mouse.y).y)
+                        onReleased: reorder.end(true)
+                        onCanceled: reorder.end(false)
                     }
                 }
             }

@@ -211,6 +211,15 @@ FocusScope {
                     to = at - columns
                 else if (event.key === Qt.Key_Down && Math.floor(at / columns) < lastRow)
                     to = Math.min(at + columns, view.count - 1)
+                else if (event.key === Qt.Key_PageDown || event.key === Qt.Key_PageUp) {
+                    // A page of rows, in the same column.
+                    const rows = TvFocus.rowsPerPage(gridList, view.rowHeight + gridList.spacing)
+                    const row = Math.floor(at / columns) + (event.key === Qt.Key_PageDown ? rows : -rows)
+                    to = Math.min(view.count - 1, Math.min(lastRow, Math.max(0, row)) * columns + at % columns)
+                } else if (event.key === Qt.Key_Home)
+                    to = 0
+                else if (event.key === Qt.Key_End)
+                    to = view.count - 1
                 if (to < 0)
                     return
                 event.accepted = true

@@ -17,6 +17,9 @@ FocusScope {
     property bool orderMode: false
     // Only the page shown reports its count.
     property bool shown: false
+    // The screen's filter and sort of every page by category id (an object it owns): a page built
+    // again starts with what the user chose before.
+    property var keptLists: null
     readonly property alias list: channelList
     readonly property alias content: content
 
@@ -25,6 +28,18 @@ FocusScope {
             count.report(channelList.visibleCount, channelList.count)
     }
     onShownChanged: report()
+
+    function keep() {
+        if (keptLists)
+            keptLists[categoryId] = {filter: channelList.filter, sort: channelList.sort}
+    }
+    Component.onCompleted: {
+        const kept = keptLists ? keptLists[categoryId] : undefined
+        if (kept) {
+            channelList.filter = kept.filter
+            channelList.sort = kept.sort
+        }
+    }
 
     CurationList {
         id: channelList
@@ -35,6 +50,8 @@ FocusScope {
         onAboutToChange: if (channelsPage.session) channelsPage.session.markChanged()
         onRowsChanged: channelsPage.report()
         onLoadedChanged: channelsPage.report()
+        onFilterChanged: channelsPage.keep()
+        onSortChanged: channelsPage.keep()
     }
     CurationPage {
         id: content

@@ -182,7 +182,7 @@ FocusScope {
         ListView {
             id: rows
             readonly property alias rowsView: rows
-            readonly property real pitch: 34 + spacing
+            readonly property alias reorder: reorder
             objectName: "orderRows"
             leftMargin: Theme.gridPadding
             rightMargin: Theme.gridPadding
@@ -197,6 +197,13 @@ FocusScope {
             cacheBuffer: 200
             model: page.list
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ReorderDrag {
+                id: reorder
+                list: rows
+                pitch: 34 + rows.spacing
+                count: page.list.count
+                onMoveRequested: (from, to) => page.list.move(from, to)
+            }
             delegate: FocusScope {
                 id: row
                 required property int index
@@ -204,11 +211,7 @@ FocusScope {
                 required property bool hidden
                 required property bool isNew
 
-                readonly property bool dragging: handleMouse.pressed
-                property real dragOffset: 0
-                // Where the row would land if dropped now.
-                readonly property int dropIndex: Math.max(0, Math.min(page.list.count - 1,
-                                                                      index + Math.round(dragOffset / rows.pitch)))
+                readonly property bool dragging: reorder.from === index
 
                 objectName: "orderRow" + index
                 width: rows.width - rows.leftMargin - rows.rightMargin
@@ -228,9 +231,14 @@ FocusScope {
 
                 Rectangle {
                     id: body
+                    objectName: "rowBody"
                     width: parent.width
                     height: parent.height
-                    y: row.dragOffset
+                    y: row.dragging ? reorder.offset : reorder.shiftOf(row.index)
+                    Behavior on y {
+                        enabled: reorder.active && !row.dragging
+                        NumberAnimation { duration: Theme.dragGapMs; easing.type: Easing.OutCubic }
+                    }
                     radius: Theme.rowRadius
                     color: Theme.surfaceSunken
                     border.width: row.dragging ? 1 : 0
@@ -304,21 +312,13 @@ FocusScope {
                         }
                         // The row follows the pointer from the press on; the drop moves the entry.
                         MouseArea {
-                            id: handleMouse
                             anchors.fill: parent
                             cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
                             preventStealing: true
-                            property real startY: 0
-                            onPressed: (mouse) => startY = mapToItem(rows, mouse.x, mouse.y).y
-                            onPositionChanged: (mouse) => row.dragOffset = mapToItem(rows, mouse.x, mouse.y).y - startY
-                            onReleased: {
-                                const from = row.index
-                                const to = row.dropIndex
-                                row.dragOffset = 0
-                                if (to !== from)
-                                    page.list.move(from, to)
-                            }
-                            onCanceled: row.dragOffset = 0
+                            onPressed: (mouse) => reorder.begin(row.index, mapToItem(rows, mouse.x, mouse.y).y)
+                            onPositionChanged: (mouse) => reorder.follow(mapToItem(rows, mouse.x, mouse.y).y)
+                            onReleased: reorder.end(true)
+                            onCanceled: reorder.end(false)
                         }
                     }
                 }

@@ -24,6 +24,9 @@ FocusScope {
     readonly property alias pagesView: pages
     readonly property alias pillsView: pills
     readonly property alias pageSlide: slide
+    // Each page's filter and sort by category id, kept while a page far from the one shown is
+    // released; it is built again with them.
+    readonly property var keptLists: ({})
 
     function pageLabel(page) {
         return page.categoryId === 0 ? qsTr("Alle") : page.name
@@ -60,10 +63,8 @@ FocusScope {
         }
         // Read before scrolling back: moving the row may release the button.
         const centre = pill.x + pill.width / 2
-        const minX = pills.originX - pills.leftMargin
-        const maxX = Math.max(minX, pills.originX + pills.contentWidth + pills.rightMargin - pills.width)
         pills.contentX = before
-        pillReveal.to = Math.max(minX, Math.min(maxX, centre - 0.4 * pills.width))
+        pillReveal.to = pillRange.clampX(centre - 0.4 * pills.width)
         pillReveal.start()
     }
 
@@ -142,6 +143,10 @@ FocusScope {
                 selected: index === view.currentPage
                 onClicked: view.selectPage(index)
             }
+            ScrollRange {
+                id: pillRange
+                flickable: pills
+            }
             NumberAnimation {
                 id: pillReveal
                 target: pills
@@ -172,8 +177,10 @@ FocusScope {
         // Dragging a row must not swipe the page.
         interactive: !view.orderMode
         keyNavigationEnabled: false
-        // Pages are built when they come into view: a category's channels are read only when shown.
-        cacheBuffer: 0
+        // Pages are built when they come next to the one shown: a category's channels are read only
+        // when it is a swipe away, and the neighbours stay built, so swiping back finds a page as it
+        // was left. A jump leaves the pages between unbuilt.
+        cacheBuffer: width / 2
         clip: true
         model: channelPages.pages
         onMovementEnded: {
@@ -217,6 +224,7 @@ FocusScope {
                     services: view.services
                     session: curationSession
                     count: listCount
+                    keptLists: view.keptLists
                     categoryId: categoryPage.modelData.categoryId
                     shown: categoryPage.shown
                 }
@@ -227,6 +235,7 @@ FocusScope {
                     services: view.services
                     session: curationSession
                     count: listCount
+                    keptLists: view.keptLists
                     categoryId: categoryPage.modelData.categoryId
                     orderMode: true
                     shown: categoryPage.shown

@@ -118,7 +118,8 @@ Item {
         visible: view.subScreen === ""
         enabled: visible
         contentWidth: width
-        contentHeight: column.height + 48
+        // Scrolled to its end, the device card stays clear of the message strip.
+        contentHeight: column.y + column.height + Math.max(24, messageBar.footprint + 8)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
