@@ -227,7 +227,10 @@ TEST(CatalogView, SortChangeKeepsTheCategoryAndReloadsItInTheNewOrder) {
     QQuickItem* items = t.items(screen, 3);
     ASSERT_NE(items, nullptr);
     QPointer<ItemSource> before = t.source(items);
-    EXPECT_EQ(sourceNames(before), QStringList({"Komödie Film 1", "Komödie Film 2"}));
+    // The page's entries arrive from the store after the chip is chosen.
+    EXPECT_TRUE(waitUntil([&] {
+        return sourceNames(before) == QStringList({"Komödie Film 1", "Komödie Film 2"});
+    })) << sourceNames(before).join(u',').toStdString();
 
     t.ui.click(t.ui.item("sortButton")); // A–Z
     t.ui.click(t.ui.item("sortButton")); // Z–A
