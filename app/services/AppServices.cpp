@@ -96,6 +96,7 @@ void AppServices::quit() {
     if (quitting_)
         return;
     quitting_ = true;
+    Q_EMIT quitRequested();
     stopAndQuit();
 }
 
@@ -107,7 +108,7 @@ QCoro::Task<void> AppServices::stopAndQuit() {
     } catch (const std::exception& error) {
         qDebug().noquote() << "playback not stopped cleanly:" << error.what();
     }
-    QCoreApplication::exit(0);
+    end_();
 }
 
 // ---- ServiceScope ----

@@ -9,6 +9,7 @@
 #include "StartSequence.h"
 #include "StoreWatch.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QJSValue>
 #include <QObject>
@@ -85,12 +86,17 @@ public:
     // Bumps the revision (catalog screens rebuild) and returns the value before.
     Q_INVOKABLE int catalogChanged();
 
-    // Ends the process with exit code 0 (the power button), after playback has stopped.
+    // The one way out (the power button, Escape at the top, the window's close, the system's request):
+    // stops playback, so its position is saved, then ends the event loop with exit code 0. Announces
+    // quitRequested at once; only the first call counts.
     Q_INVOKABLE void quit();
     QCoro::Task<void> stopAndQuit();
+    // What ends the program once playback has stopped; tests that show the window keep their process.
+    void setEnd(std::function<void()> end) { end_ = std::move(end); }
 
 Q_SIGNALS:
     void catalogRevisionChanged();
+    void quitRequested();
 
 private:
     AppDatabase* database_;
@@ -108,6 +114,7 @@ private:
     int catalogRevision_ = 0;
     bool storeReadOnly_ = false;
     bool quitting_ = false;
+    std::function<void()> end_ = [] { QCoreApplication::exit(0); };
 };
 
 // Where the interface finds the container: a QML singleton carrying the one instance.

@@ -147,7 +147,7 @@ TEST(StartPositionSheet, OffersContinueAndFromTheStart) {
 TEST(PowerButton, CancellingTheQuestionKeepsTheApplication) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);
-    QSignalSpy leaving(&ui.engine, &QQmlEngine::quit);
+    QSignalSpy leaving(ui.services.get(), &AppServices::quitRequested);
     QQuickItem* power = ui.item("powerButton");
     ASSERT_NE(power, nullptr);
     power->forceActiveFocus();

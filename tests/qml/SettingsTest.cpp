@@ -511,17 +511,20 @@ TEST(SettingsView, SavedMessageLeavesTheDeviceCardUncovered) {
         ASSERT_TRUE(waitUntil([&] { return s.page() == nullptr; }, 8000));
         ASSERT_TRUE(waitUntil([&] { return s.message().startsWith(QStringLiteral("Geladen: ")); }));
         QQuickItem* list = s.item("settingsList");
-        list->setProperty("contentY",
-                          std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
-        s.ui->settle(100);
         const auto sceneRect = [](QQuickItem* item) {
             return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         };
         QQuickItem* card = s.item("deviceCard");
         QQuickItem* strip = s.item("hintStrip");
         ASSERT_TRUE(card && strip);
-        EXPECT_FALSE(sceneRect(card).intersects(sceneRect(strip)))
-            << size.width() << ": card bottom " << sceneRect(card).bottom() << ", message top "
-            << sceneRect(strip).top();
+        // The new playlist's row follows the store's announcement and may lengthen the list after the
+        // message: scrolled to the end of the list as it settles, the card stands clear of the strip.
+        EXPECT_TRUE(waitUntil([&] {
+            list->setProperty("contentY",
+                              std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
+            s.ui->settle(100);
+            return !sceneRect(card).intersects(sceneRect(strip));
+        })) << size.width()
+            << ": card bottom " << sceneRect(card).bottom() << ", message top " << sceneRect(strip).top();
     }
 }

@@ -42,7 +42,7 @@ TEST(Shell, HeaderLayoutFollowsItsWidth) {
 TEST(Shell, BackGoesToTheTabBarThenToLiveThenLeaves) {
     Ui ui;
     ASSERT_NE(ui.window, nullptr);
-    QSignalSpy leaving(&ui.engine, &QQmlEngine::quit);
+    QSignalSpy leaving(ui.services.get(), &AppServices::quitRequested);
 
     ui.click(ui.item("nav-movies"));
     ASSERT_EQ(ui.shellTab(), QStringLiteral("movies"));

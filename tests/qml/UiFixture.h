@@ -45,6 +45,8 @@ struct Ui {
                 return;
         }
         services.reset(await(AppServices::start(path, std::move(engineOptions))));
+        // Leaving the program (Escape at the top, the power button) ends the test's window, not the test.
+        services->setEnd([] {});
         ServiceScope::setInstance(services.get());
         registerTranslationEngine(&engine);
         installImageCache(&engine, dir.file(QStringLiteral("images")));
