@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -19,6 +20,8 @@
 namespace koru42 {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcApp, "koru42.app")
 
 QQmlApplicationEngine* createEngine() {
     // Lives until the application quits, like the services it shows.
@@ -31,7 +34,7 @@ QQmlApplicationEngine* createEngine() {
 }
 
 void showStartupError(const QString& message) {
-    qCritical().noquote() << "KORU42 kann nicht starten:" << message;
+    qCCritical(lcApp).noquote() << "KORU42 kann nicht starten:" << message;
     auto* engine = createEngine();
     engine->setInitialProperties({{QStringLiteral("message"), message}});
     engine->load(QUrl(QStringLiteral("qrc:/Koru42/Shell/StartupError.qml")));
@@ -74,7 +77,7 @@ void showMainWindow(AppServices* services) {
     closeOnQuit(services, engine);
     engine->load(QUrl(QStringLiteral("qrc:/Koru42/Shell/Main.qml")));
     if (engine->rootObjects().isEmpty()) {
-        qCritical() << "KORU42: the interface could not be loaded";
+        qCCritical(lcApp) << "KORU42: the interface could not be loaded";
         QCoreApplication::exit(1);
     }
 }

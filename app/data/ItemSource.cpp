@@ -2,6 +2,7 @@
 
 #include "AppDatabase.h"
 #include "ItemKey.h"
+#include "StoreLog.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -157,7 +158,7 @@ void PagedItems::init() {
         },
         [](const QString& error) {
             // The view stays empty; counting is not retried.
-            qWarning().noquote() << "Katalog konnte nicht gezählt werden:" << error;
+            qCWarning(lcStore).noquote() << "Katalog konnte nicht gezählt werden:" << error;
         });
 }
 
@@ -225,7 +226,7 @@ void PagedItems::pageArrived(int page, QList<MediaItem> rows) {
 void PagedItems::pageFailed(int page, const QString& error) {
     loading_.remove(page);
     // The page stays unloaded, so the next read of one of its rows asks again.
-    qWarning().noquote()
+    qCWarning(lcStore).noquote()
         << QStringLiteral("Katalog-Seite %1 konnte nicht geladen werden: %2").arg(page).arg(error);
 }
 

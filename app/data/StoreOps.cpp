@@ -3,6 +3,7 @@
 #include "ItemKey.h"
 #include "SqlConnection.h"
 #include "StoreError.h"
+#include "StoreLog.h"
 
 #include <QDebug>
 
@@ -43,7 +44,7 @@ WipeFreed::~WipeFreed() {
     try {
         c_.execScript("PRAGMA secure_delete = FAST");
     } catch (const StoreError& error) {
-        qWarning().noquote() << "store: fast delete mode not restored:" << error.message();
+        qCWarning(lcStore).noquote() << "store: fast delete mode not restored:" << error.message();
     }
 }
 
@@ -51,7 +52,7 @@ void dropFreePages(SqlConnection& c) {
     try {
         c.execScript("VACUUM");
     } catch (const StoreError& error) {
-        qWarning().noquote() << "store: free pages not dropped:" << error.message();
+        qCWarning(lcStore).noquote() << "store: free pages not dropped:" << error.message();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "SqlConnection.h"
 #include "StoreError.h"
+#include "StoreLog.h"
 #include "StoreOps.h"
 
 #include <QDebug>
@@ -84,7 +85,7 @@ SqlConnection& StoreWorker::connection() {
                 ops::fillItemKeys(*connection);
                 connection->takeCommittedWrites();
             } else {
-                qWarning().noquote() << "store: read-only, changes will not be kept:" << path_;
+                qCWarning(lcStore).noquote() << "store: read-only, changes will not be kept:" << path_;
             }
             connection_ = std::move(connection);
         } catch (const StoreError& error) {
@@ -103,11 +104,11 @@ void StoreWorker::execute(const Job& job) {
         return;
     if (connection_->inTransaction()) {
         // A job must finish what it starts; leaving a transaction open would swallow later work.
-        qWarning() << "store: a job left a transaction open; rolling back";
+        qCWarning(lcStore) << "store: a job left a transaction open; rolling back";
         try {
             connection_->rollback();
         } catch (const StoreError& error) {
-            qWarning() << "store: rollback failed:" << error.message();
+            qCWarning(lcStore) << "store: rollback failed:" << error.message();
         }
     }
     scheduleWatches();
@@ -144,7 +145,7 @@ void StoreWorker::runWatch(const std::shared_ptr<WatchEntry>& watch) {
         }
         watch->tables = c.stopReadTracking();
     } catch (const StoreError& error) {
-        qWarning() << "store: watched query failed:" << error.message();
+        qCWarning(lcStore) << "store: watched query failed:" << error.message();
         return;
     }
     reply([watch, deliver = std::move(deliver)] {

@@ -1,5 +1,6 @@
 #ifndef _WIN32
 
+#include "PlatformLog.h"
 #include "SessionEnd.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ void onSignal(int signal) {
 
 void quitOnSessionEnd(std::function<void()> quit) {
     if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning() << "session end: no signal pipe; SIGTERM ends the program without saving";
+        qCWarning(lcPlatform) << "session end: no signal pipe; SIGTERM ends the program without saving";
         return;
     }
     auto* notifier =

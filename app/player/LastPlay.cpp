@@ -2,6 +2,7 @@
 
 #include "AppDatabase.h"
 #include "ItemKey.h"
+#include "PlaybackLog.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -28,7 +29,7 @@ void rememberLastPlay(AppDatabase& database, const MediaItem& item, bool favorit
             auto writing = db->writeSetting(kLastPlayKey, text);
             co_await writing;
         } catch (const std::exception& e) {
-            qWarning() << "Playback: last title not remembered:" << e.what();
+            qCWarning(lcPlayback) << "Playback: last title not remembered:" << e.what();
         }
     }(&database, json);
 }

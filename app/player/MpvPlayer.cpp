@@ -2,6 +2,7 @@
 
 #include "DemuxerOptions.h"
 #include "Localization.h"
+#include "PlaybackLog.h"
 #include "StreamAddress.h"
 
 #include <QBuffer>
@@ -154,7 +155,7 @@ MpvPlayer::MpvPlayer(EngineOptions extraOptions, QObject* parent) : QObject(pare
     options.append(extraOptions);
     for (const auto& [name, value] : options)
         if (mpv_set_option_string(mpv_, name.constData(), value.constData()) < 0)
-            qWarning() << "mpv rejected option" << name << value;
+            qCWarning(lcPlayback) << "mpv rejected option" << name << value;
     if (mpv_initialize(mpv_) < 0)
         qFatal("mpv could not be initialised");
     // After start-up, as properties: the next playlist entry is fetched early; reads give up after 20 s.

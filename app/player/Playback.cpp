@@ -8,6 +8,7 @@
 #include "Localization.h"
 #include "LogRedaction.h"
 #include "MpvPlayer.h"
+#include "PlaybackLog.h"
 #include "StreamAddress.h"
 
 #include <QCoroFuture>
@@ -57,7 +58,7 @@ void Playback::createPlayer() {
         if (!kind_)
             return;
         // mpv quotes the address that failed, Xtream account included.
-        qDebug().noquote() << "Playback: engine error:" << redactAddresses(text);
+        qCDebug(lcPlayback).noquote() << "Playback: engine error:" << redactAddresses(text);
         errorGrace_.engineFailed();
     });
     connect(player_, &MpvPlayer::pausedChanged, this, &Playback::updateKeepAwake);
@@ -177,7 +178,8 @@ QCoro::Task<void> Playback::playEpisodes(MediaItem series, SeriesInfo info, int 
 }
 
 void Playback::refuseAddress(const QString& address) {
-    qDebug().noquote() << "Playback: not a network stream, not opened:" << redactAddresses(address);
+    qCDebug(lcPlayback).noquote() << "Playback: not a network stream, not opened:"
+                                  << redactAddresses(address);
     // Whatever played before stops, so the picture does not contradict the message.
     player()->stop();
     bridge_.clear();
@@ -216,8 +218,8 @@ void Playback::onPosition(double seconds) {
                 auto saving = self->saveProgress();
                 co_await saving;
             } catch (const std::exception& e) {
-                qWarning().noquote() << "Playback: progress not saved:"
-                                     << redactAddresses(QString::fromUtf8(e.what()));
+                qCWarning(lcPlayback).noquote()
+                    << "Playback: progress not saved:" << redactAddresses(QString::fromUtf8(e.what()));
             }
         }(this);
     }

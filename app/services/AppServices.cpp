@@ -8,6 +8,7 @@
 #include "OnDemand.h"
 #include "Playback.h"
 #include "PortalClient.h"
+#include "ServicesLog.h"
 #include "StartSequence.h"
 #include "UpdateService.h"
 
@@ -106,7 +107,7 @@ QCoro::Task<void> AppServices::stopAndQuit() {
         auto stopping = playback_->stop();
         co_await stopping;
     } catch (const std::exception& error) {
-        qDebug().noquote() << "playback not stopped cleanly:" << error.what();
+        qCDebug(lcServices).noquote() << "playback not stopped cleanly:" << error.what();
     }
     end_();
 }

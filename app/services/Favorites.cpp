@@ -1,6 +1,7 @@
 #include "Favorites.h"
 
 #include "AppDatabase.h"
+#include "ServicesLog.h"
 
 #include <QDebug>
 
@@ -50,7 +51,7 @@ QCoro::Task<void> Favorites::toggleByKey(QString itemKey) {
         auto toggling = database_->userLists().toggleFavorite(*item);
         co_await toggling;
     } catch (const std::exception& error) {
-        qDebug().noquote() << "favourite not changed:" << error.what();
+        qCDebug(lcServices).noquote() << "favourite not changed:" << error.what();
     }
 }
 

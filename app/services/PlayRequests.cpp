@@ -4,6 +4,7 @@
 #include "Localization.h"
 #include "LogRedaction.h"
 #include "Playback.h"
+#include "ServicesLog.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -55,7 +56,8 @@ QCoro::Task<void> PlayRequests::playById(qint64 id, std::optional<LiveContext> l
             co_await playing;
         }
     } catch (const std::exception& e) {
-        qWarning().noquote() << "play request failed:" << redactAddresses(QString::fromUtf8(e.what()));
+        qCWarning(lcServices).noquote()
+            << "play request failed:" << redactAddresses(QString::fromUtf8(e.what()));
     }
     Q_EMIT finished();
 }

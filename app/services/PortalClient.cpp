@@ -4,6 +4,7 @@
 #include "AppVersion.h"
 #include "CatalogImporter.h"
 #include "Localization.h"
+#include "ServicesLog.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -134,13 +135,14 @@ QCoro::Task<std::optional<QJsonObject>> PortalClient::callPortal(QString action,
     const std::optional<PortalAnswer> answer = co_await posting;
     if (!answer || answer->status != 200) {
         // Action and status only: the body and the request carry the device secret and passwords.
-        qDebug().noquote() << "portal:" << action << "failed with"
-                           << (answer ? QString::number(*answer->status) : QStringLiteral("no answer"));
+        qCDebug(lcPortal).noquote() << "portal:" << action << "failed with"
+                                    << (answer ? QString::number(*answer->status)
+                                               : QStringLiteral("no answer"));
         co_return std::nullopt;
     }
     std::optional<QJsonObject> object = decodeStrictJsonObject(answer->body);
     if (!object)
-        qDebug().noquote() << "portal:" << action << "answered something other than a JSON object";
+        qCDebug(lcPortal).noquote() << "portal:" << action << "answered something other than a JSON object";
     co_return object;
 }
 

@@ -3,6 +3,7 @@
 #include "LogRedaction.h"
 #include "PlayActions.h"
 #include "PortalClient.h"
+#include "ServicesLog.h"
 #include "UpdateService.h"
 
 #include <QDebug>
@@ -46,10 +47,10 @@ QCoro::Task<void> StartSequence::run() {
             co_return;
     } catch (const std::exception& error) {
         // The texts may carry a provider's address; its account never reaches the log.
-        qDebug().noquote() << "start sequence ended early:"
-                           << redactAddresses(QString::fromUtf8(error.what()));
+        qCDebug(lcServices).noquote()
+            << "start sequence ended early:" << redactAddresses(QString::fromUtf8(error.what()));
     } catch (...) {
-        qDebug() << "start sequence ended early";
+        qCDebug(lcServices) << "start sequence ended early";
     }
     if (self)
         ran_ = true;

@@ -4,8 +4,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 namespace koru42 {
+
+namespace {
+Q_LOGGING_CATEGORY(lcTheme, "koru42.theme")
+} // namespace
 
 void loadBundledFonts() {
     static const char* const files[] = {":/fonts/Inter-Regular.otf", ":/fonts/Inter-Medium.otf",
@@ -13,7 +18,7 @@ void loadBundledFonts() {
                                         ":/fonts/SpaceGrotesk-Bold.ttf"};
     for (const char* file : files) {
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
-            qWarning() << "fonts: cannot load" << file;
+            qCWarning(lcTheme) << "fonts: cannot load" << file;
     }
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(14);

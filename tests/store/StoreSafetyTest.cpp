@@ -11,10 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <mutex>
 
 using namespace koru42;
 using namespace koru42::test;
@@ -193,6 +196,34 @@ TEST(StoreReadOnly, ACurrentStoreOpensReadOnlyAndRefusesWritesCleanly) {
         EXPECT_EQ(await(f.db().readSetting(QStringLiteral("view_mode"))), QStringLiteral("list"));
         f.close();
         EXPECT_EQ(bytesOf(f.path()), bytes);
+    }
+}
+
+// The store speaks under its own logging category, so QT_LOGGING_RULES turns its messages on and off
+// without touching the other layers' (the warning comes from the store's worker thread).
+TEST(StoreReadOnly, TheWarningCarriesTheStoresCategoryAndFollowsTheLoggingRules) {
+    static std::mutex mutex;
+    static QStringList heard;
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "koru42.store=false" : "default rules");
+        StoreFixture f;
+        makeStore(f);
+        const WriteProtection protection(f.path());
+        if (!protection.active())
+            GTEST_SKIP() << protection.failure().toStdString();
+        heard.clear();
+        QLoggingCategory::setFilterRules(quiet ? QStringLiteral("koru42.store=false") : QString());
+        const QtMessageHandler before =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                std::lock_guard lock(mutex);
+                heard << QString::fromUtf8(context.category) + u' ' + text;
+            });
+        EXPECT_FALSE(await(f.db().isWritable()));
+        qInstallMessageHandler(before);
+        QLoggingCategory::setFilterRules(QString());
+        std::lock_guard lock(mutex);
+        const QStringList store = heard.filter(QStringLiteral("koru42.store store: read-only"));
+        EXPECT_EQ(store.size(), quiet ? 0 : 1) << heard.join(u'\n').toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "AppDatabase.h"
 #include "AppServices.h"
 #include "AppSettings.h"
+#include "BrowseLog.h"
 #include "Localization.h"
 #include "PageSource.h"
 
@@ -104,7 +105,7 @@ QCoro::Task<void> CatalogModel::load() {
         }
     } catch (const std::exception& error) {
         // The view keeps its loading look.
-        qDebug().noquote() << "categories not loaded:" << error.what();
+        qCDebug(lcBrowse).noquote() << "categories not loaded:" << error.what();
         co_return;
     }
     if (!self || !services)

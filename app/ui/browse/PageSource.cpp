@@ -2,6 +2,7 @@
 
 #include "AppDatabase.h"
 #include "AppServices.h"
+#include "BrowseLog.h"
 #include "ItemKey.h"
 
 #include <QDebug>
@@ -162,7 +163,7 @@ QCoro::Task<void> PageSource::storeMove(MediaKind kind, MediaItem item, int to) 
         co_await moving;
     } catch (const std::exception& error) {
         // The list shows what the store lists next.
-        qDebug().noquote() << "favourite not moved:" << error.what();
+        qCDebug(lcBrowse).noquote() << "favourite not moved:" << error.what();
     }
 }
 
@@ -174,7 +175,7 @@ QCoro::Task<void> PageSource::storeRemove(QString key) {
         auto removing = services->database()->userLists().removeFavoriteKey(key);
         co_await removing;
     } catch (const std::exception& error) {
-        qDebug().noquote() << "favourite not removed:" << error.what();
+        qCDebug(lcBrowse).noquote() << "favourite not removed:" << error.what();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppDatabase.h"
 #include "AppServices.h"
+#include "BrowseLog.h"
 #include "CatalogNames.h"
 
 #include <QDebug>
@@ -94,7 +95,7 @@ QCoro::Task<void> SearchModel::search(QPointer<SearchModel> self, int run, QStri
             self->deliver(std::move(hits));
     } catch (const std::exception& e) {
         // Busy stays and the previous hits stay listed; nothing is shown.
-        qWarning().noquote() << "search failed:" << e.what();
+        qCWarning(lcBrowse).noquote() << "search failed:" << e.what();
     }
 }
 

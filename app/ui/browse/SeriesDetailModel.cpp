@@ -2,6 +2,7 @@
 
 #include "AppDatabase.h"
 #include "AppServices.h"
+#include "BrowseLog.h"
 #include "ItemKey.h"
 #include "Localization.h"
 #include "Playback.h"
@@ -194,7 +195,7 @@ QCoro::Task<void> SeriesDetailModel::start(QPointer<SeriesDetailModel> self, int
         auto playing = playback->playEpisodes(series, info, index, startAt);
         co_await playing;
     } catch (const std::exception& e) {
-        qWarning().noquote() << "starting an episode failed:" << e.what();
+        qCWarning(lcBrowse).noquote() << "starting an episode failed:" << e.what();
     }
 }
 

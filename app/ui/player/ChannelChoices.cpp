@@ -3,6 +3,7 @@
 #include "AppDatabase.h"
 #include "AppServices.h"
 #include "Playback.h"
+#include "PlayerViewLog.h"
 
 #include <QDebug>
 
@@ -53,7 +54,7 @@ QCoro::Task<void> ChannelChoices::fillFavorites(QPointer<ChannelChoices> self, Q
             list->setItems(std::move(items));
     } catch (const std::exception& error) {
         // The sheet stays empty; the channel plays on.
-        qWarning().noquote() << "live favourites not read:" << error.what();
+        qCWarning(lcPlayerView).noquote() << "live favourites not read:" << error.what();
     }
 }
 

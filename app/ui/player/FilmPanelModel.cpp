@@ -3,6 +3,7 @@
 #include "AppDatabase.h"
 #include "AppServices.h"
 #include "OnDemand.h"
+#include "PlayerViewLog.h"
 
 namespace koru42 {
 
@@ -70,7 +71,7 @@ QCoro::Task<void> FilmPanelModel::load(QPointer<FilmPanelModel> self) {
         }
     } catch (const std::exception& e) {
         // Details are extra information: without them the panel says the provider gives none.
-        qWarning("Film details: %s", e.what());
+        qCWarning(lcPlayerView, "Film details: %s", e.what());
     }
     // The panel went away meanwhile: nobody shows these details.
     if (!self)

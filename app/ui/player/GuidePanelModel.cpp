@@ -3,6 +3,7 @@
 #include "AppDatabase.h"
 #include "AppServices.h"
 #include "OnDemand.h"
+#include "PlayerViewLog.h"
 
 #include <QVariantMap>
 
@@ -89,7 +90,7 @@ QCoro::Task<void> GuidePanelModel::load(QPointer<GuidePanelModel> self) {
         }
     } catch (const std::exception& e) {
         // The guide is extra information: without it the panel says the provider gives none.
-        qWarning("Guide: %s", e.what());
+        qCWarning(lcPlayerView, "Guide: %s", e.what());
     }
     // The panel went away meanwhile: nobody shows this answer.
     if (!self)

@@ -2,6 +2,7 @@
 
 #include "MpvPlayer.h"
 #include "Playback.h"
+#include "PlayerViewLog.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
@@ -97,7 +98,7 @@ private:
             {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
             {MPV_RENDER_PARAM_INVALID, nullptr}};
         if (mpv_render_context_create(&context_, client_, params) < 0) {
-            qWarning() << "VideoSurface: mpv render context could not be created";
+            qCWarning(lcPlayerView) << "VideoSurface: mpv render context could not be created";
             context_ = nullptr;
             mpv_destroy(client_);
             client_ = nullptr;
@@ -143,7 +144,7 @@ void VideoSurface::setPlayback(Playback* playback) {
         return;
     // The render context is bound to one engine for its lifetime.
     if (handle_) {
-        qWarning() << "VideoSurface: the playback cannot change once video is shown";
+        qCWarning(lcPlayerView) << "VideoSurface: the playback cannot change once video is shown";
         return;
     }
     playback_ = playback;
@@ -169,7 +170,7 @@ void VideoSurface::createOverlay() {
     QObject* overlay = component.createWithInitialProperties(
         {{QStringLiteral("surface"), QVariant::fromValue(this)}}, qmlContext(this));
     if (!overlay) {
-        qWarning() << "VideoSurface: overlay failed:" << component.errors();
+        qCWarning(lcPlayerView) << "VideoSurface: overlay failed:" << component.errors();
         return;
     }
     overlay->setParent(this);

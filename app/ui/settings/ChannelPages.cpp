@@ -1,6 +1,7 @@
 #include "ChannelPages.h"
 
 #include "AppDatabase.h"
+#include "SettingsLog.h"
 
 #include <QDebug>
 
@@ -40,7 +41,7 @@ QCoro::Task<void> ChannelPages::load() {
         auto reading = services_->database()->catalog().categoriesWithItems(MediaKind::live);
         categories = co_await reading;
     } catch (const std::exception& error) {
-        qDebug().noquote() << "live categories not loaded:" << error.what();
+        qCDebug(lcSettings).noquote() << "live categories not loaded:" << error.what();
         co_return;
     }
     if (!self)

@@ -2,6 +2,7 @@
 
 #include "AppDatabase.h"
 #include "ItemKey.h"
+#include "SettingsLog.h"
 
 #include <QDebug>
 
@@ -107,7 +108,7 @@ QCoro::Task<void> CurationList::load() {
         }
     } catch (const std::exception& error) {
         // The page stays empty-handed (its loading look).
-        qDebug().noquote() << "curation list not loaded:" << error.what();
+        qCDebug(lcSettings).noquote() << "curation list not loaded:" << error.what();
         co_return;
     }
     if (!self)
@@ -218,7 +219,7 @@ QCoro::Task<void> CurationList::storeHidden(QStringList keys, bool hidden) {
         }
     } catch (const std::exception& error) {
         // The rows show what the store holds.
-        qDebug().noquote() << "hiding not stored:" << error.what();
+        qCDebug(lcSettings).noquote() << "hiding not stored:" << error.what();
     }
 }
 
@@ -238,7 +239,7 @@ QCoro::Task<void> CurationList::storeOrder(QStringList keys) {
             co_await storing;
         }
     } catch (const std::exception& error) {
-        qDebug().noquote() << "order not stored:" << error.what();
+        qCDebug(lcSettings).noquote() << "order not stored:" << error.what();
     }
 }
 

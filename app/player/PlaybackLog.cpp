@@ -1,0 +1,7 @@
+#include "PlaybackLog.h"
+
+namespace koru42 {
+
+Q_LOGGING_CATEGORY(lcPlayback, "koru42.playback")
+
+} // namespace koru42
