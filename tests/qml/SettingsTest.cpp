@@ -517,14 +517,20 @@ TEST(SettingsView, SavedMessageLeavesTheDeviceCardUncovered) {
         QQuickItem* card = s.item("deviceCard");
         QQuickItem* strip = s.item("hintStrip");
         ASSERT_TRUE(card && strip);
-        // The new playlist's row follows the store's announcement and may lengthen the list after the
-        // message: scrolled to the end of the list as it settles, the card stands clear of the strip.
-        EXPECT_TRUE(waitUntil([&] {
-            list->setProperty("contentY",
-                              std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
-            s.ui->settle(100);
-            return !sceneRect(card).intersects(sceneRect(strip));
-        })) << size.width()
-            << ": card bottom " << sceneRect(card).bottom() << ", message top " << sceneRect(strip).top();
+        // Wherever the list stands (at its top the card is cut by the list's end, at its end it is
+        // whole), the visible part of the card stands clear of the strip. The new playlist's row follows
+        // the store's announcement and may lengthen the list after the message.
+        const auto visibleCard = [&] { return sceneRect(card).intersected(sceneRect(list)); };
+        for (const bool toEnd : {false, true}) {
+            EXPECT_TRUE(waitUntil([&] {
+                const double end = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
+                list->setProperty("contentY", toEnd ? end : 0.0);
+                s.ui->settle(100);
+                return !visibleCard().intersects(sceneRect(strip));
+            })) << size.width()
+                << (toEnd ? " at the end" : " at the top") << ": card bottom " << visibleCard().bottom()
+                << ", message top " << sceneRect(strip).top();
+        }
+        EXPECT_TRUE(strip->isVisible()) << "the message still shows";
     }
 }

@@ -115,11 +115,13 @@ Item {
         id: flick
         objectName: "settingsList"
         anchors.fill: parent
+        // While a message shows, the list ends above it: the strip covers no text of the playlists or
+        // the device card, wherever the list is scrolled.
+        anchors.bottomMargin: messageBar.showing ? messageBar.footprint : 0
         visible: view.subScreen === ""
         enabled: visible
         contentWidth: width
-        // Scrolled to its end, the device card stays clear of the message strip.
-        contentHeight: column.y + column.height + Math.max(24, messageBar.footprint + 8)
+        contentHeight: column.y + column.height + 24
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
