@@ -163,10 +163,16 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
         pending = 0;
     };
 
+    // A re-import leaves the unreadable kinds as stored: their rows were not deleted above.
+    bool keptKind[3] = {false, false, false};
+    if (playlistId) {
+        for (const MediaKind kind : catalog.unreadableKinds)
+            keptKind[int(kind)] = true;
+    }
     qint64 sortIndex[3] = {0, 0, 0};
     QByteArray categoryKey;
     for (const ParsedItem& item : catalog.items) {
-        if (isSeparatorName(item.name.view()) || (playlistId && catalog.unreadableKinds.contains(item.kind)))
+        if (isSeparatorName(item.name.view()) || keptKind[int(item.kind)])
             continue;
         const int k = int(item.kind);
         PendingRow& row = rows[size_t(pending)];

@@ -51,6 +51,15 @@ struct Fixture {
         m.externalId = QString::fromUtf8(externalId);
         return m;
     }
+    // The local provider's account, as the user enters it.
+    SourceConfig xtreamSource() const {
+        SourceConfig config;
+        config.kind = SourceKind::xtream;
+        config.url = provider.base();
+        config.username = QStringLiteral("user");
+        config.password = QStringLiteral("pass");
+        return config;
+    }
     int requestsFor(const QString& action) const {
         int n = 0;
         for (const auto& r : provider.requests())
@@ -264,11 +273,7 @@ TEST(ImportRun, EntriesWithLocalAddressesAreLeftOutAndCounted) {
 TEST(ImportRun, XtreamAccountImportsEveryKindEvenWhenOneAnswerIsNotJson) {
     Fixture f;
     f.provider.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_series"));
-    SourceConfig config;
-    config.kind = SourceKind::xtream;
-    config.url = f.provider.base();
-    config.username = QStringLiteral("user");
-    config.password = QStringLiteral("pass");
+    SourceConfig config = f.xtreamSource();
     QStringList progress;
     CatalogImporter importer(f.store.db());
     const ImportSummary summary = await(importer.run(
@@ -327,11 +332,7 @@ TEST(ImportRun, ARefreshKeepsAKindWhoseAnswerIsUnreadable) {
         for (const auto& a : answers) {
             SCOPED_TRACE(std::string(k.action) + ", " + a.name);
             Fixture f;
-            SourceConfig config;
-            config.kind = SourceKind::xtream;
-            config.url = f.provider.base();
-            config.username = QStringLiteral("user");
-            config.password = QStringLiteral("pass");
+            const SourceConfig config = f.xtreamSource();
             CatalogImporter importer(f.store.db());
             const ImportSummary first = await(importer.run(config, {}, std::nullopt));
             const QStringList before = entriesOf(f, first.playlistId, k.kind);
@@ -358,11 +359,7 @@ TEST(ImportRun, ARefreshKeepsAKindWhoseAnswerIsUnreadable) {
 
     // A readable empty list is the provider's word: the kind is emptied.
     Fixture f;
-    SourceConfig config;
-    config.kind = SourceKind::xtream;
-    config.url = f.provider.base();
-    config.username = QStringLiteral("user");
-    config.password = QStringLiteral("pass");
+    const SourceConfig config = f.xtreamSource();
     CatalogImporter importer(f.store.db());
     const qint64 playlist = await(importer.run(config, {}, std::nullopt)).playlistId;
     f.provider.setBody(QStringLiteral("get_series"), "[]");
