@@ -38,7 +38,8 @@ struct ListPlace {
 
 // The catalog as the screens read it: pages, counts, categories, single entries and search, run on
 // the store's one worker (the statements are in CatalogQueries.cpp).
-class CatalogStore {
+class CatalogStore : public QObject {
+    Q_OBJECT
 public:
     explicit CatalogStore(AppDatabase& database) : database_(database) {}
 

@@ -19,7 +19,8 @@ class AppDatabase;
 
 // Hidden categories and channels, their order and the new-entry marks, run on the store's one worker
 // (the statements are in Curation.cpp).
-class CurationStore {
+class CurationStore : public QObject {
+    Q_OBJECT
 public:
     explicit CurationStore(AppDatabase& database) : database_(database) {}
 

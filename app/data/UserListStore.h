@@ -19,7 +19,8 @@ class AppDatabase;
 
 // What the user keeps: favourites, watch history and playlists, run on the store's one worker (the
 // statements are in UserLists.cpp).
-class UserListStore {
+class UserListStore : public QObject {
+    Q_OBJECT
 public:
     explicit UserListStore(AppDatabase& database) : database_(database) {}
 

@@ -3,6 +3,7 @@
 #include "AppDatabase.h"
 #include "AppSettings.h"
 #include "BackHandlers.h"
+#include "CatalogRevision.h"
 #include "DeviceKind.h"
 #include "Favorites.h"
 #include "OnDemand.h"
@@ -61,8 +62,9 @@ AppServices::AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettin
     favorites_ = new Favorites(database_, this);
     plays_ = new PlayRequests(database_, playback_, this);
     back_ = new BackHandlers(this);
+    revision_ = new CatalogRevision(this);
     startSequence_ = new StartSequence(
-        database_, playback_, portal_, updates_, [this] { catalogChanged(); }, this);
+        database_, playback_, portal_, updates_, [this] { revision_->bump(); }, this);
 }
 
 AppServices::~AppServices() {
@@ -86,10 +88,16 @@ PipController* AppServices::pip() const {
     return pip_.get();
 }
 
-int AppServices::catalogChanged() {
-    const int before = catalogRevision_++;
-    Q_EMIT catalogRevisionChanged();
-    return before;
+CatalogStore* AppServices::catalog() const {
+    return &database_->catalog();
+}
+
+UserListStore* AppServices::userLists() const {
+    return &database_->userLists();
+}
+
+CurationStore* AppServices::curation() const {
+    return &database_->curation();
 }
 
 void AppServices::quit() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackHandlers.h"
+#include "CatalogRevision.h"
 #include "DeviceKind.h"
 #include "Favorites.h"
 #include "MpvPlayer.h"
@@ -28,6 +29,9 @@ class QJSEngine;
 namespace koru42 {
 
 class AppDatabase;
+class CatalogStore;
+class UserListStore;
+class CurationStore;
 class AppSettings;
 class Playback;
 class PortalClient;
@@ -42,6 +46,7 @@ class AppServices : public QObject {
     Q_MOC_INCLUDE("PortalClient.h")
     Q_MOC_INCLUDE("UpdateService.h")
     Q_MOC_INCLUDE("Playback.h")
+    Q_MOC_INCLUDE("AppDatabase.h")
     QML_ELEMENT
     QML_UNCREATABLE("created at start-up")
     Q_PROPERTY(koru42::AppSettings* settings READ settings CONSTANT)
@@ -54,7 +59,11 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::StartSequence* startSequence READ startSequence CONSTANT)
     Q_PROPERTY(koru42::PipController* pip READ pip CONSTANT)
     Q_PROPERTY(koru42::DeviceKind deviceKind READ deviceKind CONSTANT)
-    Q_PROPERTY(int catalogRevision READ catalogRevision NOTIFY catalogRevisionChanged)
+    Q_PROPERTY(koru42::CatalogRevision* revision READ revision CONSTANT)
+    Q_PROPERTY(koru42::AppDatabase* store READ database CONSTANT)
+    Q_PROPERTY(koru42::CatalogStore* catalog READ catalog CONSTANT)
+    Q_PROPERTY(koru42::UserListStore* userLists READ userLists CONSTANT)
+    Q_PROPERTY(koru42::CurationStore* curation READ curation CONSTANT)
     Q_PROPERTY(bool storeReadOnly READ storeReadOnly CONSTANT)
 public:
     // Opens the store at `databasePath` and builds the container. Fails with the store's error.
@@ -82,9 +91,11 @@ public:
     // Made on first use; the window makes it available once it is shown.
     PipController* pip() const;
 
-    int catalogRevision() const { return catalogRevision_; }
-    // Bumps the revision (catalog screens rebuild) and returns the value before.
-    Q_INVOKABLE int catalogChanged();
+    CatalogRevision* revision() const { return revision_; }
+    // The store's areas, the narrow handles the screens take.
+    CatalogStore* catalog() const;
+    UserListStore* userLists() const;
+    CurationStore* curation() const;
 
     // The one way out (the power button, Escape at the top, the window's close, the system's request):
     // stops playback, so its position is saved, then ends the event loop with exit code 0. Announces
@@ -95,7 +106,6 @@ public:
     void setEnd(std::function<void()> end) { end_ = std::move(end); }
 
 Q_SIGNALS:
-    void catalogRevisionChanged();
     void quitRequested();
 
 private:
@@ -110,8 +120,8 @@ private:
     PlayRequests* plays_;
     BackHandlers* back_;
     StartSequence* startSequence_;
+    CatalogRevision* revision_;
     mutable std::unique_ptr<PipController> pip_;
-    int catalogRevision_ = 0;
     bool storeReadOnly_ = false;
     bool quitting_ = false;
     std::function<void()> end_ = [] { QCoreApplication::exit(0); };

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "AppDatabase.h"
+#include "CatalogStore.h"
+#include "CurationStore.h"
 #include "ItemSource.h"
 #include "MpvPlayer.h"
 #include "Playback.h"
+#include "UserListStore.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>
@@ -45,6 +49,34 @@ struct MpvPlayerForeign {
     QML_FOREIGN(koru42::MpvPlayer)
     QML_NAMED_ELEMENT(MpvPlayer)
     QML_UNCREATABLE("owned by Playback")
+};
+
+struct AppDatabaseForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::AppDatabase)
+    QML_NAMED_ELEMENT(AppDatabase)
+    QML_UNCREATABLE("owned by the store")
+};
+
+struct CatalogStoreForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::CatalogStore)
+    QML_NAMED_ELEMENT(CatalogStore)
+    QML_UNCREATABLE("owned by the store")
+};
+
+struct UserListStoreForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::UserListStore)
+    QML_NAMED_ELEMENT(UserListStore)
+    QML_UNCREATABLE("owned by the store")
+};
+
+struct CurationStoreForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::CurationStore)
+    QML_NAMED_ELEMENT(CurationStore)
+    QML_UNCREATABLE("owned by the store")
 };
 
 } // namespace koru42

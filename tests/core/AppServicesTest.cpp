@@ -43,7 +43,7 @@ TEST(AppServices, StartOpensTheStoreSeedsTheDemoAndBuildsTheContainer) {
               })),
               5000);
     EXPECT_FALSE(app.favorites()->editing());
-    EXPECT_EQ(app.catalogRevision(), 0);
+    EXPECT_EQ(app.revision()->value(), 0);
 }
 
 TEST(AppServices, FavoriteKeysFollowTheStoreWithOneSubscription) {
@@ -62,10 +62,10 @@ TEST(AppServices, FavoriteKeysFollowTheStoreWithOneSubscription) {
 
 TEST(AppServices, CatalogChangedCountsUpAndReturnsThePreviousValue) {
     Started s;
-    QSignalSpy changed(s.services.get(), &AppServices::catalogRevisionChanged);
-    EXPECT_EQ(s.services->catalogChanged(), 0);
-    EXPECT_EQ(s.services->catalogChanged(), 1);
-    EXPECT_EQ(s.services->catalogRevision(), 2);
+    QSignalSpy changed(s.services->revision(), &CatalogRevision::changed);
+    EXPECT_EQ(s.services->revision()->bump(), 0);
+    EXPECT_EQ(s.services->revision()->bump(), 1);
+    EXPECT_EQ(s.services->revision()->value(), 2);
     EXPECT_EQ(changed.count(), 2);
 }
 

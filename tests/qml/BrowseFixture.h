@@ -87,7 +87,7 @@ struct BrowseCatalog {
             return ids;
         }));
         // The catalog screens are rebuilt as after an import.
-        ui.services->catalogChanged();
+        ui.services->revision()->bump();
         ui.settle();
     }
 };

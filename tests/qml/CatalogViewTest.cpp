@@ -19,7 +19,7 @@ struct CatalogUi {
     CatalogUi() { catalog.build(ui); }
 
     QQuickItem* screen(const QString& kind) {
-        const QString name = QStringLiteral("screen-%1-%2").arg(kind).arg(ui.services->catalogRevision());
+        const QString name = QStringLiteral("screen-%1-%2").arg(kind).arg(ui.services->revision()->value());
         QQuickItem* found = nullptr;
         waitUntil([&] {
             found = Ui::find(ui.window->contentItem(), name);
@@ -38,7 +38,7 @@ struct CatalogUi {
     }
     // After a change the next catalog view shows (as after an import).
     QQuickItem* reopen(const QString& kind) {
-        ui.services->catalogChanged();
+        ui.services->revision()->bump();
         ui.settle();
         return screen(kind);
     }

@@ -311,7 +311,7 @@ TEST(HiddenCategoriesView, LeavingReloadsTheCatalogOnlyAfterAChange) {
     CurationUi t;
     ASSERT_NE(t.ui.window, nullptr);
     for (const bool change : {false, true}) {
-        const int before = t.ui.services->catalogRevision();
+        const int before = t.ui.services->revision()->value();
         QQuickItem* view = t.open("HiddenCategoriesView");
         QQuickItem* page = t.page(view, 0);
         ASSERT_NE(page, nullptr);
@@ -320,10 +320,10 @@ TEST(HiddenCategoriesView, LeavingReloadsTheCatalogOnlyAfterAChange) {
             t.ui.click(t.row(page, kSport));
             EXPECT_TRUE(waitUntil([&] { return t.hiddenCategories(MediaKind::live).contains(kSport); }));
         }
-        EXPECT_EQ(t.ui.services->catalogRevision(), before) << "nothing reloads while the screen is open";
+        EXPECT_EQ(t.ui.services->revision()->value(), before) << "nothing reloads while the screen is open";
         delete view;
         t.ui.settle();
-        EXPECT_EQ(t.ui.services->catalogRevision(), before + (change ? 1 : 0)) << "change " << change;
+        EXPECT_EQ(t.ui.services->revision()->value(), before + (change ? 1 : 0)) << "change " << change;
     }
 }
 

@@ -292,12 +292,12 @@ TEST(PlaylistEditor, TestFailuresShowTheImportersMessagesAndStoreNothing) {
     EXPECT_EQ(s.ui->focusedName(), QStringLiteral("testButton")) << "the focus is back after the work";
 
     EXPECT_TRUE(s.playlistRows().isEmpty()) << "testing stores nothing";
-    EXPECT_EQ(s.ui->services->catalogRevision(), 0);
+    EXPECT_EQ(s.ui->services->revision()->value(), 0);
 }
 
 TEST(PlaylistEditor, SaveImportsClosesWithTheSummaryAndPushesToThePortal) {
     SettingsScreen s;
-    const int revision = s.ui->services->catalogRevision();
+    const int revision = s.ui->services->revision()->value();
     s.press("addPlaylistRow");
     s.type("nameField", QStringLiteral("Anbieter"));
     s.type("urlField", s.provider.base());
@@ -317,7 +317,7 @@ TEST(PlaylistEditor, SaveImportsClosesWithTheSummaryAndPushesToThePortal) {
         << progress.join(" | ").toStdString();
 
     EXPECT_EQ(s.message(), QStringLiteral("Geladen: 2 Sender · 2 Filme · 1 Serien"));
-    EXPECT_GT(s.ui->services->catalogRevision(), revision);
+    EXPECT_GT(s.ui->services->revision()->value(), revision);
     const QStringList rows = s.playlistRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows.first().endsWith(QStringLiteral("|Anbieter|xtream|") + s.provider.base()));
@@ -405,7 +405,7 @@ TEST(SettingsView, ReloadShowsItsProgressUntilDoneAndKeepsTheCatalogOfAnUnreacha
     // A slow provider: neither back nor a click outside ends the dialog; the import does.
     provider->setSlowMs(1200);
     provider->misbehave(LocalProvider::Misbehaviour::slow);
-    int revision = s.ui->services->catalogRevision();
+    int revision = s.ui->services->revision()->value();
     s.act("actionReload");
     ASSERT_NE(s.item("reloadProgressText"), nullptr);
     EXPECT_EQ(s.text("reloadProgressText"), progress.last()) << "the dialog shows the current step";
@@ -419,7 +419,7 @@ TEST(SettingsView, ReloadShowsItsProgressUntilDoneAndKeepsTheCatalogOfAnUnreacha
     ASSERT_GE(progress.size(), 2);
     EXPECT_EQ(progress.first(), QStringLiteral("Starte …"));
     EXPECT_TRUE(progress.contains(QStringLiteral("Lade Liste …"))) << progress.join(" | ").toStdString();
-    EXPECT_GT(s.ui->services->catalogRevision(), revision);
+    EXPECT_GT(s.ui->services->revision()->value(), revision);
 
     // The provider is gone (its port refuses connections): the message says so, the catalog stays.
     const QStringList before = s.rows("SELECT name FROM media_items ORDER BY id");
@@ -427,7 +427,7 @@ TEST(SettingsView, ReloadShowsItsProgressUntilDoneAndKeepsTheCatalogOfAnUnreacha
     provider.reset();
     QMetaObject::invokeMethod(s.view()->property("messages").value<QObject*>(), "hide");
     ASSERT_TRUE(waitUntil([&] { return s.message().isEmpty(); }));
-    revision = s.ui->services->catalogRevision();
+    revision = s.ui->services->revision()->value();
     progress.clear();
     s.act("actionReload");
     ASSERT_TRUE(waitUntil([&] { return !s.message().isEmpty(); }));
@@ -435,7 +435,7 @@ TEST(SettingsView, ReloadShowsItsProgressUntilDoneAndKeepsTheCatalogOfAnUnreacha
     EXPECT_EQ(progress.value(0), QStringLiteral("Starte …"));
     EXPECT_TRUE(waitUntil([&] { return s.item("reloadProgressText") == nullptr; }));
     EXPECT_EQ(s.rows("SELECT name FROM media_items ORDER BY id"), before);
-    EXPECT_EQ(s.ui->services->catalogRevision(), revision);
+    EXPECT_EQ(s.ui->services->revision()->value(), revision);
 }
 
 TEST(SettingsView, DeleteAsksFirstThenRemovesFromThePortalAndTheStore) {
@@ -454,7 +454,7 @@ TEST(SettingsView, DeleteAsksFirstThenRemovesFromThePortalAndTheStore) {
     EXPECT_TRUE(s.portal.requests(QStringLiteral("playlist_delete")).isEmpty());
 
     // Confirmed: the portal copy first, then the playlist with its catalog.
-    const int revision = s.ui->services->catalogRevision();
+    const int revision = s.ui->services->revision()->value();
     s.act("actionDelete");
     ASSERT_TRUE(waitUntil([&] { return s.item("confirmAccept") != nullptr; }));
     s.press("confirmAccept");
@@ -463,7 +463,7 @@ TEST(SettingsView, DeleteAsksFirstThenRemovesFromThePortalAndTheStore) {
     ASSERT_EQ(deletes.size(), 1);
     EXPECT_EQ(deletes.first().json.value("id").toInteger(), 777);
     EXPECT_TRUE(s.rows("SELECT id FROM media_items WHERE playlist_id = " + QByteArray::number(id)).isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return s.ui->services->catalogRevision() > revision; }));
+    ASSERT_TRUE(waitUntil([&] { return s.ui->services->revision()->value() > revision; }));
     ASSERT_TRUE(waitUntil([&] { return s.item("demoNote") != nullptr; }));
 }
 

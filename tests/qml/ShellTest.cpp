@@ -133,14 +133,14 @@ TEST(Shell, NewCatalogRevisionRebuildsTheCatalogScreen) {
     ui.click(ui.item("nav-movies"));
     QPointer<QQuickItem> before = ui.item("screen-movie-0");
     ASSERT_NE(before, nullptr);
-    ui.services->catalogChanged();
+    ui.services->revision()->bump();
     ui.settle();
     EXPECT_TRUE(before.isNull()) << "the old screen is discarded";
     EXPECT_NE(ui.item("screen-movie-1"), nullptr);
     // Other tabs are not rebuilt by a revision.
     ui.click(ui.item("nav-search"));
     QPointer<QQuickItem> search = ui.item("screen-search");
-    ui.services->catalogChanged();
+    ui.services->revision()->bump();
     ui.settle();
     EXPECT_FALSE(search.isNull());
 }

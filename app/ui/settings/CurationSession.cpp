@@ -3,17 +3,17 @@
 namespace koru42 {
 
 CurationSession::~CurationSession() {
-    if (!changed_ || !services_)
+    if (!changed_ || !revision_)
         return;
     // Not while the screen is being torn down: the catalog screens rebuild on the next turn.
-    QMetaObject::invokeMethod(services_.data(), &AppServices::catalogChanged, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(revision_.data(), &CatalogRevision::bump, Qt::QueuedConnection);
 }
 
-void CurationSession::setServices(AppServices* services) {
-    if (services_ == services)
+void CurationSession::setRevision(CatalogRevision* revision) {
+    if (revision_ == revision)
         return;
-    services_ = services;
-    Q_EMIT servicesChanged();
+    revision_ = revision;
+    Q_EMIT revisionChanged();
 }
 
 void CurationSession::markChanged() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppServices.h"
+#include "CatalogRevision.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,26 +14,25 @@ namespace koru42 {
 class CurationSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_PROPERTY(koru42::CatalogRevision* revision READ revision WRITE setRevision NOTIFY revisionChanged)
     Q_PROPERTY(bool changed READ changed NOTIFY changedChanged)
 public:
     explicit CurationSession(QObject* parent = nullptr) : QObject(parent) {}
     ~CurationSession() override;
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    CatalogRevision* revision() const { return revision_; }
+    void setRevision(CatalogRevision* revision);
     bool changed() const { return changed_; }
 
     // Called before every change the user makes.
     Q_INVOKABLE void markChanged();
 
 Q_SIGNALS:
-    void servicesChanged();
+    void revisionChanged();
     void changedChanged();
 
 private:
-    QPointer<AppServices> services_;
+    QPointer<CatalogRevision> revision_;
     bool changed_ = false;
 };
 

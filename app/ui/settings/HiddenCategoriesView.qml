@@ -46,7 +46,7 @@ FocusScope {
 
     CurationSession {
         id: curationSession
-        services: view.services
+        revision: view.services.revision
     }
     ListCount {
         id: listCount

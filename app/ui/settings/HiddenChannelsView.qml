@@ -76,7 +76,7 @@ FocusScope {
 
     CurationSession {
         id: curationSession
-        services: view.services
+        revision: view.services.revision
     }
     ListCount {
         id: listCount

@@ -209,7 +209,7 @@ QCoro::Task<void> PlaylistEditorModel::runSave(QPointer<PlaylistEditorModel> sel
         co_return;
     }
     // The catalog changed whether or not the page is still there to close.
-    services->catalogChanged();
+    services->revision()->bump();
     if (self)
         Q_EMIT self->saved({{QStringLiteral("playlistId"), summary->playlistId},
                             {QStringLiteral("text"), summary->describe()}});

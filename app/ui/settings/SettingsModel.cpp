@@ -108,7 +108,7 @@ QCoro::Task<void> SettingsModel::runReload(QPointer<SettingsModel> self, AppServ
             },
             row.id);
         const ImportSummary summary = co_await importing;
-        services->catalogChanged();
+        services->revision()->bump();
         result = koru42::tr(QStringLiteral("Geladen")) + QStringLiteral(": ") + summary.describe();
     } catch (const std::exception& error) {
         result = importFailureText(error);
@@ -136,7 +136,7 @@ QCoro::Task<void> SettingsModel::runRemove(QPointer<SettingsModel> self, AppServ
     co_await unpublishing;
     auto deleting = services->database()->userLists().deletePlaylist(row.id);
     co_await deleting;
-    services->catalogChanged();
+    services->revision()->bump();
     if (self)
         Q_EMIT self->removed(row.id);
 }

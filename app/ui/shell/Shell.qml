@@ -26,7 +26,7 @@ Item {
     // new revision builds them afresh.
     readonly property string contentKey: {
         const kind = AppTab.kind(currentTab)
-        return kind !== "" ? kind + "-" + services.catalogRevision : currentTab
+        return kind !== "" ? kind + "-" + services.revision.value : currentTab
     }
 
     // The available update (null, or an object with version, build, notes, url, mandatory).
