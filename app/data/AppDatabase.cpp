@@ -1,5 +1,6 @@
 #include "AppDatabase.h"
 
+#include "DemoCatalog.h"
 #include "SqlConnection.h"
 #include "StoreOps.h"
 

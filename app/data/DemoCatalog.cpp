@@ -1,3 +1,5 @@
+#include "DemoCatalog.h"
+
 #include "SqlConnection.h"
 #include "StoreOps.h"
 

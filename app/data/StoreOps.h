@@ -20,10 +20,6 @@ void markAllSeen(SqlConnection& c);
 std::optional<QString> readSetting(SqlConnection& c, const QString& key);
 void writeSetting(SqlConnection& c, const QString& key, const QString& value);
 
-// Seeds the demo catalog on a fresh installation; true when it did.
-bool ensureDemoCatalog(SqlConnection& c);
-void removeDemoCatalog(SqlConnection& c);
-
 // While it lives, what statements free is overwritten with zeros (SQLite's secure_delete); then the
 // connection returns to the fast mode the store runs in.
 class WipeFreed {

@@ -7,6 +7,7 @@
 #include "M3uParser.h"
 #include "MemoryAdvice.h"
 #include "ProviderHttp.h"
+#include "DemoCatalog.h"
 #include "StoreOps.h"
 #include "UserLists.h"
 #include "XtreamClient.h"

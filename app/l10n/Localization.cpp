@@ -1,5 +1,7 @@
 #include "Localization.h"
 
+#include "L10n.h"
+
 #include "Translations.h"
 
 #include <QCoreApplication>
@@ -45,14 +47,6 @@ QPointer<TableTranslator> g_translator;
 QList<QPointer<QQmlEngine>>& translationEngines() {
     static QList<QPointer<QQmlEngine>> engines;
     return engines;
-}
-
-TrParams toParams(const QVariantMap& map) {
-    TrParams params;
-    params.reserve(map.size());
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        params.append({it.key(), it.value()});
-    return params;
 }
 
 } // namespace
@@ -138,7 +132,7 @@ void applyLanguage(AppLanguage language) {
     engines.removeAll(nullptr);
     for (const QPointer<QQmlEngine>& engine : std::as_const(engines))
         engine->retranslate();
-    emit LanguageState::instance()->languageChanged();
+    emit L10n::instance()->languageChanged();
 }
 
 void installTranslator() {
@@ -156,33 +150,6 @@ void registerTranslationEngine(QQmlEngine* engine) {
     engines.removeAll(nullptr);
     if (engine != nullptr && !engines.contains(engine))
         engines.append(engine);
-}
-
-LanguageState::LanguageState(QObject* parent) : QObject(parent) {}
-
-LanguageState* LanguageState::instance() {
-    // Created on first use (on the UI thread) and kept for the whole run, like the language itself.
-    static LanguageState* const state = new LanguageState;
-    return state;
-}
-
-LanguageState* LanguageState::create(QQmlEngine* /*qmlEngine*/, QJSEngine* /*jsEngine*/) {
-    LanguageState* state = instance();
-    // Shared by every engine: no engine may delete it.
-    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
-    return state;
-}
-
-QString LanguageState::language() const {
-    return appLanguageCode(currentLanguage());
-}
-
-QString LanguageState::fill(const QString& text, const QVariantMap& params) const {
-    return fillPlaceholders(text, toParams(params));
-}
-
-QString LanguageState::tr(const QString& text, const QVariantMap& params) const {
-    return koru42::tr(text, toParams(params));
 }
 
 } // namespace koru42

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <array>
 #include <optional>
@@ -62,41 +61,5 @@ void installTranslator();
 // Lets `engine` be retranslated on a language switch (installs the translator if needed). Call it before
 // the engine loads its first component. UI thread only.
 void registerTranslationEngine(QQmlEngine* engine);
-
-// The current language as a listenable value, and the translation helpers QML needs beyond qsTr().
-// One instance per process, shared by every engine.
-//
-// In QML bindings use qsTr(): it follows language switches, for texts known only at run time as well
-// (qsTr(model.kindLabel)), because the installed translator looks any German text up in the table.
-// Placeholders: L10n.fill(qsTr("Folge {n}"), {n: 3}).
-class LanguageState : public QObject {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(L10n)
-    QML_SINGLETON
-    Q_PROPERTY(QString language READ language NOTIFY languageChanged)
-
-public:
-    static LanguageState* instance();
-    static LanguageState* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
-
-    // The current language's code ("de", "tr" or "en").
-    QString language() const;
-
-    // Fills the placeholders of an already translated text: L10n.fill(qsTr("Folge {n}"), {n: 3}).
-    Q_INVOKABLE QString fill(const QString& text, const QVariantMap& params) const;
-
-    // tr() for JavaScript code, e.g. a message built in a handler. It gives the text for the language
-    // current at the call; a binding calling it is not re-evaluated on a switch unless it also reads
-    // L10n.language, so bindings use qsTr() instead.
-    Q_INVOKABLE QString tr(const QString& text, const QVariantMap& params = {}) const;
-
-signals:
-    void languageChanged();
-
-private:
-    explicit LanguageState(QObject* parent = nullptr);
-
-    friend void applyLanguage(AppLanguage language);
-};
 
 } // namespace koru42

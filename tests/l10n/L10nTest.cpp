@@ -1,3 +1,4 @@
+#include "L10n.h"
 #include "Localization.h"
 #include "Translations.h"
 
@@ -221,8 +222,8 @@ TEST(AppLanguageTest, CodesRoundTripAndLabelsAreTheLanguagesOwnNames) {
 // --- Switching ---
 
 TEST_F(LanguageTest, ApplyLanguageAnnouncesOnlyRealChanges) {
-    LanguageState* state = LanguageState::instance();
-    QSignalSpy changed(state, &LanguageState::languageChanged);
+    L10n* state = L10n::instance();
+    QSignalSpy changed(state, &L10n::languageChanged);
 
     applyLanguage(AppLanguage::de);
     EXPECT_EQ(changed.count(), 0);
@@ -307,8 +308,8 @@ QtObject {
     const auto a = load(first, qml);
     const auto b = load(second, qml);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->property("state").value<QObject*>(), LanguageState::instance());
-    EXPECT_EQ(b->property("state").value<QObject*>(), LanguageState::instance());
+    EXPECT_EQ(a->property("state").value<QObject*>(), L10n::instance());
+    EXPECT_EQ(b->property("state").value<QObject*>(), L10n::instance());
 
     applyLanguage(AppLanguage::tr);
     QVariant message;

@@ -1,12 +1,13 @@
 #include "ListCount.h"
 
+#include "L10n.h"
 #include "Localization.h"
 
 namespace koru42 {
 
 ListCount::ListCount(QObject* parent) : QObject(parent) {
     // The line follows a language switch like every qsTr() text.
-    connect(LanguageState::instance(), &LanguageState::languageChanged, this, [this] {
+    connect(L10n::instance(), &L10n::languageChanged, this, [this] {
         if (last_)
             report(last_->first, last_->second);
     });
