@@ -11,6 +11,12 @@ int runGenerate(const QStringList& args);
 // Times opening a fresh store, creating the schema and seeding the demo.
 int runStartup(const QStringList& args);
 
+// Writes a large programme guide (XMLTV, plain and gzip) and an M3U list of its channels.
+int runGenerateGuide(const QStringList& args);
+
+// Times reading a programme guide through the guide reader, or prints what it keeps.
+int runGuide(const QStringList& args);
+
 // Times the catalog queries, user lists and counts over a large generated catalog.
 int runQueries(const QStringList& args);
 

@@ -23,6 +23,9 @@ constexpr Subcommand kSubcommands[] = {
     {"startup", runStartup, "time opening a fresh store, creating the schema and seeding the demo"},
     {"import", runImport, "time a whole M3U import by phase (read, parse, store, keys and marks)"},
     {"parse", runParse, "time parsing an M3U list or a player-API stream answer"},
+    {"generate-guide", runGenerateGuide,
+     "write a large programme guide (XMLTV, plain and gzip) and its M3U list"},
+    {"guide", runGuide, "time reading a programme guide (file or address), or print what it keeps"},
     {"queries", runQueries, "time catalog pages, counts, search and user lists over a large catalog"},
     {"serve", runServe, "serve a generated catalog on 127.0.0.1 as a provider (M3U and player API)"},
     {"zap", runZap, "time live channel switches to the first rendered frame (needs a display)"},
@@ -40,7 +43,7 @@ void printUsage(std::FILE* to) {
                "Each measurement is printed as one JSON line on stdout.\n\nSubcommands:\n",
                to);
     for (const Subcommand& s : kSubcommands)
-        std::fprintf(to, "  %-10.*s %.*s\n", int(s.name.size()), s.name.data(), int(s.summary.size()),
+        std::fprintf(to, "  %-15.*s %.*s\n", int(s.name.size()), s.name.data(), int(s.summary.size()),
                      s.summary.data());
     std::fputs("\nkoru42-bench <subcommand> --help shows the options of a subcommand.\n", to);
 }

@@ -88,7 +88,7 @@ bool ProviderAnswer::redirectRefused() const {
     return status && *status >= 300 && *status < 400 && error == QNetworkReply::ProtocolUnknownError;
 }
 
-QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes) {
+QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes, BodySink sink) {
     ProviderAnswer answer;
     // Only web addresses reach the network: anything else (files included) is refused up front.
     const QString scheme = url.scheme().toLower();
@@ -102,11 +102,12 @@ QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxB
     // Catalog JSON is repetitive enough to trip Qt's ratio guard against decompression bombs, which cuts
     // honest answers short; the absolute limit on decompressed bytes in awaitAnswer bounds bombs instead.
     request.setDecompressedSafetyCheckThreshold(-1);
-    auto waiting = awaitAnswer(sharedNetworkManager()->get(request), timeoutMs, maxBytes);
+    auto waiting = awaitAnswer(sharedNetworkManager()->get(request), timeoutMs, maxBytes, std::move(sink));
     co_return co_await waiting;
 }
 
-QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs, qint64 maxBytes) {
+QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs, qint64 maxBytes,
+                                        BodySink sink) {
     ProviderAnswer answer;
     answer.limit = maxBytes;
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(replyToOwn);
@@ -142,11 +143,31 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
         const QVariant announced = rawReply->header(QNetworkRequest::ContentLengthHeader);
         return announced.isValid() && announced.toLongLong() > maxBytes;
     };
+    std::exception_ptr sinkFailure;
+    qint64 streamed = 0;
+    const auto streamTo = [&, rawReply] {
+        QByteArray piece;
+        while (!stopped && rawReply->bytesAvailable() > 0) {
+            piece = rawReply->read(256 * 1024);
+            streamed += piece.size();
+            if (streamed > maxBytes)
+                return stop(answer.tooLarge);
+            try {
+                sink(piece);
+            } catch (...) {
+                sinkFailure = std::current_exception();
+                bool failed = false;
+                return stop(failed);
+            }
+        }
+    };
     const auto take = [&, rawReply] {
         if (stopped)
             return;
         // Runs inside Qt's signal delivery: nothing may escape from here, an exhausted heap included.
         try {
+            if (sink && rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+                return streamTo();
             if (body.capacity() == 0) {
                 const qint64 announced = rawReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
                 if (announced > maxBytes)
@@ -206,12 +227,15 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
         auto populated = qCoro(populating).waitForFinished();
         co_await populated;
     }
+    if (sinkFailure)
+        std::rethrow_exception(sinkFailure);
     co_return answer;
 }
 
-QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs, qint64 maxBytes) {
-    auto requesting = providerRequest(url, timeoutMs, maxBytes);
-    ProviderAnswer answer = co_await requesting;
+namespace {
+
+// Maps a failed answer to its message; returns for a good one.
+void throwUnlessOk(const ProviderAnswer& answer) {
     if (answer.refused)
         throw invalidAddress();
     if (answer.tooLarge)
@@ -226,7 +250,7 @@ QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs, qint64 maxBytes) {
     if (answer.timedOut)
         throw ImportException(tr(QStringLiteral("Server antwortet nicht (Zeitüberschreitung).")));
     if (answer.ok())
-        co_return std::move(answer.body);
+        return;
     if (answer.status) {
         const int status = *answer.status;
         if (status == 401 || status == 403)
@@ -256,6 +280,21 @@ QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs, qint64 maxBytes) {
     // quote an address (the request's or a redirect's), so its account parts are hidden first.
     throw ImportException(tr(QStringLiteral("Verbindung fehlgeschlagen")) + QStringLiteral(": ") +
                           redactAddresses(answer.errorString));
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs, qint64 maxBytes) {
+    auto requesting = providerRequest(url, timeoutMs, maxBytes);
+    ProviderAnswer answer = co_await requesting;
+    throwUnlessOk(answer);
+    co_return std::move(answer.body);
+}
+
+QCoro::Task<void> providerStream(QUrl url, BodySink sink, int timeoutMs, qint64 maxBytes) {
+    auto requesting = providerRequest(url, timeoutMs, maxBytes, std::move(sink));
+    const ProviderAnswer answer = co_await requesting;
+    throwUnlessOk(answer);
 }
 
 } // namespace koru42

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 #include <QCoroTask>
@@ -51,20 +52,31 @@ struct ProviderAnswer {
 // The network access manager that every request of the UI thread shares. UI thread only.
 QNetworkAccessManager* sharedNetworkManager();
 
+// Takes the body of a 200 answer piece by piece as it arrives.
+using BodySink = std::function<void(QByteArrayView piece)>;
+
 // Waits until `reply` (which this takes over and deletes later) has finished, at most `timeoutMs` for the
 // whole exchange, and describes the outcome; the body is read whatever the status, up to `maxBytes`.
-// Never throws.
+// With a sink, the body of a 200 answer goes to it as it arrives instead of into `body`; an exception
+// from the sink stops the download and is rethrown here. Never throws otherwise.
 QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* reply, int timeoutMs,
-                                        qint64 maxBytes = maxApiAnswerBytes());
+                                        qint64 maxBytes = maxApiAnswerBytes(), BodySink sink = {});
 
 // One GET with the provider User-Agent; never throws. Calls that map failures their own way (guide,
 // movie details, episodes) use this; catalog downloads use providerGet.
-QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes = maxApiAnswerBytes());
+QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes = maxApiAnswerBytes(),
+                                            BodySink sink = {});
 
 // Downloads one provider address with the provider User-Agent and returns the body bytes of a 200
 // answer; the caller decodes them. Every failure arrives as an ImportException with a finished message.
 // UI thread only: all calls share one network access manager.
 QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs = providerTimeoutMs(),
                                     qint64 maxBytes = maxApiAnswerBytes());
+
+// Like providerGet, but hands the body to `sink` piece by piece while it downloads (a programme guide
+// is read as it arrives and never held whole). An exception from the sink ends the download and is
+// rethrown. UI thread only.
+QCoro::Task<void> providerStream(QUrl url, BodySink sink, int timeoutMs = providerTimeoutMs(),
+                                 qint64 maxBytes = maxApiAnswerBytes());
 
 } // namespace koru42

@@ -1,0 +1,174 @@
+#include "GuideCollector.h"
+
+#include "GuideTime.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+
+namespace koru42 {
+
+namespace {
+
+constexpr qint64 kDay = 24 * 3600;
+
+bool validUtf8(QByteArrayView text) {
+    return simdjson::validate_utf8(text.data(), size_t(text.size()));
+}
+
+} // namespace
+
+GuideCollector::GuideCollector(GuideSelection selection) : selection_(std::move(selection)) {}
+
+GuideCollector::Channel* GuideCollector::channelFor(QByteArrayView id) {
+    if (lastIndex_ >= 0 && lastId_ == id)
+        return &channels_[size_t(lastIndex_)];
+    const QByteArray key = id.toByteArray();
+    auto it = index_.constFind(key);
+    if (it == index_.cend()) {
+        Channel channel;
+        // An id that is not UTF-8 is repaired like every other text.
+        channel.channel.id = validUtf8(id) ? keep(id) : Utf8Text(QString::fromUtf8(id));
+        channel.wanted = !selection_.keepChannel || selection_.keepChannel(channel.channel.id.view());
+        channels_.push_back(std::move(channel));
+        it = index_.insert(key, int(channels_.size() - 1));
+    }
+    lastId_ = key;
+    lastIndex_ = it.value();
+    return &channels_[size_t(lastIndex_)];
+}
+
+bool GuideCollector::wantsChannel(QByteArrayView id) {
+    const QByteArrayView trimmed = trimmedUtf8(id);
+    return !trimmed.isEmpty() && channelFor(trimmed)->wanted;
+}
+
+bool GuideCollector::wantsProgramme(QByteArrayView channelId, QByteArrayView startText,
+                                    QByteArrayView stopText) {
+    const QByteArrayView id = trimmedUtf8(channelId);
+    const std::optional<qint64> start = parseXmltvTime(startText);
+    if (id.isEmpty() || !start) {
+        ++unreadable_;
+        return false;
+    }
+    Channel* channel = channelFor(id);
+    if (!channel->wanted)
+        return false;
+    std::optional<qint64> stop = parseXmltvTime(stopText);
+    if (stop && *stop == *start)
+        stop.reset();
+    if (stop && *stop < *start) {
+        if (*stop + kDay <= *start) {
+            ++unreadable_;
+            return false;
+        }
+        *stop += kDay;
+    }
+    if ((selection_.to && *start >= *selection_.to) ||
+        (selection_.from && stop && *stop <= *selection_.from)) {
+        channel->droppedStarts.push_back(*start);
+        return false;
+    }
+    start_ = *start;
+    stop_ = stop;
+    return true;
+}
+
+void GuideCollector::addChannel(const ChannelDraft& draft) {
+    Channel* channel = channelFor(trimmedUtf8(draft.id));
+    channel->declared = true;
+    GuideChannel& c = channel->channel;
+    for (int i = 0; i < draft.nameCount; ++i) {
+        const QByteArrayView name = trimmedUtf8(draft.names[size_t(i)]);
+        if (name.isEmpty())
+            continue;
+        const bool known = std::any_of(c.names.cbegin(), c.names.cend(),
+                                       [name](const Utf8Text& n) { return n.view() == name; });
+        if (!known)
+            c.names.append(validUtf8(name) ? keep(name) : Utf8Text(QString::fromUtf8(name)));
+    }
+    if (!c.icon && draft.hasIcon && !trimmedUtf8(draft.icon).isEmpty())
+        c.icon = keep(trimmedUtf8(draft.icon));
+}
+
+void GuideCollector::addProgramme(const ProgrammeDraft& draft) {
+    Channel* channel = &channels_[size_t(lastIndex_)];
+    // Fields are trimmed; text that is not UTF-8 (a fast-path text with a stray byte) is repaired rather
+    // than losing the programme.
+    const auto text = [this](QByteArrayView raw) -> Utf8Text {
+        const QByteArrayView trimmed = trimmedUtf8(raw);
+        return validUtf8(trimmed) ? keep(trimmed) : Utf8Text(QString::fromUtf8(trimmed));
+    };
+    const auto optionalText = [&text](bool has, const QByteArray& raw) -> std::optional<Utf8Text> {
+        if (!has || trimmedUtf8(raw).isEmpty())
+            return std::nullopt;
+        return text(raw);
+    };
+    if (!draft.hasTitle || trimmedUtf8(draft.title).isEmpty()) {
+        // Nothing to show; its start still ends the programme before it.
+        ++unreadable_;
+        channel->droppedStarts.push_back(start_);
+        return;
+    }
+    GuideProgramme p;
+    p.channel = channel->channel.id;
+    p.start = start_;
+    p.stop = stop_;
+    p.title = text(draft.title);
+    p.subTitle = optionalText(draft.hasSubTitle, draft.subTitle);
+    p.description = optionalText(draft.hasDescription, draft.description);
+    p.icon = optionalText(draft.hasIcon, draft.icon);
+    p.episodeNum = optionalText(draft.hasEpisodeNum, draft.episodeNum);
+    for (int i = 0; i < draft.categoryCount; ++i) {
+        if (auto category = optionalText(true, draft.categories[size_t(i)]);
+            category && !p.categories.contains(*category))
+            p.categories.append(*category);
+    }
+    channel->programmes.push_back(std::move(p));
+    ++kept_;
+}
+
+ParsedGuide GuideCollector::finish() {
+    ParsedGuide guide;
+    guide.unreadable = unreadable_;
+    qsizetype total = 0;
+    for (const Channel& channel : channels_)
+        total += qsizetype(channel.programmes.size());
+    guide.programmes.reserve(total);
+    for (Channel& channel : channels_) {
+        if (!channel.wanted || (!channel.declared && channel.programmes.empty()))
+            continue;
+        guide.channels.append(std::move(channel.channel));
+        std::vector<GuideProgramme>& list = channel.programmes;
+        std::stable_sort(list.begin(), list.end(),
+                         [](const GuideProgramme& a, const GuideProgramme& b) { return a.start < b.start; });
+        std::vector<qint64>& dropped = channel.droppedStarts;
+        std::sort(dropped.begin(), dropped.end());
+        auto nextDropped = dropped.cbegin();
+        for (size_t i = 0; i < list.size(); ++i) {
+            GuideProgramme& p = list[i];
+            if (i > 0 && list[i - 1].start == p.start)
+                continue;
+            // The next start on this channel: the next kept programme's or a dropped one's.
+            size_t following = i + 1;
+            while (following < list.size() && list[following].start == p.start)
+                ++following;
+            std::optional<qint64> next;
+            if (following < list.size())
+                next = list[following].start;
+            while (nextDropped != dropped.cend() && *nextDropped <= p.start)
+                ++nextDropped;
+            if (nextDropped != dropped.cend() && (!next || *nextDropped < *next))
+                next = *nextDropped;
+            if (next && (!p.stop || *p.stop > *next))
+                p.stop = next;
+            if (selection_.from && p.stop && *p.stop <= *selection_.from)
+                continue;
+            guide.programmes.append(std::move(p));
+        }
+        std::vector<GuideProgramme>().swap(list);
+    }
+    return guide;
+}
+
+} // namespace koru42

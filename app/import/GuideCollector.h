@@ -1,0 +1,73 @@
+#pragma once
+
+#include "GuideElementBuilder.h"
+#include "ParsedGuide.h"
+
+#include <QByteArrayView>
+#include <QHash>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace koru42 {
+
+// Which channels and which time a reader keeps; both optional.
+struct GuideSelection {
+    // Called once per channel id; false drops the channel and its programmes.
+    std::function<bool(QByteArrayView channelId)> keepChannel;
+    // Programmes wholly outside [from, to) are dropped (UTC seconds).
+    std::optional<qint64> from;
+    std::optional<qint64> to;
+};
+
+// Keeps the channels and programmes of a guide as they are read, and at the end puts each channel's
+// programmes in order:
+// - sorted by start; of programmes with the same start only the first in the file is kept (exact
+//   duplicates, and a second listing of the same slot, which a channel cannot show at once);
+// - a missing stop (or one equal to the start) ends at the channel's next start, and an overlap ends
+//   the earlier programme where the later one starts; the starts of programmes dropped by the window
+//   count for both, so a kept programme never runs over one that was dropped;
+// - a stop before its start is read as the next day when that gives at most 24 hours, else the
+//   programme is dropped as unreadable;
+// - the last programme of a channel keeps a missing stop: the caller shows it without an end;
+// - programmes of channels never declared belong to their channel id, which is listed without names.
+class GuideCollector {
+public:
+    explicit GuideCollector(GuideSelection selection);
+
+    bool wantsChannel(QByteArrayView id);
+    // Decides on the start tag's attributes alone, so that an unwanted programme is not parsed further.
+    bool wantsProgramme(QByteArrayView channel, QByteArrayView start, QByteArrayView stop);
+    void addChannel(const ChannelDraft& draft);
+    void addProgramme(const ProgrammeDraft& draft);
+    void countUnreadable() { ++unreadable_; }
+
+    qint64 programmesKept() const { return kept_; }
+    ParsedGuide finish();
+
+private:
+    struct Channel {
+        GuideChannel channel;
+        bool wanted = true;
+        bool declared = false;
+        std::vector<GuideProgramme> programmes;
+        std::vector<qint64> droppedStarts; // starts of programmes outside the window
+    };
+    Channel* channelFor(QByteArrayView id);
+    Utf8Text keep(QByteArrayView text) { return arena_.add(text); }
+
+    GuideSelection selection_;
+    QHash<QByteArray, int> index_;
+    std::vector<Channel> channels_;
+    QByteArray lastId_;
+    int lastIndex_ = -1;
+    // The programme whose start tag was accepted: its times as read.
+    qint64 start_ = 0;
+    std::optional<qint64> stop_;
+    Utf8Arena arena_;
+    qint64 unreadable_ = 0;
+    qint64 kept_ = 0;
+};
+
+} // namespace koru42

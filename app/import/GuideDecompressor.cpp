@@ -1,0 +1,170 @@
+#include "GuideDecompressor.h"
+
+#include "GuideErrors.h"
+
+#include <lzma.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <utility>
+
+namespace koru42 {
+
+namespace {
+
+constexpr unsigned char kGzipMagic[] = {0x1f, 0x8b};
+constexpr unsigned char kXzMagic[] = {0xfd, '7', 'z', 'X', 'Z', 0x00};
+// Plain output is handed on in blocks of this size: large enough for the reader's scanning, small
+// enough to stay in the caches.
+constexpr qsizetype kOutBlock = 256 * 1024;
+
+bool startsWith(QByteArrayView bytes, const unsigned char* magic, qsizetype size) {
+    return bytes.size() >= size && memcmp(bytes.data(), magic, size_t(size)) == 0;
+}
+
+// The bytes so far are the beginning of the magic, but not all of it.
+bool couldStart(QByteArrayView head, const unsigned char* magic, qsizetype size) {
+    return head.size() < size && memcmp(head.data(), magic, size_t(head.size())) == 0;
+}
+
+// xz -9 needs 65 MB to unpack; a stream asking for more than this is not an honest guide.
+constexpr uint64_t kXzMemoryLimit = 256 << 20;
+
+} // namespace
+
+struct GuideDecompressor::Streams {
+    z_stream zlib{};
+    bool zlibOpen = false;
+    lzma_stream xz = LZMA_STREAM_INIT;
+    bool xzOpen = false;
+    ~Streams() {
+        if (zlibOpen)
+            inflateEnd(&zlib);
+        if (xzOpen)
+            lzma_end(&xz);
+    }
+};
+
+GuideDecompressor::GuideDecompressor(qint64 maxBytes, Sink sink)
+    : maxBytes_(maxBytes), sink_(std::move(sink)), streams_(std::make_unique<Streams>()) {
+    out_.resize(kOutBlock);
+}
+
+GuideDecompressor::~GuideDecompressor() = default;
+
+void GuideDecompressor::start(QByteArrayView head) {
+    if (startsWith(head, kGzipMagic, sizeof kGzipMagic)) {
+        kind_ = Kind::gzip;
+        if (inflateInit2(&streams_->zlib, 15 + 16) != Z_OK)
+            throw std::bad_alloc();
+        streams_->zlibOpen = true;
+    } else if (startsWith(head, kXzMagic, sizeof kXzMagic)) {
+        kind_ = Kind::xz;
+        // Concatenated streams are read as one, as xz itself does.
+        if (lzma_stream_decoder(&streams_->xz, kXzMemoryLimit, LZMA_CONCATENATED) != LZMA_OK)
+            throw std::bad_alloc();
+        streams_->xzOpen = true;
+    } else {
+        kind_ = Kind::plain;
+    }
+}
+
+void GuideDecompressor::feed(QByteArrayView chunk) {
+    if (kind_ == Kind::unknown) {
+        // Six bytes tell every kind apart.
+        head_.append(chunk);
+        if (couldStart(head_, kXzMagic, sizeof kXzMagic) || couldStart(head_, kGzipMagic, sizeof kGzipMagic))
+            return;
+        start(head_);
+        const QByteArray head = std::exchange(head_, QByteArray());
+        feed(head);
+        return;
+    }
+    switch (kind_) {
+    case Kind::plain:
+        deliver(chunk);
+        break;
+    case Kind::gzip:
+        inflateSome(chunk);
+        break;
+    case Kind::xz:
+        unxzSome(chunk, false);
+        break;
+    case Kind::unknown:
+        break;
+    }
+}
+
+void GuideDecompressor::finish() {
+    if (kind_ == Kind::unknown) {
+        start(head_);
+        const QByteArray head = std::exchange(head_, QByteArray());
+        feed(head);
+    }
+    if (kind_ == Kind::xz)
+        unxzSome({}, true);
+    if ((kind_ == Kind::gzip || kind_ == Kind::xz) && !streamEnded_)
+        throw guideTruncated();
+}
+
+void GuideDecompressor::deliver(QByteArrayView plain) {
+    if (plain.isEmpty())
+        return;
+    plainBytes_ += plain.size();
+    if (plainBytes_ > maxBytes_)
+        throw guideTooLarge(maxBytes_);
+    sink_(plain);
+}
+
+void GuideDecompressor::inflateSome(QByteArrayView chunk) {
+    z_stream& z = streams_->zlib;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+    z.avail_in = uInt(chunk.size());
+    while (z.avail_in > 0) {
+        if (streamEnded_) {
+            // Another gzip member follows (files joined with cat); anything else after the end is
+            // padding some servers add, and ignored.
+            if (z.avail_in >= 2 && z.next_in[0] == 0x1f && z.next_in[1] == 0x8b) {
+                inflateReset(&z);
+                streamEnded_ = false;
+            } else {
+                return;
+            }
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out_.data());
+        z.avail_out = uInt(out_.size());
+        const int result = inflate(&z, Z_NO_FLUSH);
+        deliver(QByteArrayView(out_.constData(), out_.size() - qsizetype(z.avail_out)));
+        if (result == Z_STREAM_END)
+            streamEnded_ = true;
+        else if (result == Z_MEM_ERROR)
+            throw std::bad_alloc();
+        else if (result != Z_OK && result != Z_BUF_ERROR)
+            throw guideDamaged();
+    }
+}
+
+void GuideDecompressor::unxzSome(QByteArrayView chunk, bool last) {
+    lzma_stream& x = streams_->xz;
+    x.next_in = reinterpret_cast<const uint8_t*>(chunk.data());
+    x.avail_in = size_t(chunk.size());
+    while (!streamEnded_ && (x.avail_in > 0 || last)) {
+        x.next_out = reinterpret_cast<uint8_t*>(out_.data());
+        x.avail_out = size_t(out_.size());
+        const lzma_ret result = lzma_code(&x, last ? LZMA_FINISH : LZMA_RUN);
+        const qsizetype produced = out_.size() - qsizetype(x.avail_out);
+        deliver(QByteArrayView(out_.constData(), produced));
+        if (result == LZMA_STREAM_END)
+            streamEnded_ = true;
+        else if (result == LZMA_MEM_ERROR)
+            throw std::bad_alloc();
+        else if (result == LZMA_BUF_ERROR && last)
+            return; // cut short: finish() says so
+        else if (result != LZMA_OK)
+            throw guideDamaged();
+        if (produced == 0 && x.avail_in == 0 && last)
+            return;
+    }
+}
+
+} // namespace koru42
