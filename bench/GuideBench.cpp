@@ -253,8 +253,8 @@ int runGuide(const QStringList& args) {
             selection.to = parser.value(QStringLiteral("to")).toLongLong();
         XmltvReader reader(std::move(selection));
         readSource(source, chunk, [&reader](QByteArrayView piece) { reader.feed(piece); });
-        const qint64 plainBytes = reader.plainBytes();
         const ParsedGuide guide = reader.finish();
+        const qint64 plainBytes = reader.plainBytes();
         const double ms = elapsedMs(timer);
         if (parser.isSet(QStringLiteral("print"))) {
             printGuide(guide);

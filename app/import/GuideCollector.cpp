@@ -124,49 +124,82 @@ void GuideCollector::addProgramme(const ProgrammeDraft& draft) {
             category && !p.categories.contains(*category))
             p.categories.append(*category);
     }
-    channel->programmes.push_back(std::move(p));
+    keys_.push_back({quint32(lastIndex_), quint32(programmes_.size()), p.start});
+    programmes_.append(std::move(p));
+    channel->hasProgrammes = true;
     ++kept_;
 }
 
 ParsedGuide GuideCollector::finish() {
     ParsedGuide guide;
     guide.unreadable = unreadable_;
-    qsizetype total = 0;
-    for (const Channel& channel : channels_)
-        total += qsizetype(channel.programmes.size());
-    guide.programmes.reserve(total);
-    for (Channel& channel : channels_) {
-        if (!channel.wanted || (!channel.declared && channel.programmes.empty()))
+    // Channel by channel, each by start; among equal starts the first in the file comes first.
+    std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
+        return a.channel != b.channel ? a.channel < b.channel
+               : a.start != b.start   ? a.start < b.start
+                                      : a.index < b.index;
+    });
+    // Applies the order in place: position i gets the programme keys_[i] names, following each cycle.
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (keys_[i].index == i)
             continue;
-        guide.channels.append(std::move(channel.channel));
-        std::vector<GuideProgramme>& list = channel.programmes;
-        std::stable_sort(list.begin(), list.end(),
-                         [](const GuideProgramme& a, const GuideProgramme& b) { return a.start < b.start; });
-        std::vector<qint64>& dropped = channel.droppedStarts;
+        GuideProgramme held = std::move(programmes_[qsizetype(i)]);
+        size_t to = i;
+        while (true) {
+            const size_t from = keys_[to].index;
+            keys_[to].index = quint32(to);
+            if (from == i) {
+                programmes_[qsizetype(to)] = std::move(held);
+                break;
+            }
+            programmes_[qsizetype(to)] = std::move(programmes_[qsizetype(from)]);
+            to = from;
+        }
+    }
+    // One pass over each channel's run: duplicates of a start out, stops set, the window applied; kept
+    // programmes move down to `kept`.
+    qsizetype kept = 0;
+    const qsizetype count = programmes_.size();
+    for (qsizetype i = 0; i < count;) {
+        const quint32 channelIndex = keys_[size_t(i)].channel;
+        qsizetype runEnd = i;
+        while (runEnd < count && keys_[size_t(runEnd)].channel == channelIndex)
+            ++runEnd;
+        std::vector<qint64>& dropped = channels_[channelIndex].droppedStarts;
         std::sort(dropped.begin(), dropped.end());
         auto nextDropped = dropped.cbegin();
-        for (size_t i = 0; i < list.size(); ++i) {
-            GuideProgramme& p = list[i];
-            if (i > 0 && list[i - 1].start == p.start)
+        for (qsizetype j = i; j < runEnd; ++j) {
+            const qint64 start = keys_[size_t(j)].start;
+            if (j > i && keys_[size_t(j - 1)].start == start)
                 continue;
             // The next start on this channel: the next kept programme's or a dropped one's.
-            size_t following = i + 1;
-            while (following < list.size() && list[following].start == p.start)
+            qsizetype following = j + 1;
+            while (following < runEnd && keys_[size_t(following)].start == start)
                 ++following;
             std::optional<qint64> next;
-            if (following < list.size())
-                next = list[following].start;
-            while (nextDropped != dropped.cend() && *nextDropped <= p.start)
+            if (following < runEnd)
+                next = keys_[size_t(following)].start;
+            while (nextDropped != dropped.cend() && *nextDropped <= start)
                 ++nextDropped;
             if (nextDropped != dropped.cend() && (!next || *nextDropped < *next))
                 next = *nextDropped;
+            GuideProgramme& p = programmes_[j];
             if (next && (!p.stop || *p.stop > *next))
                 p.stop = next;
             if (selection_.from && p.stop && *p.stop <= *selection_.from)
                 continue;
-            guide.programmes.append(std::move(p));
+            if (kept != j)
+                programmes_[kept] = std::move(p);
+            ++kept;
         }
-        std::vector<GuideProgramme>().swap(list);
+        i = runEnd;
+    }
+    programmes_.resize(kept);
+    std::vector<SortKey>().swap(keys_);
+    guide.programmes = std::move(programmes_);
+    for (Channel& channel : channels_) {
+        if (channel.wanted && (channel.declared || channel.hasProgrammes))
+            guide.channels.append(std::move(channel.channel));
     }
     return guide;
 }

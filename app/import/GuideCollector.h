@@ -51,8 +51,15 @@ private:
         GuideChannel channel;
         bool wanted = true;
         bool declared = false;
-        std::vector<GuideProgramme> programmes;
+        bool hasProgrammes = false;
         std::vector<qint64> droppedStarts; // starts of programmes outside the window
+    };
+    // Where a kept programme goes: the programmes are kept in file order in one list and put in
+    // channel and time order in place at the end, so the list never exists twice.
+    struct SortKey {
+        quint32 channel; // in first-met order
+        quint32 index;   // in file order
+        qint64 start;
     };
     Channel* channelFor(QByteArrayView id);
     Utf8Text keep(QByteArrayView text) { return arena_.add(text); }
@@ -65,6 +72,8 @@ private:
     // The programme whose start tag was accepted: its times as read.
     qint64 start_ = 0;
     std::optional<qint64> stop_;
+    QList<GuideProgramme> programmes_;
+    std::vector<SortKey> keys_;
     Utf8Arena arena_;
     qint64 unreadable_ = 0;
     qint64 kept_ = 0;

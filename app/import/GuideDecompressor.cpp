@@ -5,7 +5,13 @@
 #include <lzma.h>
 #include <zlib.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace koru42 {
@@ -24,7 +30,7 @@ bool startsWith(QByteArrayView bytes, const unsigned char* magic, qsizetype size
 
 // The bytes so far are the beginning of the magic, but not all of it.
 bool couldStart(QByteArrayView head, const unsigned char* magic, qsizetype size) {
-    return head.size() < size && memcmp(head.data(), magic, size_t(head.size())) == 0;
+    return head.size() < size && (head.isEmpty() || memcmp(head.data(), magic, size_t(head.size())) == 0);
 }
 
 // xz -9 needs 65 MB to unpack; a stream asking for more than this is not an honest guide.
@@ -45,12 +51,130 @@ struct GuideDecompressor::Streams {
     }
 };
 
+// The unpacking thread and the two queues between it and the caller.
+struct GuideDecompressor::Worker {
+    // Bytes waiting in each direction before the producing side waits.
+    static constexpr qsizetype kInFlight = 4 * 1024 * 1024;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QByteArray> input; // compressed pieces; an empty one after `ended`
+    qsizetype inputBytes = 0;
+    bool ended = false;            // no more input
+    std::deque<QByteArray> output; // plain blocks
+    qsizetype outputBytes = 0;
+    bool done = false;     // the worker has stopped
+    bool stopping = false; // the caller has given up
+    std::exception_ptr failure;
+    std::thread thread;
+
+    void run(GuideDecompressor& owner) {
+        const Sink out = [this](QByteArrayView plain) {
+            if (plain.isEmpty())
+                return;
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return outputBytes < kInFlight || stopping; });
+            if (stopping)
+                throw std::runtime_error("stopped");
+            output.emplace_back(plain.toByteArray());
+            outputBytes += plain.size();
+            changed.notify_all();
+        };
+        try {
+            while (true) {
+                QByteArray piece;
+                bool last = false;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [this] { return !input.empty() || ended || stopping; });
+                    if (stopping)
+                        break;
+                    if (!input.empty()) {
+                        piece = std::move(input.front());
+                        input.pop_front();
+                        inputBytes -= piece.size();
+                        changed.notify_all();
+                    } else {
+                        last = true;
+                    }
+                }
+                owner.unpack(piece, last, out);
+                if (last)
+                    break;
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!stopping)
+                failure = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        done = true;
+        changed.notify_all();
+    }
+};
+
 GuideDecompressor::GuideDecompressor(qint64 maxBytes, Sink sink)
     : maxBytes_(maxBytes), sink_(std::move(sink)), streams_(std::make_unique<Streams>()) {
     out_.resize(kOutBlock);
 }
 
-GuideDecompressor::~GuideDecompressor() = default;
+GuideDecompressor::~GuideDecompressor() {
+    if (worker_ && worker_->thread.joinable()) {
+        {
+            std::lock_guard lock(worker_->mutex);
+            worker_->stopping = true;
+        }
+        worker_->changed.notify_all();
+        worker_->thread.join();
+    }
+}
+
+void GuideDecompressor::unpack(QByteArrayView chunk, bool last, const Sink& out) {
+    if (kind_ == Kind::gzip)
+        inflateSome(chunk, out);
+    else
+        unxzSome(chunk, last, out);
+}
+
+void GuideDecompressor::pass(QByteArrayView chunk, bool last) {
+    Worker& w = *worker_;
+    {
+        std::lock_guard lock(w.mutex);
+        if (last)
+            w.ended = true;
+        else {
+            w.input.emplace_back(chunk.toByteArray());
+            w.inputBytes += chunk.size();
+        }
+    }
+    w.changed.notify_all();
+    deliverUnpacked(last);
+}
+
+void GuideDecompressor::deliverUnpacked(bool untilDone) {
+    Worker& w = *worker_;
+    while (true) {
+        QByteArray block;
+        {
+            std::unique_lock lock(w.mutex);
+            w.changed.wait(lock, [&] {
+                return !w.output.empty() || w.done || (!untilDone && w.inputBytes < Worker::kInFlight);
+            });
+            if (w.output.empty()) {
+                if (w.failure)
+                    std::rethrow_exception(w.failure);
+                if (w.done || !untilDone)
+                    return;
+                continue;
+            }
+            block = std::move(w.output.front());
+            w.output.pop_front();
+            w.outputBytes -= block.size();
+        }
+        w.changed.notify_all();
+        deliver(block);
+    }
+}
 
 void GuideDecompressor::start(QByteArrayView head) {
     if (startsWith(head, kGzipMagic, sizeof kGzipMagic)) {
@@ -58,15 +182,19 @@ void GuideDecompressor::start(QByteArrayView head) {
         if (inflateInit2(&streams_->zlib, 15 + 16) != Z_OK)
             throw std::bad_alloc();
         streams_->zlibOpen = true;
+        worker_ = std::make_unique<Worker>();
     } else if (startsWith(head, kXzMagic, sizeof kXzMagic)) {
         kind_ = Kind::xz;
         // Concatenated streams are read as one, as xz itself does.
         if (lzma_stream_decoder(&streams_->xz, kXzMemoryLimit, LZMA_CONCATENATED) != LZMA_OK)
             throw std::bad_alloc();
         streams_->xzOpen = true;
+        worker_ = std::make_unique<Worker>();
     } else {
         kind_ = Kind::plain;
     }
+    if (worker_)
+        worker_->thread = std::thread([this] { worker_->run(*this); });
 }
 
 void GuideDecompressor::feed(QByteArrayView chunk) {
@@ -80,19 +208,10 @@ void GuideDecompressor::feed(QByteArrayView chunk) {
         feed(head);
         return;
     }
-    switch (kind_) {
-    case Kind::plain:
+    if (kind_ == Kind::plain)
         deliver(chunk);
-        break;
-    case Kind::gzip:
-        inflateSome(chunk);
-        break;
-    case Kind::xz:
-        unxzSome(chunk, false);
-        break;
-    case Kind::unknown:
-        break;
-    }
+    else if (!chunk.isEmpty())
+        pass(chunk, false);
 }
 
 void GuideDecompressor::finish() {
@@ -101,9 +220,11 @@ void GuideDecompressor::finish() {
         const QByteArray head = std::exchange(head_, QByteArray());
         feed(head);
     }
-    if (kind_ == Kind::xz)
-        unxzSome({}, true);
-    if ((kind_ == Kind::gzip || kind_ == Kind::xz) && !streamEnded_)
+    if (kind_ == Kind::plain)
+        return;
+    pass({}, true);
+    worker_->thread.join();
+    if (!streamEnded_)
         throw guideTruncated();
 }
 
@@ -116,7 +237,7 @@ void GuideDecompressor::deliver(QByteArrayView plain) {
     sink_(plain);
 }
 
-void GuideDecompressor::inflateSome(QByteArrayView chunk) {
+void GuideDecompressor::inflateSome(QByteArrayView chunk, const Sink& out) {
     z_stream& z = streams_->zlib;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
     z.avail_in = uInt(chunk.size());
@@ -134,7 +255,7 @@ void GuideDecompressor::inflateSome(QByteArrayView chunk) {
         z.next_out = reinterpret_cast<Bytef*>(out_.data());
         z.avail_out = uInt(out_.size());
         const int result = inflate(&z, Z_NO_FLUSH);
-        deliver(QByteArrayView(out_.constData(), out_.size() - qsizetype(z.avail_out)));
+        out(QByteArrayView(out_.constData(), out_.size() - qsizetype(z.avail_out)));
         if (result == Z_STREAM_END)
             streamEnded_ = true;
         else if (result == Z_MEM_ERROR)
@@ -144,7 +265,7 @@ void GuideDecompressor::inflateSome(QByteArrayView chunk) {
     }
 }
 
-void GuideDecompressor::unxzSome(QByteArrayView chunk, bool last) {
+void GuideDecompressor::unxzSome(QByteArrayView chunk, bool last, const Sink& out) {
     lzma_stream& x = streams_->xz;
     x.next_in = reinterpret_cast<const uint8_t*>(chunk.data());
     x.avail_in = size_t(chunk.size());
@@ -153,7 +274,7 @@ void GuideDecompressor::unxzSome(QByteArrayView chunk, bool last) {
         x.avail_out = size_t(out_.size());
         const lzma_ret result = lzma_code(&x, last ? LZMA_FINISH : LZMA_RUN);
         const qsizetype produced = out_.size() - qsizetype(x.avail_out);
-        deliver(QByteArrayView(out_.constData(), produced));
+        out(QByteArrayView(out_.constData(), produced));
         if (result == LZMA_STREAM_END)
             streamEnded_ = true;
         else if (result == LZMA_MEM_ERROR)

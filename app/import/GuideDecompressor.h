@@ -12,6 +12,10 @@ namespace koru42 {
 // are unpacked, anything else passes through. The kind is told by the first bytes, never by a name.
 // Throws ImportException for a broken or cut compressed stream and when the plain bytes pass `maxBytes`
 // (a decompression bomb, an endless answer).
+//
+// A compressed stream is unpacked on a thread of its own while the caller's thread works on the plain
+// bytes before (unpacking a large gzip guide costs about as much as parsing it); the sink is always
+// called on the caller's thread. At most a few MB wait between the two.
 class GuideDecompressor {
 public:
     using Sink = std::function<void(QByteArrayView plain)>;
@@ -31,10 +35,17 @@ public:
 
 private:
     struct Streams;
+    struct Worker;
     void start(QByteArrayView head);
     void deliver(QByteArrayView plain);
-    void inflateSome(QByteArrayView chunk);
-    void unxzSome(QByteArrayView chunk, bool last);
+    // Runs on the worker: unpacks one piece, handing each block of plain bytes to `out`.
+    void unpack(QByteArrayView chunk, bool last, const Sink& out);
+    void inflateSome(QByteArrayView chunk, const Sink& out);
+    void unxzSome(QByteArrayView chunk, bool last, const Sink& out);
+    // Caller's side: hands the worker one piece (`last` for the end) and delivers what it has unpacked,
+    // waiting only while too much is in flight; with `untilDone`, waits until the worker has finished.
+    void pass(QByteArrayView chunk, bool last);
+    void deliverUnpacked(bool untilDone);
 
     qint64 maxBytes_;
     Sink sink_;
@@ -43,6 +54,7 @@ private:
     qint64 plainBytes_ = 0;
     bool streamEnded_ = false;
     std::unique_ptr<Streams> streams_;
+    std::unique_ptr<Worker> worker_;
     QByteArray out_;
 };
 
