@@ -21,12 +21,12 @@
 #include <cstring>
 #include <functional>
 
-// Figures on this 2-core machine (shared, so processor time beside wall time), for the generated guide of
-// 2 500 channels × 14 days (1.12 GB plain, 153 MB gzip, 917 000 programmes); see the report of each run
-// for the current ones:
-//   --parser expat    plain 9.4 s processor time, 4.5 MB peak (handlers only count and copy texts)
-//   --parser libxml2  plain 9.6 s, 5.2 MB peak
-//   --parser reader   (the guide reader, keeping everything) see GuideBench's output
+// Figures on this 2-core machine for the generated guide of 2 500 channels × 14 days (1.12 GB plain,
+// 153 MB gzip, 917 000 programmes), wall time and peak memory of the whole process:
+//   --parser expat      plain 8.3 s (7.7 s processor), 70 MB; gzip 11.5 s
+//   --parser libxml2    plain 9.1 s (8.6 s processor), 76 MB
+//   reader, everything  plain 6.2 s, gzip 5.9 s, 1.1 GB (the kept texts)
+//   reader, --m3u of 100 channels  plain 2.3 s, gzip 2.8 s, 120 MB
 
 using namespace koru42;
 using namespace koru42::bench;

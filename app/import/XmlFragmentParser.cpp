@@ -184,7 +184,9 @@ XmlFragmentParser::Result XmlFragmentParser::parseFast(QByteArrayView data) {
             const QByteArrayView attribute(attributeName, n - attributeName);
             while (n < end && isSpace(*n))
                 ++n;
-            if (n < end && *n != '=')
+            if (n >= end)
+                return status(Status::needMore, tag);
+            if (*n != '=')
                 return status(Status::failed, tag);
             ++n;
             while (n < end && isSpace(*n))

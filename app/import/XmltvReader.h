@@ -23,12 +23,16 @@ inline constexpr qint64 kMaxGuideBytes = qint64(4) << 30;
 // asks for. Memory holds what is kept, one element being read and a block of input; never the whole
 // file. A plain object for any one thread.
 //
-// Parser chosen by measurement (1.1 GB generated guide, 917 000 programmes, processor time on this
-// 2-core machine): expat 9.4 s, libxml2's push parser 9.6 s, both about 4.5 MB peak; the own scanner
-// below reads the same guide in a fraction of that (figures in bench/GuideBench.cpp). It splits the text
-// into top-level elements and parses each with a small strict-subset parser; the elements it does not
-// read itself (CDATA, comments, unusual entities, broken ones) go to expat, which accepts only
-// well-formed XML. A broken element is skipped and reading goes on at the next one.
+// Parser chosen by measurement (koru42-bench guide on the generated guide of 2 500 channels × 14 days:
+// 1.12 GB plain, 153 MB gzip, 917 000 programmes; this 2-core machine): expat's push parser alone, its
+// handlers only copying texts, takes 7.7 s of processor time on the plain file (70 MB peak for the whole
+// bench process), libxml2's 8.6 s (76 MB); unpacking the gzip adds 2–3 s to either. This reader's own
+// scanner reads and keeps the whole guide in 6.2 s (gzip 5.9 s, unpacked on a second thread), and the
+// 100 channels of a playlist in 2.3 s (gzip 2.8 s) at 120 MB peak; keeping everything peaks at 1.1 GB,
+// nearly all of it the kept texts. The scanner splits the text into top-level elements and parses each
+// with a small parser of the plain XML guides consist of; the elements it does not read itself (CDATA,
+// comments, unusual entities, broken ones) go to expat, which accepts only well-formed XML. A broken
+// element is skipped and reading goes on at the next one.
 //
 // Encodings: UTF-8 (a byte-order mark allowed, the default without a declaration), ISO-8859-1 and
 // windows-1252, UTF-16 with its byte-order mark, and any other encoding Qt's decoder knows, as declared.
