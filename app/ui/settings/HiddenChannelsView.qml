@@ -10,17 +10,12 @@ import Koru42.Settings
 // category, with a switch per channel, or (in order mode) the channels to drag or to give a
 // position. Hiding is per channel, wherever it is done; the order of each page is its own. Changes
 // are stored at once; the catalog screens rebuild when the screen is left after a change.
-FocusScope {
+CurationFrame {
     id: view
 
-    // The settings screen closes the sub-screen.
-    signal closeRequested()
+    title: qsTr("Sender ausblenden")
 
-    readonly property var services: ServiceScope.services
     property int currentPage: 0
-    property bool orderMode: false
-    readonly property bool changed: curationSession.changed
-    readonly property alias count: listCount
     readonly property alias pagesView: pages
     readonly property alias pillsView: pills
     readonly property alias pageSlide: slide
@@ -74,49 +69,13 @@ FocusScope {
         return item && item.channels ? item.channels.content : null
     }
 
-    CurationSession {
-        id: curationSession
-        services: view.services
-    }
-    ListCount {
-        id: listCount
-    }
     ChannelPages {
         id: channelPages
         services: view.services
     }
 
-    Component.onCompleted: {
-        services.back.add(view, () => {
-            if (view.orderMode) {
-                view.orderMode = false
-                header.focusModeButton()
-            } else
-                view.closeRequested()
-            return true
-        })
-        Qt.callLater(header.focusBack)
-    }
-    Component.onDestruction: services.back.removeOf(view)
-
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.background
-    }
-
-    CurationHeader {
-        id: header
-        width: parent.width
-        title: qsTr("Sender ausblenden")
-        count: listCount
-        orderMode: view.orderMode
-        onBack: view.closeRequested()
-        onOrderModeToggled: view.orderMode = !view.orderMode
-    }
-
     Item {
         id: pillBar
-        y: header.height
         width: parent.width
         height: 46
 
@@ -222,8 +181,8 @@ FocusScope {
                 id: switchPage
                 ChannelsPage {
                     services: view.services
-                    session: curationSession
-                    count: listCount
+                    session: view.session
+                    count: view.count
                     keptLists: view.keptLists
                     categoryId: categoryPage.modelData.categoryId
                     shown: categoryPage.shown
@@ -233,8 +192,8 @@ FocusScope {
                 id: orderPage
                 ChannelsPage {
                     services: view.services
-                    session: curationSession
-                    count: listCount
+                    session: view.session
+                    count: view.count
                     keptLists: view.keptLists
                     categoryId: categoryPage.modelData.categoryId
                     orderMode: true
