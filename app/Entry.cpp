@@ -55,7 +55,7 @@ QCoro::Task<void> appMain(ServicesSlot running) {
     AppServices* services = nullptr;
     try {
         const QString path = AppDatabase::defaultPath();
-        auto starting = AppServices::start(path);
+        auto starting = AppServices::start(path, {}, PortalEndpoint::built());
         services = co_await starting;
         const QString languageKey = QStringLiteral("language");
         auto readLanguage = services->database()->readSetting(languageKey);

@@ -20,7 +20,8 @@
 
 namespace koru42 {
 
-QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, EngineOptions engineOptions) {
+QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, EngineOptions engineOptions,
+                                             PortalEndpoint portal) {
     auto database = std::make_unique<AppDatabase>(databasePath);
     auto settings = std::make_unique<AppSettings>(database.get());
     auto deviceKind = detectDeviceKind();
@@ -44,27 +45,37 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, Engine
     auto checking = database->isWritable();
     const bool writable = co_await checking;
     const DeviceKind kind = co_await deviceKind;
-    auto* services = new AppServices(database.release(), kind, settings.release(), std::move(engineOptions));
+    auto* services = new AppServices(database.release(), kind, settings.release(), std::move(engineOptions),
+                                     std::move(portal));
     services->storeReadOnly_ = !writable;
     services->favorites()->watch();
     co_return services;
 }
 
 AppServices::AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings,
-                         EngineOptions engineOptions, QObject* parent)
+                         EngineOptions engineOptions, PortalEndpoint portal, QObject* parent)
     : QObject(parent), database_(database), deviceKind_(deviceKind), settings_(settings) {
     database_->setParent(this);
     settings_->setParent(this);
     onDemand_ = std::make_unique<OnDemandClient>(*database_);
     playback_ = new Playback(database_, onDemand_.get(), std::move(engineOptions), this);
-    portal_ = new PortalClient(database_, deviceKind_, this);
-    updates_ = new UpdateService(database_, this);
+    portal_ = new PortalClient(database_, deviceKind_, portal, this);
+    updates_ = new UpdateService(database_, portal, this);
     favorites_ = new Favorites(database_, this);
     plays_ = new PlayRequests(database_, playback_, this);
     back_ = new BackHandlers(this);
     revision_ = new CatalogRevision(this);
     startSequence_ = new StartSequence(
         database_, playback_, portal_, updates_, [this] { revision_->bump(); }, this);
+}
+
+bool AppServices::setPortalEndpoint(const PortalEndpoint& portal) {
+    return portal_->setEndpoint(portal) && updates_->setEndpoint(portal);
+}
+
+void AppServices::setProviderTimeoutMs(int timeoutMs) {
+    providerTimeoutMs_ = timeoutMs;
+    portal_->setProviderTimeoutMs(timeoutMs);
 }
 
 AppServices::~AppServices() {

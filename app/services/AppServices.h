@@ -7,6 +7,8 @@
 #include "MpvPlayer.h"
 #include "PipController.h"
 #include "PlayRequests.h"
+#include "PortalEndpoint.h"
+#include "ProviderHttp.h"
 #include "StartSequence.h"
 #include "StoreWatch.h"
 
@@ -68,10 +70,13 @@ class AppServices : public QObject {
 public:
     // Opens the store at `databasePath` and builds the container. Fails with the store's error.
     // `engineOptions` go to the media engine (tests: no audio or video output).
-    static QCoro::Task<AppServices*> start(const QString& databasePath, EngineOptions engineOptions = {});
+    // `portal` is where the portal is: the program passes PortalEndpoint::built(); without one nothing
+    // is sent to any portal.
+    static QCoro::Task<AppServices*> start(const QString& databasePath, EngineOptions engineOptions = {},
+                                           PortalEndpoint portal = {});
 
     AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings,
-                EngineOptions engineOptions = {}, QObject* parent = nullptr);
+                EngineOptions engineOptions = {}, PortalEndpoint portal = {}, QObject* parent = nullptr);
     ~AppServices() override;
 
     AppDatabase* database() const { return database_; }
@@ -88,6 +93,12 @@ public:
     PlayRequests* plays() const { return plays_; }
     BackHandlers* back() const { return back_; }
     StartSequence* startSequence() const { return startSequence_; }
+    // Points everything that talks to the portal elsewhere; refused (false, nothing changes) unless the
+    // base is acceptable (isAcceptablePortalUrl). For tests that run a portal on 127.0.0.1.
+    bool setPortalEndpoint(const PortalEndpoint& portal);
+    // How long each download of a playlist import may take (tests shorten it).
+    int providerTimeoutMs() const { return providerTimeoutMs_; }
+    void setProviderTimeoutMs(int timeoutMs);
     // Made on first use; the window makes it available once it is shown.
     PipController* pip() const;
 
@@ -123,6 +134,7 @@ private:
     CatalogRevision* revision_;
     mutable std::unique_ptr<PipController> pip_;
     bool storeReadOnly_ = false;
+    int providerTimeoutMs_ = kProviderTimeoutMs;
     bool quitting_ = false;
     std::function<void()> end_ = [] { QCoreApplication::exit(0); };
 };

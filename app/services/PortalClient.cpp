@@ -62,8 +62,16 @@ bool storedAsOnPortal(const Playlist& row, const SourceConfig& portal) {
 
 } // namespace
 
-PortalClient::PortalClient(AppDatabase* database, DeviceKind deviceKind, QObject* parent)
-    : QObject(parent), database_(database), deviceKind_(deviceKind) {}
+PortalClient::PortalClient(AppDatabase* database, DeviceKind deviceKind, PortalEndpoint endpoint,
+                           QObject* parent)
+    : QObject(parent), database_(database), deviceKind_(deviceKind), endpoint_(std::move(endpoint)) {}
+
+bool PortalClient::setEndpoint(const PortalEndpoint& endpoint) {
+    if (!isAcceptablePortalUrl(endpoint.base))
+        return false;
+    endpoint_ = endpoint;
+    return true;
+}
 
 void PortalClient::setMessage(const QString& text) {
     if (text == message_)
@@ -130,8 +138,9 @@ QCoro::Task<std::optional<QJsonObject>> PortalClient::callPortal(QString action,
     // Qt may send a request again when the connection closes before the answer; a save or a delete
     // repeated that way would be applied twice, so those are sent once and fail instead.
     const bool changesPortal = action == u"playlist_save" || action == u"playlist_delete";
-    auto posting = portalPost(action, jsonObjectText(fields), QByteArrayLiteral("application/json"),
-                              changesPortal ? PortalSend::once : PortalSend::resendable);
+    auto posting =
+        portalPost(endpoint_, action, jsonObjectText(fields), QByteArrayLiteral("application/json"),
+                   changesPortal ? PortalSend::once : PortalSend::resendable);
     const std::optional<PortalAnswer> answer = co_await posting;
     if (!answer || answer->status != 200) {
         // Action and status only: the body and the request carry the device secret and passwords.
@@ -204,7 +213,8 @@ QCoro::Task<void> PortalClient::syncPlaylists(std::function<void()> onCatalogCha
         setMessage(matched ? koru42::tr(QStringLiteral("Aktualisiere „{name}“ …"), name)
                            : koru42::tr(QStringLiteral("Lade Playlist „{name}“ aus dem Portal …"), name));
         try {
-            CatalogImporter importer(*database_, ImportOptions{.remoteId = *id, .afterStep = {}});
+            CatalogImporter importer(
+                *database_, ImportOptions{.remoteId = *id, .afterStep = {}, .timeoutMs = providerTimeoutMs_});
             auto importing = importer.run(
                 config, [](const QString&) {}, matched ? std::optional(match->id) : std::nullopt);
             const ImportSummary summary = co_await importing;

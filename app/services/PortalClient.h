@@ -3,6 +3,7 @@
 #include "DeviceIdentity.h"
 #include "DeviceKind.h"
 #include "PortalHttp.h"
+#include "ProviderHttp.h"
 #include "Records.h"
 
 #include <QCoroTask>
@@ -47,7 +48,14 @@ class PortalClient : public QObject {
     // A deviceIdentity, or undefined until loadIdentity() finished.
     Q_PROPERTY(QVariant identity READ identityValue NOTIFY identityChanged)
 public:
-    PortalClient(AppDatabase* database, DeviceKind deviceKind, QObject* parent = nullptr);
+    PortalClient(AppDatabase* database, DeviceKind deviceKind, PortalEndpoint endpoint,
+                 QObject* parent = nullptr);
+
+    const PortalEndpoint& endpoint() const { return endpoint_; }
+    // Refused (false, nothing changes) unless the base is acceptable (isAcceptablePortalUrl).
+    bool setEndpoint(const PortalEndpoint& endpoint);
+    // How long each download of a playlist imported from the portal may take.
+    void setProviderTimeoutMs(int timeoutMs) { providerTimeoutMs_ = timeoutMs; }
 
     QString message() const { return message_; }
     const std::optional<PortalDevice>& device() const { return device_; }
@@ -85,6 +93,8 @@ private:
 
     AppDatabase* database_;
     DeviceKind deviceKind_;
+    PortalEndpoint endpoint_;
+    int providerTimeoutMs_ = kProviderTimeoutMs;
     std::optional<DeviceIdentity> identity_;
     std::optional<PortalDevice> device_;
     QString message_;

@@ -1,12 +1,15 @@
 #include "PortalFixture.h"
 
 #include "AppDatabase.h"
+#include "AppServices.h"
 #include "AppVersion.h"
+#include "UpdateService.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 using namespace koru42;
@@ -55,7 +58,7 @@ TEST(PortalClient, CallYieldsNothingForEveryKindOfBrokenAnswer) {
     f.portal.behave();
     EXPECT_NE(await(f.client.callPortal(QStringLiteral("hello"))), std::nullopt);
 
-    setPortalBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
+    ASSERT_TRUE(f.client.setEndpoint(PortalFixture::unreachable()));
     EXPECT_EQ(await(f.client.callPortal(QStringLiteral("hello"))), std::nullopt);
 }
 
@@ -122,9 +125,9 @@ TEST(PortalClient, PortalRefusesRequestsWithoutTheIdentityOfTheHello) {
     // fails here as it would there.
     PortalFixture f;
     const DeviceIdentity identity = await(DeviceIdentity::load());
-    const auto post = [](const char* action, const QByteArray& body) -> std::optional<int> {
-        const auto answer =
-            await(portalPost(QString::fromLatin1(action), body, QByteArrayLiteral("application/json")));
+    const auto post = [&f](const char* action, const QByteArray& body) -> std::optional<int> {
+        const auto answer = await(portalPost(f.endpoint(), QString::fromLatin1(action), body,
+                                             QByteArrayLiteral("application/json")));
         return answer ? answer->status : std::nullopt;
     };
     const QByteArray device = QStringLiteral(R"({"mac":"%1","secret":"%2","platform":"linux")")
@@ -186,18 +189,55 @@ TEST(PortalClient, CallsThatChangeThePortalAreNotRepeatedWhenTheConnectionDrops)
 }
 
 TEST(PortalClient, PortalAddressMustBeHttpsUnlessItIsThisMachine) {
-    const QUrl before = portalBaseUrl();
-    EXPECT_TRUE(before.scheme() == u"https" || QHostAddress(before.host()).isLoopback());
-    for (const char* refused : {"http://portal.example/", "http://10.0.0.1/", "ftp://127.0.0.1/",
-                                "https://portal.example/no-slash", "file:///tmp/"}) {
-        SCOPED_TRACE(refused);
-        EXPECT_FALSE(setPortalBaseUrl(QUrl(QString::fromLatin1(refused))));
-        EXPECT_EQ(portalBaseUrl(), before);
+    const QUrl built = PortalEndpoint::built().base;
+    EXPECT_TRUE(built.scheme() == u"https" || QHostAddress(built.host()).isLoopback());
+    // Both holders of an endpoint check it the same way; a refused one changes nothing.
+    StoreFixture store;
+    PortalClient client(&store.db(), DeviceKind::Desktop, PortalEndpoint{});
+    UpdateService updates(&store.db(), PortalEndpoint{});
+    const struct {
+        const char* holder;
+        std::function<bool(const PortalEndpoint&)> set;
+        std::function<PortalEndpoint()> current;
+    } holders[] = {
+        {"portal client", [&](const PortalEndpoint& e) { return client.setEndpoint(e); },
+         [&] { return client.endpoint(); }},
+        {"updates", [&](const PortalEndpoint& e) { return updates.setEndpoint(e); },
+         [&] { return updates.endpoint(); }},
+    };
+    for (const auto& [holder, set, current] : holders) {
+        SCOPED_TRACE(holder);
+        const PortalEndpoint before = current();
+        for (const char* refused : {"http://portal.example/", "http://10.0.0.1/", "ftp://127.0.0.1/",
+                                    "https://portal.example/no-slash", "file:///tmp/", ""}) {
+            SCOPED_TRACE(refused);
+            EXPECT_FALSE(set(PortalEndpoint{QUrl(QString::fromLatin1(refused))}));
+            EXPECT_EQ(current(), before);
+        }
+        for (const char* accepted : {"https://portal.example/", "http://127.0.0.1:8080/", "http://[::1]:9/",
+                                     "http://localhost/p/"}) {
+            EXPECT_TRUE(set(PortalEndpoint{QUrl(QString::fromLatin1(accepted)), 700})) << accepted;
+            EXPECT_EQ(current(), (PortalEndpoint{QUrl(QString::fromLatin1(accepted)), 700}));
+        }
     }
-    for (const char* accepted :
-         {"https://portal.example/", "http://127.0.0.1:8080/", "http://[::1]:9/", "http://localhost/p/"})
-        EXPECT_TRUE(setPortalBaseUrl(QUrl(QString::fromLatin1(accepted)))) << accepted;
-    setPortalBaseUrl(before);
+}
+
+// A container started without an endpoint, as the tests' are, talks to no portal at all; one set later
+// reaches every holder.
+TEST(PortalClient, ServicesStartedWithoutAnEndpointSendNothing) {
+    TempDir dir;
+    std::unique_ptr<AppServices> services(
+        await(AppServices::start(dir.file(QStringLiteral("katalog.sqlite")))));
+    EXPECT_EQ(services->portal()->endpoint(), PortalEndpoint{});
+    EXPECT_EQ(services->updates()->endpoint(), PortalEndpoint{});
+    EXPECT_FALSE(await(services->portal()->refresh()));
+    LocalPortal portal;
+    EXPECT_TRUE(services->setPortalEndpoint(PortalEndpoint{QUrl(portal.base())}));
+    EXPECT_EQ(services->updates()->endpoint().base, QUrl(portal.base()));
+    await(services->portal()->refresh());
+    EXPECT_FALSE(portal.requests().isEmpty());
+    EXPECT_FALSE(services->setPortalEndpoint(PortalEndpoint{QUrl(QStringLiteral("http://portal.example/"))}));
+    EXPECT_EQ(services->portal()->endpoint().base, QUrl(portal.base()));
 }
 
 namespace {

@@ -14,22 +14,31 @@
 
 namespace koru42::test {
 
-// A real store, a local Xtream/M3U provider, a local portal pointed at by the build's portal address, and
-// a portal client over them that records its status messages and catalog-change calls.
+// A real store, a local Xtream/M3U provider, a local portal, and a portal client pointed at that portal
+// that records its status messages and catalog-change calls.
 struct PortalFixture {
+    // Short, so that failures come quickly.
+    static constexpr int kPortalTimeoutMs = 1000;
+    static constexpr int kDownloadTimeoutMs = 2000;
+
     StoreFixture store;
     LocalProvider provider;
     LocalPortal portal;
-    PortalClient client{&store.db(), DeviceKind::Desktop};
+    PortalClient client{&store.db(), DeviceKind::Desktop, endpoint()};
     QStringList messages;
     int catalogChanges = 0;
 
     PortalFixture() {
-        setPortalBaseUrl(QUrl(portal.base()));
-        setPortalTimeoutMs(1000);
-        setProviderTimeoutMs(2000);
+        client.setProviderTimeoutMs(kDownloadTimeoutMs);
         provider.setFile(QStringLiteral("/list.m3u"), m3uList());
         QObject::connect(&client, &PortalClient::messageChanged, [this] { messages << client.message(); });
+    }
+
+    // The local portal.
+    PortalEndpoint endpoint() const { return PortalEndpoint{QUrl(portal.base()), kPortalTimeoutMs}; }
+    // An address where nothing listens.
+    static PortalEndpoint unreachable() {
+        return PortalEndpoint{QUrl(QStringLiteral("http://127.0.0.1:1/")), kPortalTimeoutMs};
     }
 
     void start() {
@@ -51,7 +60,7 @@ struct PortalFixture {
         config.kind = SourceKind::m3u;
         config.name = name;
         config.url = provider.base() + QStringLiteral("/list.m3u");
-        CatalogImporter importer(store.db());
+        CatalogImporter importer(store.db(), {.timeoutMs = kDownloadTimeoutMs});
         return await(importer.run(config, {}, std::nullopt)).playlistId;
     }
 

@@ -30,8 +30,8 @@ struct Screen {
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 
-    Screen() {
-        services.reset(await(AppServices::start(dir.file(QStringLiteral("katalog.sqlite")))));
+    explicit Screen(PortalEndpoint portal = {}) {
+        services.reset(await(AppServices::start(dir.file(QStringLiteral("katalog.sqlite")), {}, portal)));
         ServiceScope::setInstance(services.get());
         registerTranslationEngine(&engine);
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -114,8 +114,7 @@ TEST(DeviceCard, LoginLinkEncodesAddressAndKeyAndAddsOneSlash) {
 
 TEST(DeviceCard, ShowsTheAddressFirstAndTheKeyPortalAndQrCodeOnceThePortalAnswered) {
     LocalPortal portal;
-    setPortalBaseUrl(QUrl(portal.base()));
-    Screen screen;
+    Screen screen(PortalEndpoint{QUrl(portal.base())});
     screen.show("DeviceCard { objectName: 'card'; x: 30; y: 20; width: 380 }");
     const DeviceIdentity identity = await(DeviceIdentity::load());
     ASSERT_TRUE(waitUntil([&] { return screen.value("macValue").endsWith(identity.mac); }));
@@ -152,8 +151,7 @@ TEST(DeviceCard, ShowsTheAddressFirstAndTheKeyPortalAndQrCodeOnceThePortalAnswer
 
 TEST(DeviceCard, OpenedAfterTheStartSyncShowsTheDeviceAddress) {
     LocalPortal portal;
-    setPortalBaseUrl(QUrl(portal.base()));
-    Screen screen;
+    Screen screen(PortalEndpoint{QUrl(portal.base())});
     // The start's requests come first, as when the settings are opened later in the run.
     await(screen.services->portal()->start([] {}));
     ASSERT_EQ(portal.requests().size(), 2); // hello, playlists
@@ -167,8 +165,7 @@ TEST(DeviceCard, OpenedAfterTheStartSyncShowsTheDeviceAddress) {
 
 TEST(UpdateContent, MandatoryOfferHasNoLaterButtonAndShowsAFailedInstallUnderTheButton) {
     LocalPortal portal;
-    setPortalBaseUrl(QUrl(portal.base()));
-    Screen screen;
+    Screen screen(PortalEndpoint{QUrl(portal.base())});
     screen.services->updates()->setPlatform(std::make_unique<SilentPlatform>());
     portal.setUpdate(QJsonObject{{"version", "2.1.0"},
                                  {"build", 21},
@@ -191,8 +188,7 @@ TEST(UpdateContent, MandatoryOfferHasNoLaterButtonAndShowsAFailedInstallUnderThe
 
 TEST(UpdateBanner, OffersLaterForAnOptionalUpdateAndDisappearsWithIt) {
     LocalPortal portal;
-    setPortalBaseUrl(QUrl(portal.base()));
-    Screen screen;
+    Screen screen(PortalEndpoint{QUrl(portal.base())});
     screen.services->updates()->setPlatform(std::make_unique<SilentPlatform>());
     screen.show("UpdateBanner { objectName: 'banner'; x: 20; y: 20; width: 400 }");
     EXPECT_FALSE(screen.shown("banner"));
@@ -213,9 +209,8 @@ TEST(UpdateBanner, OffersLaterForAnOptionalUpdateAndDisappearsWithIt) {
 
 TEST(UpdateContent, DownloadOfUnknownLengthShowsARunningBarAtZeroPercentThenTheButtonAgain) {
     LocalPortal portal;
-    setPortalBaseUrl(QUrl(portal.base()));
     portal.setFile(QStringLiteral("/setup.exe"), QByteArray(40000, 'x'), false, 60);
-    Screen screen;
+    Screen screen(PortalEndpoint{QUrl(portal.base())});
     screen.services->updates()->setPlatform(std::make_unique<SilentPlatform>());
     portal.setUpdate(QJsonObject{
         {"version", "2.1.0"}, {"build", 21}, {"url", portal.base() + QStringLiteral("setup.exe")}});

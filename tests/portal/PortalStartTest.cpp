@@ -55,7 +55,8 @@ TEST(PortalStart, EveryRequestOfTwoStartsCarriesTheDeviceIdentity) {
         PortalFixture f; // its portal, provider and store; the services below bring their own client
         TempDir dir;
         std::unique_ptr<AppServices> services(
-            await(AppServices::start(dir.file(QStringLiteral("katalog.sqlite")))));
+            await(AppServices::start(dir.file(QStringLiteral("katalog.sqlite")), {}, f.endpoint())));
+        services->setProviderTimeoutMs(PortalFixture::kDownloadTimeoutMs);
         services->updates()->setPlatform(std::make_unique<StartPlatform>(c.installsUpdates));
         f.portal.addPlaylist(f.m3u(QStringLiteral("Vom Portal")));
         {

@@ -70,12 +70,12 @@ TEST(PortalSync, ChangedPasswordIsImportedIntoTheSameRowAndFavouritesStay) {
 
 TEST(PortalSync, PlaylistAddedWhileThePortalWasUnreachableIsPushedAtTheNextStart) {
     PortalFixture f;
-    setPortalBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1/"))); // nothing listens there
+    ASSERT_TRUE(f.client.setEndpoint(PortalFixture::unreachable()));
     const qint64 local = f.importLocally(QStringLiteral("Vom Gerät"));
     f.start();
     EXPECT_EQ(f.playlistRows(), QStringList{"Vom Gerät|-"});
 
-    setPortalBaseUrl(QUrl(f.portal.base()));
+    ASSERT_TRUE(f.client.setEndpoint(f.endpoint()));
     f.start();
 
     const auto saves = f.portal.requests(QStringLiteral("playlist_save"));

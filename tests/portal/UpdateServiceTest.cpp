@@ -62,13 +62,11 @@ struct UpdateFixture {
     StoreFixture store;
     LocalPortal portal;
     TempDir temp;
-    UpdateService updates{&store.db()};
+    UpdateService updates{&store.db(), PortalEndpoint{QUrl(portal.base()), 1000}};
     std::shared_ptr<TestUpdatePlatform::Log> log;
     QList<QVariant> progress; // every announced value
 
     explicit UpdateFixture(bool signedFiles = true, bool browserWorks = true) {
-        setPortalBaseUrl(QUrl(portal.base()));
-        setPortalTimeoutMs(1000);
         auto platform = std::make_unique<TestUpdatePlatform>();
         platform->folder = temp.path();
         platform->signed_ = signedFiles;
@@ -146,8 +144,7 @@ TEST(UpdateService, LaterSkipsThatBuildOnlyAndAMandatoryOfferIgnoresTheSkip) {
     for (const auto& start : starts) {
         SCOPED_TRACE(start.build);
         LocalPortal portal;
-        setPortalBaseUrl(QUrl(portal.base()));
-        UpdateService updates(&sharedStore.db());
+        UpdateService updates(&sharedStore.db(), PortalEndpoint{QUrl(portal.base())});
         auto platform = std::make_unique<TestUpdatePlatform>();
         updates.setPlatform(std::move(platform));
         portal.setUpdate(
@@ -185,9 +182,8 @@ TEST(UpdateService, BrokenOrEmptyAnswersOfferNothing) {
 TEST(UpdateService, OtherSystemsThanWindowsAreOfferedNothing) {
     StoreFixture store;
     LocalPortal portal;
-    setPortalBaseUrl(QUrl(portal.base()));
     portal.setUpdate(QJsonObject{{"build", 99}, {"url", "https://x/Setup.exe"}});
-    UpdateService updates(&store.db()); // the system's own platform
+    UpdateService updates(&store.db(), PortalEndpoint{QUrl(portal.base())}); // the system's own platform
 #ifndef _WIN32
     await(updates.check());
     EXPECT_FALSE(updates.updateAvailable());

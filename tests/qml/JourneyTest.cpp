@@ -162,7 +162,6 @@ struct Journey {
         provider.setStreamBody(QStringLiteral("/movie/"), testMedia().movie);
         // Episodes are long enough to be started (two minutes) and continued.
         provider.setStreamBody(QStringLiteral("/series/"), testMedia().movie);
-        setProviderTimeoutMs(5000);
         start();
     }
     ~Journey() {
@@ -174,6 +173,7 @@ struct Journey {
     void start() {
         ui = std::make_unique<Ui>(QSize(1280, 720), false, EngineOptions{{"vo", "null"}, {"ao", "null"}},
                                   storePath());
+        ui->services->setProviderTimeoutMs(5000);
         if (ui->window)
             playback()->setErrorGrace(0ms);
     }

@@ -116,16 +116,15 @@ struct SettingsScreen {
         // No device record: the sync at start stays out of the way; what the screens send is recorded
         // all the same.
         portal.setDevice(std::nullopt);
-        setPortalBaseUrl(QUrl(portal.base()));
-        setProviderTimeoutMs(5000);
         provider.setFile(QStringLiteral("/list.m3u"), m3uList());
-        ui = std::make_unique<Ui>();
+        ui = std::make_unique<Ui>(QSize(1280, 720), false, EngineOptions{}, QString(),
+                                  PortalEndpoint{QUrl(portal.base())});
+        ui->services->setProviderTimeoutMs(5000);
         openSettings();
     }
     ~SettingsScreen() {
         ui.reset();
         applyLanguage(AppLanguage::de);
-        setPortalBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
     }
 
     static QByteArray m3uList() {

@@ -31,9 +31,9 @@ struct Ui {
 
     // `engineOptions` go to the media engine (tests that play: no audio or video output). With a
     // `storePath` the window starts over that store (made by an earlier window: a restart) instead of a
-    // new one in its own temp dir.
+    // new one in its own temp dir. Without a `portal` (a local one) nothing is sent to any portal.
     explicit Ui(QSize size = QSize(1280, 720), bool readOnlyStore = false, EngineOptions engineOptions = {},
-                const QString& storePath = QString()) {
+                const QString& storePath = QString(), PortalEndpoint portal = {}) {
         const QString path = storePath.isEmpty() ? dir.file(QStringLiteral("katalog.sqlite")) : storePath;
         if (readOnlyStore) {
             {
@@ -44,7 +44,7 @@ struct Ui {
             if (!storeProtection->active())
                 return;
         }
-        services.reset(await(AppServices::start(path, std::move(engineOptions))));
+        services.reset(await(AppServices::start(path, std::move(engineOptions), std::move(portal))));
         // Leaving the program (Escape at the top, the power button) ends the test's window, not the test.
         services->setEnd([] {});
         ServiceScope::setInstance(services.get());

@@ -165,7 +165,8 @@ QCoro::Task<void> PlaylistEditorModel::runTest(QPointer<PlaylistEditorModel> sel
     QString status = kOk;
     QString message;
     try {
-        auto checking = checkXtream(std::move(config));
+        const int timeoutMs = self->services_ ? self->services_->providerTimeoutMs() : kProviderTimeoutMs;
+        auto checking = checkXtream(std::move(config), timeoutMs);
         const XtreamAccount account = co_await checking;
         message = account.describe();
     } catch (const std::exception& error) {
@@ -191,7 +192,7 @@ QCoro::Task<void> PlaylistEditorModel::runSave(QPointer<PlaylistEditorModel> sel
     std::optional<ImportSummary> summary;
     QString failure;
     try {
-        CatalogImporter importer(*services->database());
+        CatalogImporter importer(*services->database(), {.timeoutMs = services->providerTimeoutMs()});
         auto importing = importer.run(
             std::move(config),
             [self](const QString& text) {

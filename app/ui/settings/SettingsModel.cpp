@@ -99,7 +99,7 @@ QCoro::Task<void> SettingsModel::runReload(QPointer<SettingsModel> self, AppServ
                                            Playlist row) {
     QString result;
     try {
-        CatalogImporter importer(*services->database());
+        CatalogImporter importer(*services->database(), {.timeoutMs = services->providerTimeoutMs()});
         auto importing = importer.run(
             sourceOf(row),
             [self](const QString& text) {
