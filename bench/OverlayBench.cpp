@@ -5,7 +5,7 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppServices.h"
 #include "MpvPlayer.h"
 #include "Playback.h"
@@ -172,7 +172,7 @@ int runOverlay(const QStringList& args) {
                          server.url(QStringLiteral("/film.mkv")));
     for (int i : {2, 5, 9, 14})
         sync::await(
-            services.database()->userLists().toggleFavorite(catalogItem(services, catalog.channels[i])));
+            services.store()->userLists().toggleFavorite(catalogItem(services, catalog.channels[i])));
 
     sync::await(playback->playLive(catalogItem(services, catalog.channels[0]),
                                    LiveContext{881, SortMode::Provider, 0, kChannels, false}));

@@ -1,6 +1,6 @@
 #include "CatalogImporter.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "CatalogSave.h"
 #include "Curation.h"
 #include "Localization.h"

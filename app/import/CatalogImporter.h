@@ -13,7 +13,7 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 class SqlConnection;
 
 // The result of a successful import: the playlist and how many entries of each kind were stored.
@@ -63,7 +63,7 @@ class CatalogImporter {
 public:
     using Progress = std::function<void(const QString&)>;
 
-    explicit CatalogImporter(AppDatabase& database, ImportOptions options = {})
+    explicit CatalogImporter(Store& database, ImportOptions options = {})
         : database_(database), options_(std::move(options)) {}
 
     // Loads the source, stores it, and summarises what was stored. `playlistId` is the existing row
@@ -92,7 +92,7 @@ public:
     static ImportSummary summarize(qint64 playlistId, const ParsedCatalog& catalog);
 
 private:
-    AppDatabase& database_;
+    Store& database_;
     ImportOptions options_;
 };
 

@@ -1,6 +1,6 @@
 #include "OnDemand.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "Localization.h"
 #include "ProviderHttp.h"
 #include "SeriesInfoParsing.h"
@@ -18,7 +18,7 @@ const QString kNoEpisodesOffered = QStringLiteral("Für diese Serie liefert der 
 
 } // namespace
 
-OnDemandClient::OnDemandClient(AppDatabase& database, OnDemandTimeouts timeouts)
+OnDemandClient::OnDemandClient(Store& database, OnDemandTimeouts timeouts)
     : database_(database), timeouts_(timeouts) {}
 
 QCoro::Task<std::optional<JsonDocument>>

@@ -13,7 +13,7 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 
 // How long the calls made while something plays may take.
 struct OnDemandTimeouts {
@@ -27,7 +27,7 @@ struct OnDemandTimeouts {
 // only.
 class OnDemandClient : public EpisodeSource {
 public:
-    explicit OnDemandClient(AppDatabase& database, OnDemandTimeouts timeouts = {});
+    explicit OnDemandClient(Store& database, OnDemandTimeouts timeouts = {});
 
     // The time the guide is judged by (what has ended, what is on now, the cache's age). Tests move it.
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
@@ -50,7 +50,7 @@ private:
     QCoro::Task<std::optional<JsonDocument>> callPlayerApi(MediaItem item,
                                                            QList<std::pair<QString, QString>> parameters);
 
-    AppDatabase& database_;
+    Store& database_;
     OnDemandTimeouts timeouts_;
     std::function<QDateTime()> clock_;
     QHash<QString, CachedGuide> guides_;

@@ -1,6 +1,6 @@
 #include "AppServices.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppSettings.h"
 #include "BackHandlers.h"
 #include "CatalogRevision.h"
@@ -22,7 +22,7 @@ namespace koru42 {
 
 QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, EngineOptions engineOptions,
                                              PortalEndpoint portal) {
-    auto database = std::make_unique<AppDatabase>(databasePath);
+    auto database = std::make_unique<Store>(databasePath);
     auto settings = std::make_unique<AppSettings>(database.get());
     auto deviceKind = detectDeviceKind();
     // Both go to the store worker at once; the schema is created or upgraded by whichever is first.
@@ -52,7 +52,7 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, Engine
     co_return services;
 }
 
-AppServices::AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings,
+AppServices::AppServices(Store* database, DeviceKind deviceKind, AppSettings* settings,
                          EngineOptions engineOptions, PortalEndpoint portal, QObject* parent)
     : QObject(parent), database_(database), deviceKind_(deviceKind), settings_(settings) {
     database_->setParent(this);

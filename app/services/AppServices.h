@@ -30,7 +30,7 @@ class QJSEngine;
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 class CatalogStore;
 class UserListStore;
 class CurationStore;
@@ -48,7 +48,7 @@ class AppServices : public QObject {
     Q_MOC_INCLUDE("PortalClient.h")
     Q_MOC_INCLUDE("UpdateService.h")
     Q_MOC_INCLUDE("Playback.h")
-    Q_MOC_INCLUDE("AppDatabase.h")
+    Q_MOC_INCLUDE("Store.h")
     QML_ELEMENT
     QML_UNCREATABLE("created at start-up")
     Q_PROPERTY(koru42::AppSettings* settings READ settings CONSTANT)
@@ -62,7 +62,7 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::PipController* pip READ pip CONSTANT)
     Q_PROPERTY(koru42::DeviceKind deviceKind READ deviceKind CONSTANT)
     Q_PROPERTY(koru42::CatalogRevision* revision READ revision CONSTANT)
-    Q_PROPERTY(koru42::AppDatabase* store READ database CONSTANT)
+    Q_PROPERTY(koru42::Store* store READ store CONSTANT)
     Q_PROPERTY(koru42::CatalogStore* catalog READ catalog CONSTANT)
     Q_PROPERTY(koru42::UserListStore* userLists READ userLists CONSTANT)
     Q_PROPERTY(koru42::CurationStore* curation READ curation CONSTANT)
@@ -75,11 +75,11 @@ public:
     static QCoro::Task<AppServices*> start(const QString& databasePath, EngineOptions engineOptions = {},
                                            PortalEndpoint portal = {});
 
-    AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings,
+    AppServices(Store* database, DeviceKind deviceKind, AppSettings* settings,
                 EngineOptions engineOptions = {}, PortalEndpoint portal = {}, QObject* parent = nullptr);
     ~AppServices() override;
 
-    AppDatabase* database() const { return database_; }
+    Store* store() const { return database_; }
     // The store could not be written when it was opened: nothing the user changes is kept. The
     // shell says so at start.
     bool storeReadOnly() const { return storeReadOnly_; }
@@ -120,7 +120,7 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
-    AppDatabase* database_;
+    Store* database_;
     DeviceKind deviceKind_;
     AppSettings* settings_;
     std::unique_ptr<OnDemandClient> onDemand_;

@@ -1,6 +1,6 @@
 #include "PlayRequests.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "Localization.h"
 #include "LogRedaction.h"
 #include "Playback.h"
@@ -11,7 +11,7 @@
 
 namespace koru42 {
 
-PlayRequests::PlayRequests(AppDatabase* database, Playback* playback, QObject* parent)
+PlayRequests::PlayRequests(Store* database, Playback* playback, QObject* parent)
     : QObject(parent), database_(database), playback_(playback) {}
 
 PlayRequests::~PlayRequests() {

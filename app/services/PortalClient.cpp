@@ -1,6 +1,6 @@
 #include "PortalClient.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppVersion.h"
 #include "CatalogImporter.h"
 #include "Localization.h"
@@ -62,7 +62,7 @@ bool storedAsOnPortal(const Playlist& row, const SourceConfig& portal) {
 
 } // namespace
 
-PortalClient::PortalClient(AppDatabase* database, DeviceKind deviceKind, PortalEndpoint endpoint,
+PortalClient::PortalClient(Store* database, DeviceKind deviceKind, PortalEndpoint endpoint,
                            QObject* parent)
     : QObject(parent), database_(database), deviceKind_(deviceKind), endpoint_(std::move(endpoint)) {}
 

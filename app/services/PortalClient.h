@@ -18,7 +18,7 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 
 // What the portal said about this device.
 struct PortalDevice {
@@ -48,7 +48,7 @@ class PortalClient : public QObject {
     // A deviceIdentity, or undefined until loadIdentity() finished.
     Q_PROPERTY(QVariant identity READ identityValue NOTIFY identityChanged)
 public:
-    PortalClient(AppDatabase* database, DeviceKind deviceKind, PortalEndpoint endpoint,
+    PortalClient(Store* database, DeviceKind deviceKind, PortalEndpoint endpoint,
                  QObject* parent = nullptr);
 
     const PortalEndpoint& endpoint() const { return endpoint_; }
@@ -91,7 +91,7 @@ private:
     QVariant deviceValue() const;
     QVariant identityValue() const;
 
-    AppDatabase* database_;
+    Store* database_;
     DeviceKind deviceKind_;
     PortalEndpoint endpoint_;
     int providerTimeoutMs_ = kProviderTimeoutMs;

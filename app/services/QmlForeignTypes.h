@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "CatalogStore.h"
 #include "CurationStore.h"
 #include "ItemSource.h"
@@ -53,8 +53,8 @@ struct MpvPlayerForeign {
 
 struct AppDatabaseForeign {
     Q_GADGET
-    QML_FOREIGN(koru42::AppDatabase)
-    QML_NAMED_ELEMENT(AppDatabase)
+    QML_FOREIGN(koru42::Store)
+    QML_NAMED_ELEMENT(Store)
     QML_UNCREATABLE("owned by the store")
 };
 

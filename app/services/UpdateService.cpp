@@ -1,6 +1,6 @@
 #include "UpdateService.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppVersion.h"
 #include "Localization.h"
 #include "PortalHttp.h"
@@ -29,7 +29,7 @@ struct LaterDeleter {
 
 } // namespace
 
-UpdateService::UpdateService(AppDatabase* database, PortalEndpoint endpoint, QObject* parent)
+UpdateService::UpdateService(Store* database, PortalEndpoint endpoint, QObject* parent)
     : QObject(parent), database_(database), endpoint_(std::move(endpoint)),
       platform_(createSystemUpdatePlatform()) {}
 

@@ -15,7 +15,7 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 class UpdatePlatform;
 
 // Asks the portal once per start whether a newer Windows build exists, and installs an offer: an
@@ -31,7 +31,7 @@ class UpdateService : public QObject {
     // The downloaded share 0…1 while a download runs, else undefined.
     Q_PROPERTY(QVariant progress READ progressValue NOTIFY progressChanged)
 public:
-    UpdateService(AppDatabase* database, PortalEndpoint endpoint, QObject* parent = nullptr);
+    UpdateService(Store* database, PortalEndpoint endpoint, QObject* parent = nullptr);
     ~UpdateService() override;
 
     const PortalEndpoint& endpoint() const { return endpoint_; }
@@ -75,7 +75,7 @@ private:
     QVariant availableValue() const;
     QVariant progressValue() const;
 
-    AppDatabase* database_;
+    Store* database_;
     PortalEndpoint endpoint_;
     // Shared with the signature check while it runs on a worker.
     std::shared_ptr<UpdatePlatform> platform_;

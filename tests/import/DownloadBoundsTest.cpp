@@ -1,4 +1,4 @@
-#include "../store/StoreFixture.h"
+#include "StoreFixture.h"
 #include "LocalProvider.h"
 
 #include "CatalogImporter.h"

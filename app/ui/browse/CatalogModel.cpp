@@ -1,6 +1,6 @@
 #include "CatalogModel.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppServices.h"
 #include "AppSettings.h"
 #include "BrowseLog.h"
@@ -96,11 +96,11 @@ QCoro::Task<void> CatalogModel::load() {
     QList<Category> categories;
     bool withContinue = false;
     try {
-        auto reading = services->database()->catalog().categoriesWithItems(*kind);
+        auto reading = services->store()->catalog().categoriesWithItems(*kind);
         categories = co_await reading;
         // Live channels are zapped, not resumed: they get no continue page.
         if (*kind != MediaKind::live && services) {
-            auto asking = services->database()->userLists().hasContinue(*kind);
+            auto asking = services->store()->userLists().hasContinue(*kind);
             withContinue = co_await asking;
         }
     } catch (const std::exception& error) {
@@ -141,7 +141,7 @@ void CatalogModel::awaitContinue(MediaKind kind) {
     if (!services_)
         return;
     continueWatch_ =
-        services_->database()->userLists().watchContinue(kind, this, [this](const QList<MediaItem>& items) {
+        services_->store()->userLists().watchContinue(kind, this, [this](const QList<MediaItem>& items) {
             if (items.isEmpty() || hasContinue_)
                 return;
             continueWatch_.cancel();

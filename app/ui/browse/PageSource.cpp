@@ -1,6 +1,6 @@
 #include "PageSource.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppServices.h"
 #include "BrowseLog.h"
 #include "ItemKey.h"
@@ -85,7 +85,7 @@ void PageSource::rebuild() {
     release();
     const auto kind = mediaKindFromName(kind_);
     if (services_ && kind) {
-        AppDatabase* database = services_->database();
+        Store* database = services_->store();
         switch (list_) {
         case Category:
         case All: {
@@ -159,7 +159,7 @@ QCoro::Task<void> PageSource::storeMove(MediaKind kind, MediaItem item, int to) 
     if (!services)
         co_return;
     try {
-        auto moving = services->database()->userLists().moveFavorite(kind, item, to);
+        auto moving = services->store()->userLists().moveFavorite(kind, item, to);
         co_await moving;
     } catch (const std::exception& error) {
         // The list shows what the store lists next.
@@ -172,7 +172,7 @@ QCoro::Task<void> PageSource::storeRemove(QString key) {
     if (!services)
         co_return;
     try {
-        auto removing = services->database()->userLists().removeFavoriteKey(key);
+        auto removing = services->store()->userLists().removeFavoriteKey(key);
         co_await removing;
     } catch (const std::exception& error) {
         qCDebug(lcBrowse).noquote() << "favourite not removed:" << error.what();

@@ -1,6 +1,6 @@
 #include "SearchModel.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppServices.h"
 #include "BrowseLog.h"
 #include "CatalogNames.h"
@@ -18,8 +18,8 @@ void SearchModel::setServices(AppServices* services) {
         return;
     services_ = services;
     // The names are read into memory while the user types the first letters.
-    if (services_ && services_->database())
-        services_->database()->catalog().prepareSearch();
+    if (services_ && services_->store())
+        services_->store()->catalog().prepareSearch();
     Q_EMIT servicesChanged();
 }
 
@@ -87,7 +87,7 @@ void SearchModel::run(const QString& text) {
 
 QCoro::Task<void> SearchModel::search(QPointer<SearchModel> self, int run, QString query) {
     // The store outlives every screen; the screen may be gone when the answer comes.
-    AppDatabase* database = self->services_->database();
+    Store* database = self->services_->store();
     try {
         auto searching = database->catalog().search(query);
         QList<SearchHit> hits = co_await searching;

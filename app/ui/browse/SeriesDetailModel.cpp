@@ -1,6 +1,6 @@
 #include "SeriesDetailModel.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppServices.h"
 #include "BrowseLog.h"
 #include "ItemKey.h"
@@ -68,7 +68,7 @@ void SeriesDetailModel::maybeLoad() {
 QCoro::Task<void> SeriesDetailModel::load(QPointer<SeriesDetailModel> self, qint64 id) {
     AppServices* services = self->services_;
     try {
-        auto finding = services->database()->catalog().itemById(id);
+        auto finding = services->store()->catalog().itemById(id);
         const std::optional<MediaItem> series = co_await finding;
         if (!self)
             co_return;
@@ -176,7 +176,7 @@ QCoro::Task<void> SeriesDetailModel::start(QPointer<SeriesDetailModel> self, int
             co_await jumping;
             co_return;
         }
-        auto reading = services->database()->userLists().historyFor(favoriteKey(series));
+        auto reading = services->store()->userLists().historyFor(favoriteKey(series));
         const std::optional<HistoryEntry> history = co_await reading;
         if (!self)
             co_return;

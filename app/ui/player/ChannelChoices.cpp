@@ -1,6 +1,6 @@
 #include "ChannelChoices.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppServices.h"
 #include "Playback.h"
 #include "PlayerViewLog.h"
@@ -38,7 +38,7 @@ void ChannelChoices::componentComplete() {
         source_ = list;
         fillFavorites(QPointer<ChannelChoices>(this), QPointer<ListSource>(list));
     } else {
-        auto* paged = new PagedItems(*services_->database(), MediaKind::live, context_->categoryId,
+        auto* paged = new PagedItems(*services_->store(), MediaKind::live, context_->categoryId,
                                      context_->sort, this);
         source_ = paged;
         paged->init();
@@ -48,7 +48,7 @@ void ChannelChoices::componentComplete() {
 
 QCoro::Task<void> ChannelChoices::fillFavorites(QPointer<ChannelChoices> self, QPointer<ListSource> list) {
     try {
-        auto reading = self->services_->database()->userLists().favoriteItems(MediaKind::live);
+        auto reading = self->services_->store()->userLists().favoriteItems(MediaKind::live);
         QList<MediaItem> items = co_await reading;
         if (self && list)
             list->setItems(std::move(items));

@@ -1,6 +1,6 @@
 #include "FavoriteChoices.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppServices.h"
 #include "MediaKind.h"
 #include "ViewSettings.h"
@@ -27,7 +27,7 @@ void FavoriteChoices::componentComplete() {
     if (!services_)
         return;
     ListSource* list = source_;
-    watch_ = services_->database()->userLists().watchFavorites(
+    watch_ = services_->store()->userLists().watchFavorites(
         mediaKindFromName(kind_), list, [list](QList<MediaItem> items) { list->setItems(std::move(items)); });
 }
 

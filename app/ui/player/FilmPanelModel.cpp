@@ -1,6 +1,6 @@
 #include "FilmPanelModel.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppServices.h"
 #include "OnDemand.h"
 #include "PlayerViewLog.h"
@@ -59,7 +59,7 @@ QCoro::Task<void> FilmPanelModel::load(QPointer<FilmPanelModel> self) {
     AppServices* services = self->services_;
     VodInfo details;
     try {
-        auto finding = services->database()->catalog().itemById(self->itemId_);
+        auto finding = services->store()->catalog().itemById(self->itemId_);
         const std::optional<MediaItem> item = co_await finding;
         if (!self)
             co_return;

@@ -1,6 +1,6 @@
 #include "GuidePanelModel.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppServices.h"
 #include "OnDemand.h"
 #include "PlayerViewLog.h"
@@ -80,7 +80,7 @@ QCoro::Task<void> GuidePanelModel::load(QPointer<GuidePanelModel> self) {
     OnDemandClient* client = services->onDemand();
     QList<EpgEntry> entries;
     try {
-        auto finding = services->database()->catalog().itemById(self->itemId_);
+        auto finding = services->store()->catalog().itemById(self->itemId_);
         const std::optional<MediaItem> item = co_await finding;
         if (!self)
             co_return;

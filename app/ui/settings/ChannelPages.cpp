@@ -1,6 +1,6 @@
 #include "ChannelPages.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "SettingsLog.h"
 
 #include <QDebug>
@@ -38,7 +38,7 @@ QCoro::Task<void> ChannelPages::load() {
     QPointer<ChannelPages> self(this);
     QList<Category> categories;
     try {
-        auto reading = services_->database()->catalog().categoriesWithItems(MediaKind::live);
+        auto reading = services_->store()->catalog().categoriesWithItems(MediaKind::live);
         categories = co_await reading;
     } catch (const std::exception& error) {
         qCDebug(lcSettings).noquote() << "live categories not loaded:" << error.what();

@@ -1,6 +1,6 @@
 #include "CurationList.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "ItemKey.h"
 #include "SettingsLog.h"
 
@@ -83,7 +83,7 @@ QCoro::Task<void> CurationList::load() {
         co_return;
     started_ = true;
     QPointer<CurationList> self(this);
-    AppDatabase* database = services_->database();
+    Store* database = services_->store();
     auto onHidden = [this](QHash<QString, bool> hidden) { setHidden(std::move(hidden)); };
     QList<Entry> loaded;
     try {
@@ -211,10 +211,10 @@ QCoro::Task<void> CurationList::storeHidden(QStringList keys, bool hidden) {
         co_return;
     try {
         if (entries_ == Categories && kind) {
-            auto storing = services->database()->curation().setCategoriesHidden(*kind, keys, hidden);
+            auto storing = services->store()->curation().setCategoriesHidden(*kind, keys, hidden);
             co_await storing;
         } else if (entries_ == Channels) {
-            auto storing = services->database()->curation().setChannelsHidden(keys, hidden);
+            auto storing = services->store()->curation().setChannelsHidden(keys, hidden);
             co_await storing;
         }
     } catch (const std::exception& error) {
@@ -230,12 +230,12 @@ QCoro::Task<void> CurationList::storeOrder(QStringList keys) {
         co_return;
     try {
         if (entries_ == Categories && kind) {
-            auto storing = services->database()->curation().setCategoryOrder(*kind, keys);
+            auto storing = services->store()->curation().setCategoryOrder(*kind, keys);
             co_await storing;
         } else if (entries_ == Channels) {
             const std::optional<qint64> category =
                 categoryId_ > 0 ? std::optional<qint64>(categoryId_) : std::nullopt;
-            auto storing = services->database()->curation().setChannelOrder(category, keys);
+            auto storing = services->store()->curation().setChannelOrder(category, keys);
             co_await storing;
         }
     } catch (const std::exception& error) {

@@ -192,7 +192,7 @@ QCoro::Task<void> PlaylistEditorModel::runSave(QPointer<PlaylistEditorModel> sel
     std::optional<ImportSummary> summary;
     QString failure;
     try {
-        CatalogImporter importer(*services->database(), {.timeoutMs = services->providerTimeoutMs()});
+        CatalogImporter importer(*services->store(), {.timeoutMs = services->providerTimeoutMs()});
         auto importing = importer.run(
             std::move(config),
             [self](const QString& text) {

@@ -1,6 +1,6 @@
 #include "SettingsModel.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 #include "AppServices.h"
 #include "CatalogImporter.h"
 #include "Localization.h"
@@ -37,7 +37,7 @@ void SettingsModel::setServices(AppServices* services) {
     services_ = services;
     watch_.cancel();
     if (services_) {
-        watch_ = services_->database()->userLists().watchPlaylists(this, [this](QList<Playlist> rows) {
+        watch_ = services_->store()->userLists().watchPlaylists(this, [this](QList<Playlist> rows) {
             playlists_ = std::move(rows);
             loaded_ = true;
             Q_EMIT playlistsChanged();
@@ -99,7 +99,7 @@ QCoro::Task<void> SettingsModel::runReload(QPointer<SettingsModel> self, AppServ
                                            Playlist row) {
     QString result;
     try {
-        CatalogImporter importer(*services->database(), {.timeoutMs = services->providerTimeoutMs()});
+        CatalogImporter importer(*services->store(), {.timeoutMs = services->providerTimeoutMs()});
         auto importing = importer.run(
             sourceOf(row),
             [self](const QString& text) {
@@ -134,7 +134,7 @@ QCoro::Task<void> SettingsModel::runRemove(QPointer<SettingsModel> self, AppServ
     // The portal copy first: deleted here alone, the next sync would bring the playlist back.
     auto unpublishing = services->portal()->deleteRemote(row);
     co_await unpublishing;
-    auto deleting = services->database()->userLists().deletePlaylist(row.id);
+    auto deleting = services->store()->userLists().deletePlaylist(row.id);
     co_await deleting;
     services->revision()->bump();
     if (self)
@@ -151,7 +151,7 @@ void SettingsModel::chooseLanguage(const QString& code) {
     applyLanguage(language);
     if (services_)
         // Not awaited: the switch is on screen already; a failed write only loses it for the next start.
-        services_->database()->writeSetting(kLanguageKey, appLanguageCode(language));
+        services_->store()->writeSetting(kLanguageKey, appLanguageCode(language));
 }
 
 } // namespace koru42
