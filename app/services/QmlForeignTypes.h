@@ -5,6 +5,7 @@
 #include "CurationStore.h"
 #include "ItemSource.h"
 #include "MpvPlayer.h"
+#include "OnDemand.h"
 #include "Playback.h"
 #include "UserListStore.h"
 
@@ -49,6 +50,13 @@ struct MpvPlayerForeign {
     QML_FOREIGN(koru42::MpvPlayer)
     QML_NAMED_ELEMENT(MpvPlayer)
     QML_UNCREATABLE("owned by Playback")
+};
+
+struct OnDemandClientForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::OnDemandClient)
+    QML_NAMED_ELEMENT(OnDemandClient)
+    QML_UNCREATABLE("owned by AppServices")
 };
 
 struct AppDatabaseForeign {
