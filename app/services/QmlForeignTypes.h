@@ -45,6 +45,13 @@ struct PlaybackForeign {
     QML_UNCREATABLE("owned by AppServices")
 };
 
+struct PlaybackLevelsForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::PlaybackLevels)
+    QML_NAMED_ELEMENT(PlaybackLevels)
+    QML_UNCREATABLE("owned by Playback")
+};
+
 struct MpvPlayerForeign {
     Q_GADGET
     QML_FOREIGN(koru42::MpvPlayer)
