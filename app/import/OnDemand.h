@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
 
 #include <functional>
 
@@ -24,8 +25,10 @@ struct OnDemandTimeouts {
 // Calls made while something plays: the channel's short guide, a movie's details and a series'
 // episodes, asked of the entry's Xtream provider. Guide and details never fail (they come back empty);
 // episodes fail with a SeriesInfoException. One per run, owned by the service container, UI thread
-// only.
-class OnDemandClient : public EpisodeSource {
+// only. A QObject only so that the player's panels can take it as a property set from QML; it has
+// no properties or signals of its own.
+class OnDemandClient : public QObject, public EpisodeSource {
+    Q_OBJECT
 public:
     explicit OnDemandClient(Store& database, OnDemandTimeouts timeouts = {});
 

@@ -29,6 +29,7 @@ Playback::Playback(Store* database, EpisodeSource* episodes, EngineOptions engin
     : QObject(parent), database_(database), episodes_(episodes), engineOptions_(std::move(engineOptions)),
       progress_(*database), tracks_(*database), keepAwake_(createKeepAwake()) {
     connect(&bridge_, &BridgeFrame::changed, this, &Playback::bridgeFrameChanged);
+    connect(&levels_, &PlaybackLevels::volumeChanged, this, &Playback::applyVolume);
     connect(&errorGrace_, &ErrorGrace::expired, this, [this] {
         if (!kind_)
             return;
@@ -62,6 +63,14 @@ void Playback::createPlayer() {
         errorGrace_.engineFailed();
     });
     connect(player_, &MpvPlayer::pausedChanged, this, &Playback::updateKeepAwake);
+    // The engine starts at full volume; a level set before it existed is given to it.
+    if (levels_.volume() < 1.0)
+        applyVolume();
+}
+
+void Playback::applyVolume() {
+    if (player_)
+        player_->setVolume(levels_.volume() * 100);
 }
 
 void Playback::announceChange() {

@@ -6,6 +6,7 @@
 #include "LiveList.h"
 #include "MediaTrack.h"
 #include "MpvPlayer.h"
+#include "PlaybackLevels.h"
 #include "Records.h"
 #include "SeriesPlayback.h"
 #include "TrackPreferences.h"
@@ -36,6 +37,8 @@ class Playback : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("MpvPlayer.h")
     Q_PROPERTY(koru42::MpvPlayer* player READ player CONSTANT)
+    // The volume and brightness set on the player, for the whole run.
+    Q_PROPERTY(koru42::PlaybackLevels* levels READ levels CONSTANT)
     Q_PROPERTY(QString kind READ kindName NOTIFY kindChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
@@ -54,6 +57,7 @@ public:
     MpvPlayer* player();
     bool hasPlayer() const { return player_ != nullptr; }
     EpisodeSource* episodes() const { return episodes_; }
+    PlaybackLevels* levels() { return &levels_; }
 
     QCoro::Task<void> playLive(MediaItem item, LiveContext context);
     QCoro::Task<void> playMovie(MediaItem item, std::chrono::milliseconds start);
@@ -112,6 +116,7 @@ private:
     void onPosition(double seconds);
     QCoro::Task<void> saveProgress();
     void updateKeepAwake();
+    void applyVolume();
 
     Store* database_;
     EpisodeSource* episodes_;
@@ -129,6 +134,7 @@ private:
     ErrorGrace errorGrace_;
     WatchProgress progress_;
     TrackPreferences tracks_;
+    PlaybackLevels levels_;
     std::unique_ptr<KeepAwake> keepAwake_;
 };
 

@@ -49,6 +49,7 @@ class AppServices : public QObject {
     Q_MOC_INCLUDE("UpdateService.h")
     Q_MOC_INCLUDE("Playback.h")
     Q_MOC_INCLUDE("Store.h")
+    Q_MOC_INCLUDE("OnDemand.h")
     QML_ELEMENT
     QML_UNCREATABLE("created at start-up")
     Q_PROPERTY(koru42::AppSettings* settings READ settings CONSTANT)
@@ -66,6 +67,8 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::CatalogStore* catalog READ catalog CONSTANT)
     Q_PROPERTY(koru42::UserListStore* userLists READ userLists CONSTANT)
     Q_PROPERTY(koru42::CurationStore* curation READ curation CONSTANT)
+    // The provider's guide, film details and series episodes, for the player's panels.
+    Q_PROPERTY(koru42::OnDemandClient* onDemand READ onDemand CONSTANT)
     Q_PROPERTY(bool storeReadOnly READ storeReadOnly CONSTANT)
 public:
     // Opens the store at `databasePath` and builds the container. Fails with the store's error.

@@ -5,6 +5,7 @@
 #include "CurationStore.h"
 #include "ItemSource.h"
 #include "MpvPlayer.h"
+#include "OnDemand.h"
 #include "Playback.h"
 #include "UserListStore.h"
 
@@ -44,11 +45,25 @@ struct PlaybackForeign {
     QML_UNCREATABLE("owned by AppServices")
 };
 
+struct PlaybackLevelsForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::PlaybackLevels)
+    QML_NAMED_ELEMENT(PlaybackLevels)
+    QML_UNCREATABLE("owned by Playback")
+};
+
 struct MpvPlayerForeign {
     Q_GADGET
     QML_FOREIGN(koru42::MpvPlayer)
     QML_NAMED_ELEMENT(MpvPlayer)
     QML_UNCREATABLE("owned by Playback")
+};
+
+struct OnDemandClientForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::OnDemandClient)
+    QML_NAMED_ELEMENT(OnDemandClient)
+    QML_UNCREATABLE("owned by AppServices")
 };
 
 struct AppDatabaseForeign {

@@ -96,7 +96,9 @@ Item {
 
     CatalogModel {
         id: catalog
-        services: view.services
+        settings: view.services.settings
+        catalog: view.services.catalog
+        userLists: view.services.userLists
         kind: view.kind
         onLoadedChanged: {
             view.currentPage = initialPage
@@ -199,7 +201,8 @@ Item {
 
                 PageSource {
                     id: pageSource
-                    services: view.services
+                    store: view.services.store
+                    userLists: view.services.userLists
                     kind: view.kind
                     list: page.modelData.list
                     categoryId: page.modelData.categoryId

@@ -22,7 +22,9 @@ PlayerSheet {
 
     ChannelChoices {
         id: choices
-        services: sheet.services
+        playback: sheet.services.playback
+        store: sheet.services.store
+        userLists: sheet.services.userLists
     }
 
     SheetTitle {

@@ -26,7 +26,7 @@ PlayerSheet {
 
     FavoriteChoices {
         id: choices
-        services: sheet.services
+        userLists: sheet.services.userLists
         kind: sheet.kind
     }
 

@@ -1,6 +1,10 @@
 // What the player's keys, taps and drags ask of the playback: the key table, drag kinds and their
 // effects, channel-number entry and the controls' auto-hide. Timers run shortened, not waited out.
 #include "PlayerGestures.h"
+#include "ChannelDigits.h"
+#include "ControlsVisibility.h"
+#include "PlaybackLevels.h"
+#include "PlayerDrag.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -12,38 +16,57 @@ using namespace koru42::test;
 
 namespace {
 
-// A player layer of 1000 × 500 playing a film of 10 minutes at 1 minute, or a live channel.
+// A player layer of 1000 × 500 playing a film of 10 minutes at 1 minute, or a live channel, composed
+// as the player view composes it: the key router over the controls' visibility, the channel digits
+// and the drags, with the playback's levels.
 struct Layer {
+    PlaybackLevels levels;
+    ControlsVisibility controls;
+    ChannelDigits digits;
+    PlayerDrag d;
     PlayerGestures g;
     QSignalSpy zaps{&g, &PlayerGestures::zapRequested};
+    QSignalSpy dragZaps{&d, &PlayerDrag::zapRequested};
     QSignalSpy relativeSeeks{&g, &PlayerGestures::seekRelativeRequested};
-    QSignalSpy seeks{&g, &PlayerGestures::seekRequested};
-    QSignalSpy numbers{&g, &PlayerGestures::channelNumberRequested};
+    QSignalSpy seeks{&d, &PlayerDrag::seekRequested};
+    QSignalSpy numbers{&digits, &ChannelDigits::numberRequested};
     QSignalSpy fullscreen{&g, &PlayerGestures::fullscreenToggleRequested};
     QSignalSpy toggles{&g, &PlayerGestures::togglePlayRequested};
     QSignalSpy channelSheets{&g, &PlayerGestures::channelSheetRequested};
     QSignalSpy favoriteSheets{&g, &PlayerGestures::favoritesSheetRequested};
-    QSignalSpy listSheets{&g, &PlayerGestures::listSheetRequested};
-    QSignalSpy volumes{&g, &PlayerGestures::volumeRequested};
+    QSignalSpy dragFavoriteSheets{&d, &PlayerDrag::favoritesSheetRequested};
+    QSignalSpy listSheets{&d, &PlayerDrag::listSheetRequested};
+    QSignalSpy volumes{&levels, &PlaybackLevels::volumeChanged};
 
     Layer(bool live, bool fullscreen) {
-        g.setProperty("live", live);
+        g.setControlsVisibility(&controls);
+        g.setDigits(&digits);
+        g.setDrag(&d);
+        d.setLevels(&levels);
+        for (QObject* o : {static_cast<QObject*>(&g), static_cast<QObject*>(&d)}) {
+            o->setProperty("live", live);
+            o->setProperty("size", QSizeF(1000, 500));
+        }
         g.setProperty("fullscreen", fullscreen);
-        g.setProperty("size", QSizeF(1000, 500));
-        g.setProperty("positionMs", 60'000.0);
-        g.setProperty("durationMs", 600'000.0);
-        g.setTimeScale(0.02);
+        d.setProperty("positionMs", 60'000.0);
+        d.setProperty("durationMs", 600'000.0);
+        setTimeScale(0.02);
+    }
+    void setTimeScale(double scale) {
+        g.setTimeScale(scale);
+        controls.setTimeScale(scale);
+        digits.setTimeScale(scale);
     }
     int total() const {
-        return int(zaps.count() + relativeSeeks.count() + seeks.count() + numbers.count() +
+        return int(zaps.count() + dragZaps.count() + relativeSeeks.count() + seeks.count() + numbers.count() +
                    fullscreen.count() + toggles.count() + channelSheets.count() + favoriteSheets.count() +
-                   listSheets.count());
+                   dragFavoriteSheets.count() + listSheets.count());
     }
     void drag(QPointF from, QList<QPointF> steps) {
-        g.dragStarted(from.x(), from.y());
+        d.begin(from.x(), from.y());
         for (const QPointF& step : steps)
-            g.dragMoved(step.x(), step.y());
-        g.dragFinished();
+            d.move(step.x(), step.y());
+        d.end();
     }
 };
 
@@ -83,7 +106,7 @@ TEST(PlayerGestures, KeysDoWhatTheTableSays) {
         SCOPED_TRACE(c.what);
         Layer l(c.live, c.fullscreen);
         if (c.controlsShown)
-            l.g.showControls();
+            l.controls.show();
         EXPECT_EQ(l.g.keyPressed(c.key, c.repeat), c.consumed);
         const QString effect = QString::fromLatin1(c.effect);
         QString made;
@@ -113,14 +136,14 @@ TEST(PlayerGestures, KeySeeksFlashTheirStepAndOkShowsTheControls) {
     EXPECT_EQ(l.g.flashText(), QStringLiteral("\u221230 s"));
     QSignalSpy focusPlay(&l.g, &PlayerGestures::focusPlayRequested);
     EXPECT_TRUE(l.g.keyPressed(Qt::Key_Return, false));
-    EXPECT_TRUE(l.g.controlsVisible());
+    EXPECT_TRUE(l.controls.shown());
     EXPECT_EQ(focusPlay.count(), 1);
     // The release now belongs to the shown controls (a control acts only on its own press).
     EXPECT_FALSE(l.g.keyReleased(Qt::Key_Return, false));
     // Shown controls leave the keys to them; each key keeps them a while longer.
     EXPECT_FALSE(l.g.keyPressed(Qt::Key_Left, false));
     EXPECT_EQ(l.relativeSeeks.count(), 2);
-    EXPECT_TRUE(waitUntil([&] { return !l.g.controlsVisible(); })) << "hidden after the (shortened) 5 s";
+    EXPECT_TRUE(waitUntil([&] { return !l.controls.shown(); })) << "hidden after the (shortened) 5 s";
     EXPECT_TRUE(waitUntil([&] { return l.g.flashText().isEmpty(); }));
 }
 
@@ -132,7 +155,7 @@ TEST(PlayerGestures, TypedDigitsKeepTheLastFourAndAskForThatChannel) {
     EXPECT_EQ(l.numbers.count(), 0) << "waits for more digits";
     ASSERT_TRUE(waitUntil([&] { return l.numbers.count() == 1; }));
     EXPECT_EQ(l.numbers[0][0].toInt(), 2345);
-    EXPECT_TRUE(l.g.digits().isEmpty());
+    EXPECT_TRUE(l.digits.digits().isEmpty());
     EXPECT_EQ(l.zaps.count(), 0);
 }
 
@@ -142,56 +165,57 @@ TEST(PlayerGestures, DragsAreDecidedOnceAndActAtTheirEnd) {
         Layer l(false, false);
         l.drag({500, 250}, {{5, 0}, {8, 0}}); // 13 px: nothing
         EXPECT_EQ(l.total(), 0);
-        EXPECT_EQ(l.g.drag(), PlayerGestures::Drag::None);
+        EXPECT_EQ(l.d.kind(), PlayerDrag::Kind::None);
         l.drag({100, 250}, {{500, 0}, {500, 0}});
         ASSERT_EQ(l.seeks.count(), 1);
         EXPECT_EQ(l.seeks[0][0].toLongLong(), 60'000 + 90'000);
-        l.g.setProperty("positionMs", 590'000.0);
+        l.d.setProperty("positionMs", 590'000.0);
         l.drag({0, 250}, {{1000, 0}});
         EXPECT_EQ(l.seeks[1][0].toLongLong(), 600'000) << "clamped to the duration";
-        l.g.setProperty("positionMs", 5'000.0);
-        l.g.dragStarted(900, 250);
-        l.g.dragMoved(-500, 0);
+        l.d.setProperty("positionMs", 5'000.0);
+        l.d.begin(900, 250);
+        l.d.move(-500, 0);
         EXPECT_EQ(l.g.flashText(), QStringLiteral("0:00 / 10:00")) << "clamped to the start";
-        l.g.dragFinished();
+        l.d.end();
         EXPECT_EQ(l.seeks[2][0].toLongLong(), 0);
     }
     // Live: horizontal drags zap once they pass 15 % of the width; right brings the previous one.
     {
         Layer l(true, false);
         l.drag({500, 250}, {{100, 0}});
-        EXPECT_EQ(l.zaps.count(), 0) << "10 % of the width";
+        EXPECT_EQ(l.dragZaps.count(), 0) << "10 % of the width";
         l.drag({500, 250}, {{200, 0}});
         l.drag({500, 250}, {{-200, 0}});
-        ASSERT_EQ(l.zaps.count(), 2);
-        EXPECT_EQ(l.zaps[0][0].toInt(), -1);
-        EXPECT_EQ(l.zaps[1][0].toInt(), 1);
-        EXPECT_FALSE(l.zaps[0][1].toBool()) << "drags do not flash the title";
+        ASSERT_EQ(l.dragZaps.count(), 2);
+        EXPECT_EQ(l.dragZaps[0][0].toInt(), -1);
+        EXPECT_EQ(l.dragZaps[1][0].toInt(), 1);
+        EXPECT_EQ(l.zaps.count(), 0) << "drags do not flash the title";
     }
     // Vertical drags: favourites from the top, the list up the middle, volume right, brightness left.
     {
         Layer l(true, false);
         l.drag({500, 50}, {{0, 80}});
-        EXPECT_EQ(l.favoriteSheets.count(), 1);
+        EXPECT_EQ(l.dragFavoriteSheets.count(), 1);
         l.drag({500, 400}, {{0, -80}});
         EXPECT_EQ(l.listSheets.count(), 1);
         l.drag({500, 400}, {{0, -40}});
         EXPECT_EQ(l.listSheets.count(), 1) << "8 % of the height is not enough";
-        const double before = PlayerGestures::volumeLevel();
-        l.g.dragStarted(900, 400);
-        l.g.dragMoved(0, 20);
-        l.g.dragMoved(0, 40);
-        EXPECT_EQ(l.g.drag(), PlayerGestures::Drag::Volume);
+        const double before = l.levels.volume();
+        l.d.begin(900, 400);
+        l.d.move(0, 20);
+        l.d.move(0, 40);
+        EXPECT_EQ(l.d.kind(), PlayerDrag::Kind::Volume);
         const double expected = std::clamp(before - 60.0 / 400, 0.0, 1.0);
-        EXPECT_NEAR(PlayerGestures::volumeLevel(), expected, 1e-9);
-        EXPECT_NEAR(l.volumes.last()[0].toDouble(), expected * 100, 1e-9);
+        EXPECT_NEAR(l.levels.volume(), expected, 1e-9);
+        EXPECT_EQ(l.volumes.count(), 2) << "the volume follows every step";
         EXPECT_EQ(l.g.flashText(), QStringLiteral("Lautstärke %1 %").arg(qRound(expected * 100)));
-        l.g.dragFinished();
-        l.g.dragStarted(100, 400);
-        l.g.dragMoved(0, 20);
-        EXPECT_EQ(l.g.drag(), PlayerGestures::Drag::Brightness);
+        l.d.end();
+        l.d.begin(100, 400);
+        l.d.move(0, 20);
+        EXPECT_EQ(l.d.kind(), PlayerDrag::Kind::Brightness);
+        EXPECT_LT(l.levels.brightness(), 1.0);
         EXPECT_TRUE(l.g.flashText().startsWith(QStringLiteral("Helligkeit ")));
-        l.g.dragFinished();
+        l.d.end();
         EXPECT_TRUE(waitUntil([&] { return l.g.flashText().isEmpty(); }));
     }
 }
@@ -220,19 +244,19 @@ TEST(PlayerGestures, DoubleTapsByThirdsAndTapsToggleTheControls) {
         EXPECT_EQ(made, QString::fromLatin1(c.effect));
     }
     Layer l(false, false);
-    l.g.setKeyboardMode(false);
-    l.g.setTimeScale(0.1); // a 40 ms double-tap interval, a 300 ms auto-hide
+    l.controls.setKeyboardMode(false);
+    l.setTimeScale(0.1); // a 40 ms double-tap interval, a 300 ms auto-hide
     // A tap acts once the double-tap interval has passed without a second one.
-    l.g.tap();
-    EXPECT_FALSE(l.g.controlsVisible()) << "waits for a second tap";
-    EXPECT_TRUE(waitUntil([&] { return l.g.controlsVisible(); }));
-    l.g.tap();
-    EXPECT_TRUE(waitUntil([&] { return !l.g.controlsVisible(); }));
+    l.controls.tap();
+    EXPECT_FALSE(l.controls.shown()) << "waits for a second tap";
+    EXPECT_TRUE(waitUntil([&] { return l.controls.shown(); }));
+    l.controls.tap();
+    EXPECT_TRUE(waitUntil([&] { return !l.controls.shown(); }));
     // The first tap of a double tap never toggles them.
-    l.g.tap();
+    l.controls.tap();
     l.g.doubleTap(500);
     QTest::qWait(100);
-    EXPECT_FALSE(l.g.controlsVisible());
+    EXPECT_FALSE(l.controls.shown());
     EXPECT_EQ(l.fullscreen.count(), 1);
     l.g.longPress();
     EXPECT_EQ(l.channelSheets.count(), 0) << "long press lists channels only for live";
