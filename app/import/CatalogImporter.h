@@ -53,8 +53,9 @@ struct ImportOptions {
     std::function<void(ImportStep, SqlConnection&)> afterStep;
 };
 
-// Brings one playlist from its source into the store. One importer per import; callers bump the
-// catalog revision after a successful one.
+// Brings one playlist from its source into the store. One importer per import. The program runs it
+// through `PlaylistImports` (app/services), which does what follows: the revision, the portal, the
+// message.
 class CatalogImporter {
 public:
     using Progress = std::function<void(const QString&)>;

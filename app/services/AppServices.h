@@ -37,6 +37,7 @@ class Playback;
 class PortalClient;
 class UpdateService;
 class OnDemandClient;
+class PlaylistImports;
 
 // The service container: created once at start-up, alive until the process ends. It creates and owns
 // the services and hands each what it needs; screens reach it through ServiceScope.
@@ -47,6 +48,7 @@ class AppServices : public QObject {
     Q_MOC_INCLUDE("UpdateService.h")
     Q_MOC_INCLUDE("Playback.h")
     Q_MOC_INCLUDE("AppDatabase.h")
+    Q_MOC_INCLUDE("PlaylistImports.h")
     QML_ELEMENT
     QML_UNCREATABLE("created at start-up")
     Q_PROPERTY(koru42::AppSettings* settings READ settings CONSTANT)
@@ -60,6 +62,7 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::PipController* pip READ pip CONSTANT)
     Q_PROPERTY(koru42::DeviceKind deviceKind READ deviceKind CONSTANT)
     Q_PROPERTY(koru42::CatalogRevision* revision READ revision CONSTANT)
+    Q_PROPERTY(koru42::PlaylistImports* imports READ imports CONSTANT)
     Q_PROPERTY(koru42::AppDatabase* store READ database CONSTANT)
     Q_PROPERTY(koru42::CatalogStore* catalog READ catalog CONSTANT)
     Q_PROPERTY(koru42::UserListStore* userLists READ userLists CONSTANT)
@@ -92,6 +95,8 @@ public:
     PipController* pip() const;
 
     CatalogRevision* revision() const { return revision_; }
+    // Every playlist import: the editor's save, a reload, the portal's playlists.
+    PlaylistImports* imports() const { return imports_; }
     // The store's areas, the narrow handles the screens take.
     CatalogStore* catalog() const;
     UserListStore* userLists() const;
@@ -121,6 +126,7 @@ private:
     BackHandlers* back_;
     StartSequence* startSequence_;
     CatalogRevision* revision_;
+    PlaylistImports* imports_;
     mutable std::unique_ptr<PipController> pip_;
     bool storeReadOnly_ = false;
     bool quitting_ = false;

@@ -18,6 +18,7 @@
 namespace koru42 {
 
 class AppDatabase;
+class PlaylistImports;
 
 // What the portal said about this device.
 struct PortalDevice {
@@ -47,7 +48,10 @@ class PortalClient : public QObject {
     // A deviceIdentity, or undefined until loadIdentity() finished.
     Q_PROPERTY(QVariant identity READ identityValue NOTIFY identityChanged)
 public:
-    PortalClient(AppDatabase* database, DeviceKind deviceKind, QObject* parent = nullptr);
+    // The portal's playlists are imported through `imports`; the user's saves come back the other way
+    // through the function the container hands to `imports`, so this client is made after it.
+    PortalClient(AppDatabase* database, PlaylistImports& imports, DeviceKind deviceKind,
+                 QObject* parent = nullptr);
 
     QString message() const { return message_; }
     const std::optional<PortalDevice>& device() const { return device_; }
@@ -84,6 +88,7 @@ private:
     QVariant identityValue() const;
 
     AppDatabase* database_;
+    PlaylistImports& imports_;
     DeviceKind deviceKind_;
     std::optional<DeviceIdentity> identity_;
     std::optional<PortalDevice> device_;

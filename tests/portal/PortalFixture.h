@@ -5,6 +5,8 @@
 #include "LocalPortal.h"
 
 #include "CatalogImporter.h"
+#include "CatalogRevision.h"
+#include "PlaylistImports.h"
 #include "PortalClient.h"
 #include "PortalHttp.h"
 #include "ProviderHttp.h"
@@ -15,12 +17,15 @@
 namespace koru42::test {
 
 // A real store, a local Xtream/M3U provider, a local portal pointed at by the build's portal address, and
-// a portal client over them that records its status messages and catalog-change calls.
+// a portal client over them that records its status messages and catalog-change calls. The import
+// service and the client are wired to each other as the container wires them.
 struct PortalFixture {
     StoreFixture store;
     LocalProvider provider;
     LocalPortal portal;
-    PortalClient client{&store.db(), DeviceKind::Desktop};
+    CatalogRevision revision;
+    PlaylistImports imports{&store.db(), &revision};
+    PortalClient client{&store.db(), imports, DeviceKind::Desktop};
     QStringList messages;
     int catalogChanges = 0;
 
@@ -30,6 +35,7 @@ struct PortalFixture {
         setProviderTimeoutMs(2000);
         provider.setFile(QStringLiteral("/list.m3u"), m3uList());
         QObject::connect(&client, &PortalClient::messageChanged, [this] { messages << client.message(); });
+        imports.setPublish([this](qint64 playlistId) { client.pushPlaylist(playlistId); });
     }
 
     void start() {

@@ -14,6 +14,7 @@
 namespace koru42 {
 
 class AppServices;
+class PlaylistImports;
 
 // The state of the playlist editor: the chosen kind, the five fields, and the status box (idle, working,
 // ok, error) with its message. Testing an Xtream account and importing run here; the page only lays
@@ -70,7 +71,8 @@ public:
     std::optional<SourceConfig> config();
     // Checks the Xtream account; the result goes to the status box, nothing is stored.
     Q_INVOKABLE void test();
-    // Imports the source (into the edited playlist's row when editing); `saved` on success.
+    // Imports the source (into the edited playlist's row when editing); `saved` on success. The
+    // import service bumps the catalog revision and sends the playlist to the portal.
     Q_INVOKABLE void save();
 
 Q_SIGNALS:
@@ -84,7 +86,7 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<void> runTest(QPointer<PlaylistEditorModel> self, SourceConfig config);
-    static QCoro::Task<void> runSave(QPointer<PlaylistEditorModel> self, AppServices* services,
+    static QCoro::Task<void> runSave(QPointer<PlaylistEditorModel> self, PlaylistImports* imports,
                                      SourceConfig config, std::optional<qint64> playlistId);
     void setField(QString& field, const QString& value);
     void show(const QString& status, const QString& message);
@@ -101,9 +103,5 @@ private:
     QString status_ = QStringLiteral("idle");
     QString message_;
 };
-
-// The text of a failure as the settings screens show it: an import failure's own sentence, anything
-// else after "Unerwarteter Fehler: " with the addresses' account parts hidden.
-QString importFailureText(const std::exception& error);
 
 } // namespace koru42

@@ -2,9 +2,8 @@
 
 #include "AppDatabase.h"
 #include "AppServices.h"
-#include "CatalogImporter.h"
 #include "Localization.h"
-#include "PlaylistEditorModel.h"
+#include "PlaylistImports.h"
 #include "PortalClient.h"
 #include "UserListStore.h"
 
@@ -15,17 +14,6 @@ namespace koru42 {
 namespace {
 
 const QString kLanguageKey = QStringLiteral("language");
-
-SourceConfig sourceOf(const Playlist& row) {
-    SourceConfig config;
-    config.kind = row.kind == QLatin1String("m3u") ? SourceKind::m3u : SourceKind::xtream;
-    config.name = row.name;
-    config.url = row.url;
-    config.username = row.username.value_or(QString());
-    config.password = row.password.value_or(QString());
-    config.epgUrl = row.epgUrl.value_or(QString());
-    return config;
-}
 
 } // namespace
 
@@ -90,34 +78,25 @@ void SettingsModel::reload(qint64 id) {
                                  [id](const Playlist& row) { return row.id == id; });
     if (it == playlists_.cend())
         return;
-    setProgressText(koru42::tr(QStringLiteral("Starte …")));
     setReloading(true);
-    runReload(QPointer<SettingsModel>(this), services_, *it);
+    runReload(QPointer<SettingsModel>(this), services_->imports(), *it);
 }
 
-QCoro::Task<void> SettingsModel::runReload(QPointer<SettingsModel> self, AppServices* services,
+QCoro::Task<void> SettingsModel::runReload(QPointer<SettingsModel> self, PlaylistImports* imports,
                                            Playlist row) {
-    QString result;
-    try {
-        CatalogImporter importer(*services->database());
-        auto importing = importer.run(
-            sourceOf(row),
-            [self](const QString& text) {
-                if (self)
-                    self->setProgressText(text);
-            },
-            row.id);
-        const ImportSummary summary = co_await importing;
-        services->revision()->bump();
-        result = koru42::tr(QStringLiteral("Geladen")) + QStringLiteral(": ") + summary.describe();
-    } catch (const std::exception& error) {
-        result = importFailureText(error);
-    }
+    // The progress starts with the service's first step, before this call returns.
+    auto importing = imports->reload(std::move(row), [self](const QString& text) {
+        if (self)
+            self->setProgressText(text);
+    });
+    const ImportOutcome outcome = co_await importing;
     if (!self)
         co_return;
     self->setReloading(false);
     self->setProgressText(QString());
-    Q_EMIT self->reported(result);
+    Q_EMIT self->reported(outcome.summary ? koru42::tr(QStringLiteral("Geladen")) + QStringLiteral(": ") +
+                                                outcome.summary->describe()
+                                          : outcome.failure);
 }
 
 void SettingsModel::remove(qint64 id) {
@@ -139,11 +118,6 @@ QCoro::Task<void> SettingsModel::runRemove(QPointer<SettingsModel> self, AppServ
     services->revision()->bump();
     if (self)
         Q_EMIT self->removed(row.id);
-}
-
-void SettingsModel::pushPlaylist(qint64 id) {
-    if (services_)
-        services_->portal()->pushPlaylist(id);
 }
 
 void SettingsModel::chooseLanguage(const QString& code) {

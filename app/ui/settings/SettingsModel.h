@@ -15,10 +15,10 @@
 namespace koru42 {
 
 class AppServices;
+class PlaylistImports;
 
 // The state and actions of the settings screen: the stored playlists as the store delivers them, a
-// playlist's reload (with its progress text) and deletion, the portal push after an edit, and the
-// interface language.
+// playlist's reload (with its progress text) and deletion, and the interface language.
 class SettingsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,8 +47,6 @@ public:
     Q_INVOKABLE void reload(qint64 id);
     // Deletes the playlist's portal copy, then the playlist with its catalog. `removed` when done.
     Q_INVOKABLE void remove(qint64 id);
-    // Sends the playlist to the portal (after the editor stored it).
-    Q_INVOKABLE void pushPlaylist(qint64 id);
     // Applies the interface language at once and keeps it for the next start.
     Q_INVOKABLE void chooseLanguage(const QString& code);
 
@@ -62,7 +60,7 @@ Q_SIGNALS:
     void removed(qint64 id);
 
 private:
-    static QCoro::Task<void> runReload(QPointer<SettingsModel> self, AppServices* services, Playlist row);
+    static QCoro::Task<void> runReload(QPointer<SettingsModel> self, PlaylistImports* imports, Playlist row);
     static QCoro::Task<void> runRemove(QPointer<SettingsModel> self, AppServices* services, Playlist row);
     void setProgressText(const QString& text);
     void setReloading(bool on);
