@@ -83,7 +83,7 @@ FocusScope {
     }
     ChannelPages {
         id: channelPages
-        services: view.services
+        catalog: view.services.catalog
     }
 
     Component.onCompleted: {
@@ -221,7 +221,7 @@ FocusScope {
             Component {
                 id: switchPage
                 ChannelsPage {
-                    services: view.services
+                    curation: view.services.curation
                     session: curationSession
                     count: listCount
                     keptLists: view.keptLists
@@ -232,7 +232,7 @@ FocusScope {
             Component {
                 id: orderPage
                 ChannelsPage {
-                    services: view.services
+                    curation: view.services.curation
                     session: curationSession
                     count: listCount
                     keptLists: view.keptLists

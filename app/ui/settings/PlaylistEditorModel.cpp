@@ -1,6 +1,5 @@
 #include "PlaylistEditorModel.h"
 
-#include "AppServices.h"
 #include "Localization.h"
 #include "PlaylistImports.h"
 #include "XtreamClient.h"
@@ -32,11 +31,11 @@ QString formValue(const QUrlQuery& query, const QString& key) {
 
 PlaylistEditorModel::PlaylistEditorModel(QObject* parent) : QObject(parent) {}
 
-void PlaylistEditorModel::setServices(AppServices* services) {
-    if (services == services_)
+void PlaylistEditorModel::setImports(PlaylistImports* imports) {
+    if (imports == imports_)
         return;
-    services_ = services;
-    Q_EMIT servicesChanged();
+    imports_ = imports;
+    Q_EMIT importsChanged();
 }
 
 void PlaylistEditorModel::setPlaylist(const QVariantMap& playlist) {
@@ -168,12 +167,12 @@ QCoro::Task<void> PlaylistEditorModel::runTest(QPointer<PlaylistEditorModel> sel
 }
 
 void PlaylistEditorModel::save() {
-    if (working() || !services_)
+    if (working() || !imports_)
         return;
     std::optional<SourceConfig> entered = config();
     if (!entered)
         return;
-    runSave(QPointer<PlaylistEditorModel>(this), services_->imports(), std::move(*entered), editedId_);
+    runSave(QPointer<PlaylistEditorModel>(this), imports_, std::move(*entered), editedId_);
 }
 
 QCoro::Task<void> PlaylistEditorModel::runSave(QPointer<PlaylistEditorModel> self, PlaylistImports* imports,

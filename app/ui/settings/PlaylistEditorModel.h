@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlaylistImports.h"
 #include "SourceConfig.h"
 
 #include <QCoroTask>
@@ -13,17 +14,14 @@
 
 namespace koru42 {
 
-class AppServices;
-class PlaylistImports;
-
 // The state of the playlist editor: the chosen kind, the five fields, and the status box (idle, working,
 // ok, error) with its message. Testing an Xtream account and importing run here; the page only lays
 // the fields out and closes when `saved` arrives.
 class PlaylistEditorModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    // Runs the import of `save`.
+    Q_PROPERTY(koru42::PlaylistImports* imports READ imports WRITE setImports NOTIFY importsChanged)
     // The stored playlist to edit (id, name, kind, url, username, password, epgUrl), or empty for a new
     // one. Setting it fills the fields.
     Q_PROPERTY(QVariantMap playlist READ playlist WRITE setPlaylist NOTIFY playlistChanged)
@@ -42,8 +40,8 @@ class PlaylistEditorModel : public QObject {
 public:
     explicit PlaylistEditorModel(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    PlaylistImports* imports() const { return imports_; }
+    void setImports(PlaylistImports* imports);
     const QVariantMap& playlist() const { return playlist_; }
     void setPlaylist(const QVariantMap& playlist);
     bool editing() const { return editedId_.has_value(); }
@@ -76,7 +74,7 @@ public:
     Q_INVOKABLE void save();
 
 Q_SIGNALS:
-    void servicesChanged();
+    void importsChanged();
     void playlistChanged();
     void kindChanged();
     void fieldsChanged();
@@ -91,7 +89,7 @@ private:
     void setField(QString& field, const QString& value);
     void show(const QString& status, const QString& message);
 
-    AppServices* services_ = nullptr;
+    QPointer<PlaylistImports> imports_;
     QVariantMap playlist_;
     std::optional<qint64> editedId_;
     SourceKind kind_ = SourceKind::xtream;

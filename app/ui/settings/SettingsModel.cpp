@@ -1,7 +1,7 @@
 #include "SettingsModel.h"
 
 #include "AppDatabase.h"
-#include "AppServices.h"
+#include "CatalogRevision.h"
 #include "Localization.h"
 #include "PlaylistImports.h"
 #include "PortalClient.h"
@@ -19,19 +19,47 @@ const QString kLanguageKey = QStringLiteral("language");
 
 SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {}
 
-void SettingsModel::setServices(AppServices* services) {
-    if (services == services_)
+void SettingsModel::setUserLists(UserListStore* userLists) {
+    if (userLists_ == userLists)
         return;
-    services_ = services;
+    userLists_ = userLists;
     watch_.cancel();
-    if (services_) {
-        watch_ = services_->database()->userLists().watchPlaylists(this, [this](QList<Playlist> rows) {
+    if (userLists_) {
+        watch_ = userLists_->watchPlaylists(this, [this](QList<Playlist> rows) {
             playlists_ = std::move(rows);
             loaded_ = true;
             Q_EMIT playlistsChanged();
         });
     }
-    Q_EMIT servicesChanged();
+    Q_EMIT handlesChanged();
+}
+
+void SettingsModel::setImports(PlaylistImports* imports) {
+    if (imports_ == imports)
+        return;
+    imports_ = imports;
+    Q_EMIT handlesChanged();
+}
+
+void SettingsModel::setPortal(PortalClient* portal) {
+    if (portal_ == portal)
+        return;
+    portal_ = portal;
+    Q_EMIT handlesChanged();
+}
+
+void SettingsModel::setRevision(CatalogRevision* revision) {
+    if (revision_ == revision)
+        return;
+    revision_ = revision;
+    Q_EMIT handlesChanged();
+}
+
+void SettingsModel::setStore(AppDatabase* store) {
+    if (store_ == store)
+        return;
+    store_ = store;
+    Q_EMIT handlesChanged();
 }
 
 QVariantList SettingsModel::playlists() const {
@@ -72,14 +100,14 @@ void SettingsModel::setReloading(bool on) {
 }
 
 void SettingsModel::reload(qint64 id) {
-    if (reloading_ || !services_)
+    if (reloading_ || !imports_)
         return;
     const auto it = std::find_if(playlists_.cbegin(), playlists_.cend(),
                                  [id](const Playlist& row) { return row.id == id; });
     if (it == playlists_.cend())
         return;
     setReloading(true);
-    runReload(QPointer<SettingsModel>(this), services_->imports(), *it);
+    runReload(QPointer<SettingsModel>(this), imports_, *it);
 }
 
 QCoro::Task<void> SettingsModel::runReload(QPointer<SettingsModel> self, PlaylistImports* imports,
@@ -100,22 +128,27 @@ QCoro::Task<void> SettingsModel::runReload(QPointer<SettingsModel> self, Playlis
 }
 
 void SettingsModel::remove(qint64 id) {
-    if (!services_)
+    if (!portal_ || !userLists_ || !revision_)
         return;
     const auto it = std::find_if(playlists_.cbegin(), playlists_.cend(),
                                  [id](const Playlist& row) { return row.id == id; });
     if (it != playlists_.cend())
-        runRemove(QPointer<SettingsModel>(this), services_, *it);
+        runRemove(QPointer<SettingsModel>(this), portal_, userLists_, revision_, *it);
 }
 
-QCoro::Task<void> SettingsModel::runRemove(QPointer<SettingsModel> self, AppServices* services,
-                                           Playlist row) {
+QCoro::Task<void> SettingsModel::runRemove(QPointer<SettingsModel> self, QPointer<PortalClient> portal,
+                                           QPointer<UserListStore> userLists,
+                                           QPointer<CatalogRevision> revision, Playlist row) {
     // The portal copy first: deleted here alone, the next sync would bring the playlist back.
-    auto unpublishing = services->portal()->deleteRemote(row);
+    auto unpublishing = portal->deleteRemote(row);
     co_await unpublishing;
-    auto deleting = services->database()->userLists().deletePlaylist(row.id);
+    // The store goes only as the program ends; then nothing more is done.
+    if (!userLists)
+        co_return;
+    auto deleting = userLists->deletePlaylist(row.id);
     co_await deleting;
-    services->revision()->bump();
+    if (revision)
+        revision->bump();
     if (self)
         Q_EMIT self->removed(row.id);
 }
@@ -123,9 +156,9 @@ QCoro::Task<void> SettingsModel::runRemove(QPointer<SettingsModel> self, AppServ
 void SettingsModel::chooseLanguage(const QString& code) {
     const AppLanguage language = appLanguageFromCode(code);
     applyLanguage(language);
-    if (services_)
+    if (store_)
         // Not awaited: the switch is on screen already; a failed write only loses it for the next start.
-        services_->database()->writeSetting(kLanguageKey, appLanguageCode(language));
+        store_->writeSetting(kLanguageKey, appLanguageCode(language));
 }
 
 } // namespace koru42

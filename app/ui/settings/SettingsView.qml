@@ -22,7 +22,11 @@ Item {
 
     SettingsModel {
         id: settings
-        services: view.services
+        userLists: view.services.userLists
+        imports: view.services.imports
+        portal: view.services.portal
+        revision: view.services.revision
+        store: view.services.store
         onReported: (text) => messageBar.show(text, 4000)
     }
 
