@@ -57,8 +57,9 @@ struct ImportOptions {
     qint64 maxListBytes = kMaxListBytes;
 };
 
-// Brings one playlist from its source into the store. One importer per import; callers bump the
-// catalog revision after a successful one.
+// Brings one playlist from its source into the store. One importer per import. The program runs it
+// through `PlaylistImports` (app/services), which does what follows: the revision, the portal, the
+// message.
 class CatalogImporter {
 public:
     using Progress = std::function<void(const QString&)>;

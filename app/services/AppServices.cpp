@@ -8,6 +8,7 @@
 #include "Favorites.h"
 #include "OnDemand.h"
 #include "Playback.h"
+#include "PlaylistImports.h"
 #include "PortalClient.h"
 #include "ServicesLog.h"
 #include "StartSequence.h"
@@ -59,23 +60,22 @@ AppServices::AppServices(Store* database, DeviceKind deviceKind, AppSettings* se
     settings_->setParent(this);
     onDemand_ = std::make_unique<OnDemandClient>(*database_);
     playback_ = new Playback(database_, onDemand_.get(), std::move(engineOptions), this);
-    portal_ = new PortalClient(database_, deviceKind_, portal, this);
+    revision_ = new CatalogRevision(this);
+    // The portal client imports through the service, and the service sends saves through the portal
+    // client: the service is made first and learns the sending once the client exists.
+    imports_ = new PlaylistImports(database_, revision_, this);
+    portal_ = new PortalClient(database_, *imports_, deviceKind_, portal, this);
+    imports_->setPublish([portal = portal_](qint64 playlistId) { portal->pushPlaylist(playlistId); });
     updates_ = new UpdateService(database_, portal, this);
     favorites_ = new Favorites(database_, this);
     plays_ = new PlayRequests(database_, playback_, this);
     back_ = new BackHandlers(this);
-    revision_ = new CatalogRevision(this);
     startSequence_ = new StartSequence(
         database_, playback_, portal_, updates_, [this] { revision_->bump(); }, this);
 }
 
 bool AppServices::setPortalEndpoint(const PortalEndpoint& portal) {
     return portal_->setEndpoint(portal) && updates_->setEndpoint(portal);
-}
-
-void AppServices::setProviderTimeoutMs(int timeoutMs) {
-    providerTimeoutMs_ = timeoutMs;
-    portal_->setProviderTimeoutMs(timeoutMs);
 }
 
 AppServices::~AppServices() {
@@ -87,6 +87,7 @@ AppServices::~AppServices() {
     delete favorites_;
     delete updates_;
     delete portal_;
+    delete imports_;
     delete playback_;
     onDemand_.reset();
     delete settings_;

@@ -39,6 +39,7 @@ class Playback;
 class PortalClient;
 class UpdateService;
 class OnDemandClient;
+class PlaylistImports;
 
 // The service container: created once at start-up, alive until the process ends. It creates and owns
 // the services and hands each what it needs; screens reach it through ServiceScope.
@@ -50,6 +51,7 @@ class AppServices : public QObject {
     Q_MOC_INCLUDE("Playback.h")
     Q_MOC_INCLUDE("Store.h")
     Q_MOC_INCLUDE("OnDemand.h")
+    Q_MOC_INCLUDE("PlaylistImports.h")
     QML_ELEMENT
     QML_UNCREATABLE("created at start-up")
     Q_PROPERTY(koru42::AppSettings* settings READ settings CONSTANT)
@@ -63,6 +65,7 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::PipController* pip READ pip CONSTANT)
     Q_PROPERTY(koru42::DeviceKind deviceKind READ deviceKind CONSTANT)
     Q_PROPERTY(koru42::CatalogRevision* revision READ revision CONSTANT)
+    Q_PROPERTY(koru42::PlaylistImports* imports READ imports CONSTANT)
     Q_PROPERTY(koru42::Store* store READ store CONSTANT)
     Q_PROPERTY(koru42::CatalogStore* catalog READ catalog CONSTANT)
     Q_PROPERTY(koru42::UserListStore* userLists READ userLists CONSTANT)
@@ -99,13 +102,12 @@ public:
     // Points everything that talks to the portal elsewhere; refused (false, nothing changes) unless the
     // base is acceptable (isAcceptablePortalUrl). For tests that run a portal on 127.0.0.1.
     bool setPortalEndpoint(const PortalEndpoint& portal);
-    // How long each download of a playlist import may take (tests shorten it).
-    int providerTimeoutMs() const { return providerTimeoutMs_; }
-    void setProviderTimeoutMs(int timeoutMs);
     // Made on first use; the window makes it available once it is shown.
     PipController* pip() const;
 
     CatalogRevision* revision() const { return revision_; }
+    // Every playlist import: the editor's save, a reload, the portal's playlists.
+    PlaylistImports* imports() const { return imports_; }
     // The store's areas, the narrow handles the screens take.
     CatalogStore* catalog() const;
     UserListStore* userLists() const;
@@ -135,9 +137,9 @@ private:
     BackHandlers* back_;
     StartSequence* startSequence_;
     CatalogRevision* revision_;
+    PlaylistImports* imports_;
     mutable std::unique_ptr<PipController> pip_;
     bool storeReadOnly_ = false;
-    int providerTimeoutMs_ = kProviderTimeoutMs;
     bool quitting_ = false;
     std::function<void()> end_ = [] { QCoreApplication::exit(0); };
 };

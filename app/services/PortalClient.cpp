@@ -2,8 +2,8 @@
 
 #include "Store.h"
 #include "AppVersion.h"
-#include "CatalogImporter.h"
 #include "Localization.h"
+#include "PlaylistImports.h"
 #include "ServicesLog.h"
 
 #include <QDebug>
@@ -62,9 +62,10 @@ bool storedAsOnPortal(const Playlist& row, const SourceConfig& portal) {
 
 } // namespace
 
-PortalClient::PortalClient(Store* database, DeviceKind deviceKind, PortalEndpoint endpoint,
-                           QObject* parent)
-    : QObject(parent), database_(database), deviceKind_(deviceKind), endpoint_(std::move(endpoint)) {}
+PortalClient::PortalClient(Store* database, PlaylistImports& imports, DeviceKind deviceKind,
+                           PortalEndpoint endpoint, QObject* parent)
+    : QObject(parent), database_(database), imports_(imports), deviceKind_(deviceKind),
+      endpoint_(std::move(endpoint)) {}
 
 bool PortalClient::setEndpoint(const PortalEndpoint& endpoint) {
     if (!isAcceptablePortalUrl(endpoint.base))
@@ -212,17 +213,16 @@ QCoro::Task<void> PortalClient::syncPlaylists(std::function<void()> onCatalogCha
         const TrParams name{{QStringLiteral("name"), config.name}};
         setMessage(matched ? koru42::tr(QStringLiteral("Aktualisiere „{name}“ …"), name)
                            : koru42::tr(QStringLiteral("Lade Playlist „{name}“ aus dem Portal …"), name));
-        try {
-            CatalogImporter importer(
-                *database_, ImportOptions{.remoteId = *id, .afterStep = {}, .timeoutMs = providerTimeoutMs_});
-            auto importing = importer.run(
-                config, [](const QString&) {}, matched ? std::optional(match->id) : std::nullopt);
-            const ImportSummary summary = co_await importing;
+        // Stored with the portal's id, and not sent back; the catalog change is reported once below.
+        auto importing =
+            imports_.importFromPortal(config, *id, matched ? std::optional(match->id) : std::nullopt);
+        const ImportOutcome outcome = co_await importing;
+        if (outcome.summary) {
             setMessage(koru42::tr(QStringLiteral("„{name}“ geladen"), name) + QStringLiteral(": ") +
-                       summary.describe());
+                       outcome.summary->describe());
             changed = true;
-        } catch (...) {
-            setMessage(koru42::tr(QStringLiteral("„{name}“ konnte nicht geladen werden."), name));
+        } else {
+            setMessage(outcome.failure);
         }
     }
 

@@ -19,6 +19,7 @@
 namespace koru42 {
 
 class Store;
+class PlaylistImports;
 
 // What the portal said about this device.
 struct PortalDevice {
@@ -48,14 +49,14 @@ class PortalClient : public QObject {
     // A deviceIdentity, or undefined until loadIdentity() finished.
     Q_PROPERTY(QVariant identity READ identityValue NOTIFY identityChanged)
 public:
-    PortalClient(Store* database, DeviceKind deviceKind, PortalEndpoint endpoint,
+    // The portal's playlists are imported through `imports`; the user's saves come back the other way
+    // through the function the container hands to `imports`, so this client is made after it.
+    PortalClient(Store* database, PlaylistImports& imports, DeviceKind deviceKind, PortalEndpoint endpoint,
                  QObject* parent = nullptr);
 
     const PortalEndpoint& endpoint() const { return endpoint_; }
     // Refused (false, nothing changes) unless the base is acceptable (isAcceptablePortalUrl).
     bool setEndpoint(const PortalEndpoint& endpoint);
-    // How long each download of a playlist imported from the portal may take.
-    void setProviderTimeoutMs(int timeoutMs) { providerTimeoutMs_ = timeoutMs; }
 
     QString message() const { return message_; }
     const std::optional<PortalDevice>& device() const { return device_; }
@@ -92,9 +93,9 @@ private:
     QVariant identityValue() const;
 
     Store* database_;
+    PlaylistImports& imports_;
     DeviceKind deviceKind_;
     PortalEndpoint endpoint_;
-    int providerTimeoutMs_ = kProviderTimeoutMs;
     std::optional<DeviceIdentity> identity_;
     std::optional<PortalDevice> device_;
     QString message_;

@@ -5,6 +5,8 @@
 #include "LocalPortal.h"
 
 #include "CatalogImporter.h"
+#include "CatalogRevision.h"
+#include "PlaylistImports.h"
 #include "PortalClient.h"
 #include "PortalHttp.h"
 #include "ProviderHttp.h"
@@ -15,7 +17,8 @@
 namespace koru42::test {
 
 // A real store, a local Xtream/M3U provider, a local portal, and a portal client pointed at that portal
-// that records its status messages and catalog-change calls.
+// that records its status messages and catalog-change calls. The import service and the client are
+// wired to each other as the container wires them.
 struct PortalFixture {
     // Short, so that failures come quickly.
     static constexpr int kPortalTimeoutMs = 1000;
@@ -24,14 +27,17 @@ struct PortalFixture {
     StoreFixture store;
     LocalProvider provider;
     LocalPortal portal;
-    PortalClient client{&store.db(), DeviceKind::Desktop, endpoint()};
+    CatalogRevision revision;
+    PlaylistImports imports{&store.db(), &revision};
+    PortalClient client{&store.db(), imports, DeviceKind::Desktop, endpoint()};
     QStringList messages;
     int catalogChanges = 0;
 
     PortalFixture() {
-        client.setProviderTimeoutMs(kDownloadTimeoutMs);
+        imports.setProviderTimeoutMs(kDownloadTimeoutMs);
         provider.setFile(QStringLiteral("/list.m3u"), m3uList());
         QObject::connect(&client, &PortalClient::messageChanged, [this] { messages << client.message(); });
+        imports.setPublish([this](qint64 playlistId) { client.pushPlaylist(playlistId); });
     }
 
     // The local portal.

@@ -2,6 +2,7 @@
 
 #include "Store.h"
 #include "AppServices.h"
+#include "PlaylistImports.h"
 #include "UpdatePlatform.h"
 #include "UpdateService.h"
 
@@ -56,7 +57,7 @@ TEST(PortalStart, EveryRequestOfTwoStartsCarriesTheDeviceIdentity) {
         TempDir dir;
         std::unique_ptr<AppServices> services(
             await(AppServices::start(dir.file(QStringLiteral("katalog.sqlite")), {}, f.endpoint())));
-        services->setProviderTimeoutMs(PortalFixture::kDownloadTimeoutMs);
+        services->imports()->setProviderTimeoutMs(PortalFixture::kDownloadTimeoutMs);
         services->updates()->setPlatform(std::make_unique<StartPlatform>(c.installsUpdates));
         f.portal.addPlaylist(f.m3u(QStringLiteral("Vom Portal")));
         {

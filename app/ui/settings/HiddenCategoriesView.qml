@@ -115,7 +115,8 @@ CurationFrame {
 
             CurationList {
                 id: kindList
-                services: view.services
+                catalog: view.services.catalog
+                curation: view.services.curation
                 entries: CurationList.Categories
                 kind: kindPage.modelData
                 orderMode: view.orderMode

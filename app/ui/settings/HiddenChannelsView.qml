@@ -59,7 +59,7 @@ CurationFrame {
 
     ChannelPages {
         id: channelPages
-        services: view.services
+        catalog: view.services.catalog
     }
 
     PageSelector {
@@ -134,7 +134,7 @@ CurationFrame {
             Component {
                 id: switchPage
                 ChannelsPage {
-                    services: view.services
+                    curation: view.services.curation
                     session: view.session
                     count: view.count
                     keptLists: view.keptLists
@@ -145,7 +145,7 @@ CurationFrame {
             Component {
                 id: orderPage
                 ChannelsPage {
-                    services: view.services
+                    curation: view.services.curation
                     session: view.session
                     count: view.count
                     keptLists: view.keptLists

@@ -6,6 +6,7 @@
 
 #include "CatalogImporter.h"
 #include "PlaylistEditorModel.h"
+#include "PlaylistImports.h"
 #include "PortalHttp.h"
 #include "ProviderHttp.h"
 #include "SettingsModel.h"
@@ -119,7 +120,7 @@ struct SettingsScreen {
         provider.setFile(QStringLiteral("/list.m3u"), m3uList());
         ui = std::make_unique<Ui>(QSize(1280, 720), false, EngineOptions{}, QString(),
                                   PortalEndpoint{QUrl(portal.base())});
-        ui->services->setProviderTimeoutMs(5000);
+        ui->services->imports()->setProviderTimeoutMs(5000);
         openSettings();
     }
     ~SettingsScreen() {

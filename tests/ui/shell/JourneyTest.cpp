@@ -11,6 +11,7 @@
 #include "MpvPlayer.h"
 #include "Playback.h"
 #include "PlaylistEditorModel.h"
+#include "PlaylistImports.h"
 #include "ProviderHttp.h"
 #include "SqlConnection.h"
 
@@ -173,7 +174,7 @@ struct Journey {
     void start() {
         ui = std::make_unique<Ui>(QSize(1280, 720), false, EngineOptions{{"vo", "null"}, {"ao", "null"}},
                                   storePath());
-        ui->services->setProviderTimeoutMs(5000);
+        ui->services->imports()->setProviderTimeoutMs(5000);
         if (ui->window)
             playback()->setErrorGrace(0ms);
     }
