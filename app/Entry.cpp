@@ -1,12 +1,12 @@
 #include "Entry.h"
 
-#include "Store.h"
 #include "AppServices.h"
 #include "Fonts.h"
 #include "ImageCache.h"
 #include "Localization.h"
 #include "QmlModules.h"
 #include "SessionEnd.h"
+#include "Store.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -4,12 +4,12 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "Store.h"
 #include "AppServices.h"
 #include "AppSettings.h"
 #include "ImageCache.h"
 #include "Localization.h"
 #include "SqlConnection.h"
+#include "Store.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

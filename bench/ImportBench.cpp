@@ -2,10 +2,10 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "Store.h"
 #include "CatalogImporter.h"
 #include "M3uParser.h"
 #include "ProviderHttp.h"
+#include "Store.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

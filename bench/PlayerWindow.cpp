@@ -3,12 +3,12 @@
 #include "BenchSupport.h"
 #include "SyncWait.h"
 
-#include "Store.h"
 #include "AppServices.h"
 #include "CatalogStore.h"
 #include "ImageCache.h"
 #include "Localization.h"
 #include "SqlConnection.h"
+#include "Store.h"
 #include "VideoSurface.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "Store.h"
 #include "NameIndex.h"
 #include "SqlConnection.h"
+#include "Store.h"
 #include "StoreOps.h"
 
 #include <QCommandLineParser>

@@ -1,9 +1,9 @@
 #include "OnDemand.h"
 
-#include "Store.h"
 #include "Localization.h"
 #include "ProviderHttp.h"
 #include "SeriesInfoParsing.h"
+#include "Store.h"
 #include "XtreamClient.h"
 
 namespace koru42 {

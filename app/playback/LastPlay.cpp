@@ -1,8 +1,8 @@
 #include "LastPlay.h"
 
-#include "Store.h"
 #include "ItemKey.h"
 #include "PlaybackLog.h"
+#include "Store.h"
 
 #include <QDebug>
 #include <QJsonArray>

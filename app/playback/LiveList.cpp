@@ -1,7 +1,7 @@
 #include "LiveList.h"
 
-#include "Store.h"
 #include "ItemKey.h"
+#include "Store.h"
 
 namespace koru42 {
 
@@ -93,8 +93,7 @@ QCoro::Task<std::optional<LiveStep>> liveNeighbour(Store& database, LiveContext 
     co_return step;
 }
 
-QCoro::Task<LiveNumber> liveChannelNumber(Store& database, LiveContext context, QString key,
-                                          int number) {
+QCoro::Task<LiveNumber> liveChannelNumber(Store& database, LiveContext context, QString key, int number) {
     auto locating = livePlaceOf(database, context, std::move(key));
     const LivePlace place = co_await locating;
     if (number < 1 || number > place.list.count)

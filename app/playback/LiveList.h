@@ -51,7 +51,6 @@ struct LiveNumber {
     bool exists = false;
     std::optional<LiveStep> step;
 };
-QCoro::Task<LiveNumber> liveChannelNumber(Store& database, LiveContext context, QString key,
-                                          int number);
+QCoro::Task<LiveNumber> liveChannelNumber(Store& database, LiveContext context, QString key, int number);
 
 } // namespace koru42

@@ -1,9 +1,9 @@
 #include "PlayActions.h"
 
-#include "Store.h"
 #include "ItemKey.h"
 #include "LastPlay.h"
 #include "Localization.h"
+#include "Store.h"
 #include "WatchProgress.h"
 
 namespace koru42 {

@@ -1,6 +1,5 @@
 #include "Playback.h"
 
-#include "Store.h"
 #include "ItemKey.h"
 #include "ItemSource.h"
 #include "KeepAwake.h"
@@ -9,6 +8,7 @@
 #include "LogRedaction.h"
 #include "MpvPlayer.h"
 #include "PlaybackLog.h"
+#include "Store.h"
 #include "StreamAddress.h"
 
 #include <QCoroFuture>
@@ -24,8 +24,7 @@ double toSeconds(std::chrono::milliseconds d) {
 
 } // namespace
 
-Playback::Playback(Store* database, EpisodeSource* episodes, EngineOptions engineOptions,
-                   QObject* parent)
+Playback::Playback(Store* database, EpisodeSource* episodes, EngineOptions engineOptions, QObject* parent)
     : QObject(parent), database_(database), episodes_(episodes), engineOptions_(std::move(engineOptions)),
       progress_(*database), tracks_(*database), keepAwake_(createKeepAwake()) {
     connect(&bridge_, &BridgeFrame::changed, this, &Playback::bridgeFrameChanged);

@@ -1,8 +1,8 @@
 #include "TrackPreferences.h"
 
-#include "Store.h"
 #include "Languages.h"
 #include "MpvPlayer.h"
+#include "Store.h"
 
 namespace koru42 {
 

@@ -1,8 +1,8 @@
 #include "WatchProgress.h"
 
-#include "Store.h"
 #include "ItemKey.h"
 #include "MpvPlayer.h"
+#include "Store.h"
 
 namespace koru42 {
 

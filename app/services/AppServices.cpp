@@ -1,6 +1,5 @@
 #include "AppServices.h"
 
-#include "Store.h"
 #include "AppSettings.h"
 #include "BackHandlers.h"
 #include "CatalogRevision.h"
@@ -12,6 +11,7 @@
 #include "PortalClient.h"
 #include "ServicesLog.h"
 #include "StartSequence.h"
+#include "Store.h"
 #include "UpdateService.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "Favorites.h"
 
-#include "Store.h"
 #include "ServicesLog.h"
+#include "Store.h"
 
 #include <QDebug>
 

@@ -1,10 +1,10 @@
 #include "PlayRequests.h"
 
-#include "Store.h"
 #include "Localization.h"
 #include "LogRedaction.h"
 #include "Playback.h"
 #include "ServicesLog.h"
+#include "Store.h"
 
 #include <QCoroFuture>
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "PlaylistImports.h"
 
-#include "Store.h"
 #include "CatalogRevision.h"
 #include "Localization.h"
 #include "LogRedaction.h"
+#include "Store.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #include "PortalClient.h"
 
-#include "Store.h"
 #include "AppVersion.h"
 #include "Localization.h"
 #include "PlaylistImports.h"
 #include "ServicesLog.h"
+#include "Store.h"
 
 #include <QDebug>
 #include <QGuiApplication>

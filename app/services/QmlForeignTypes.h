@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Store.h"
 #include "CatalogStore.h"
 #include "CurationStore.h"
 #include "ItemSource.h"
 #include "MpvPlayer.h"
 #include "OnDemand.h"
 #include "Playback.h"
+#include "Store.h"
 #include "UserListStore.h"
 
 #include <QObject>

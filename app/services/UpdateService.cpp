@@ -1,10 +1,10 @@
 #include "UpdateService.h"
 
-#include "Store.h"
 #include "AppVersion.h"
 #include "Localization.h"
 #include "PortalHttp.h"
 #include "ProviderHttp.h"
+#include "Store.h"
 #include "UpdatePlatform.h"
 
 #include <QCoroFuture>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Store.h"
 #include "CatalogStore.h"
 #include "Records.h"
+#include "Store.h"
 #include "ViewSettings.h"
 
 #include <QList>

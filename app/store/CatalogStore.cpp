@@ -1,7 +1,7 @@
 #include "CatalogStore.h"
 
-#include "Store.h"
 #include "CatalogQueries.h"
+#include "Store.h"
 
 namespace koru42 {
 

@@ -1,8 +1,8 @@
 #include "Curation.h"
 
-#include "Store.h"
 #include "CatalogQueries.h"
 #include "SqlConnection.h"
+#include "Store.h"
 #include "StoreOps.h"
 
 #include <QJsonArray>

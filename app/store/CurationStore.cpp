@@ -1,7 +1,7 @@
 #include "CurationStore.h"
 
-#include "Store.h"
 #include "Curation.h"
+#include "Store.h"
 
 namespace koru42 {
 

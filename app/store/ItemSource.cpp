@@ -1,7 +1,7 @@
 #include "ItemSource.h"
 
-#include "Store.h"
 #include "ItemKey.h"
+#include "Store.h"
 #include "StoreLog.h"
 
 #include <QDebug>

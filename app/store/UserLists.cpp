@@ -1,7 +1,7 @@
 #include "UserLists.h"
-#include "Store.h"
 #include "ItemKey.h"
 #include "SqlConnection.h"
+#include "Store.h"
 #include "StoreOps.h"
 
 #include <QStringList>

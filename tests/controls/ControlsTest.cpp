@@ -2,8 +2,8 @@
 // start-position sheet, the power button's dialog and the design scale.
 #include "UiFixture.h"
 
-#include "Store.h"
 #include "ItemSource.h"
+#include "Store.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "ItemSource.h"
 #include "PlayRequests.h"
+#include "ItemSource.h"
 #include "PlayerFixture.h"
 
 #include <QSignalSpy>

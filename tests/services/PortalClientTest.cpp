@@ -1,8 +1,8 @@
 #include "PortalFixture.h"
 
-#include "Store.h"
 #include "AppServices.h"
 #include "AppVersion.h"
+#include "Store.h"
 #include "UpdateService.h"
 
 #include <QHostAddress>

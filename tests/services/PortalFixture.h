@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LocalPortal.h"
 #include "LocalProvider.h"
 #include "StoreFixture.h"
-#include "LocalPortal.h"
 
 #include "CatalogImporter.h"
 #include "CatalogRevision.h"

@@ -1,13 +1,13 @@
 #include "LocalPortal.h"
 #include "TestSupport.h"
 
-#include "Store.h"
 #include "AppServices.h"
 #include "DeviceCardSupport.h"
 #include "Localization.h"
 #include "PortalClient.h"
 #include "PortalHttp.h"
 #include "QrCodeImage.h"
+#include "Store.h"
 #include "UpdatePlatform.h"
 #include "UpdateService.h"
 

@@ -1,8 +1,8 @@
 #include "PortalFixture.h"
 
-#include "Store.h"
 #include "AppServices.h"
 #include "PlaylistImports.h"
+#include "Store.h"
 #include "UpdatePlatform.h"
 #include "UpdateService.h"
 

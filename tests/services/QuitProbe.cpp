@@ -5,12 +5,12 @@
 // shows it, and lines on standard input act on it as a user would: "close" (the window's close button or
 // Alt+F4: the window system's close request) and "escape" (Escape pressed again and again).
 
-#include "Store.h"
 #include "AppServices.h"
 #include "Entry.h"
 #include "MpvPlayer.h"
 #include "Playback.h"
 #include "QmlModules.h"
+#include "Store.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>

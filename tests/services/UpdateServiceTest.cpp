@@ -1,5 +1,5 @@
-#include "StoreFixture.h"
 #include "LocalPortal.h"
+#include "StoreFixture.h"
 
 #include "AppVersion.h"
 #include "PortalHttp.h"

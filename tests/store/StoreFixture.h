@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Store.h"
 #include "SqlConnection.h"
+#include "Store.h"
 #include "StoreError.h"
 #include "TestSupport.h"
 

@@ -3,10 +3,10 @@
 #include "MediaServer.h"
 #include "UiFixture.h"
 
-#include "Store.h"
 #include "MpvPlayer.h"
 #include "Playback.h"
 #include "SqlConnection.h"
+#include "Store.h"
 
 namespace koru42::test {
 

@@ -2,10 +2,10 @@
 
 #include "TestSupport.h"
 
-#include "Store.h"
 #include "AppServices.h"
 #include "ImageCache.h"
 #include "Localization.h"
+#include "Store.h"
 #include "TvFocus.h"
 
 #include <QQmlApplicationEngine>

@@ -1,8 +1,8 @@
 #include "PageSource.h"
 
-#include "Store.h"
 #include "BrowseLog.h"
 #include "ItemKey.h"
+#include "Store.h"
 #include "UserListStore.h"
 
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "ChannelChoices.h"
 
-#include "Store.h"
 #include "Playback.h"
 #include "PlayerViewLog.h"
+#include "Store.h"
 #include "UserListStore.h"
 
 #include <QDebug>

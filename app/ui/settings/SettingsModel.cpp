@@ -1,10 +1,10 @@
 #include "SettingsModel.h"
 
-#include "Store.h"
 #include "CatalogRevision.h"
 #include "Localization.h"
 #include "PlaylistImports.h"
 #include "PortalClient.h"
+#include "Store.h"
 #include "UserListStore.h"
 
 #include <algorithm>

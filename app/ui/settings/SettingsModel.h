@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Store.h"
 #include "CatalogRevision.h"
 #include "PlaylistImports.h"
 #include "PortalClient.h"
 #include "Records.h"
+#include "Store.h"
 #include "StoreWatch.h"
 #include "UserListStore.h"
 

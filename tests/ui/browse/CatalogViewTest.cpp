@@ -75,7 +75,7 @@ struct CatalogUi {
     void saveProgress(const QString& name, qint64 positionMs,
                       std::optional<qint64> durationMs = std::nullopt) {
         await(ui.services->store()->userLists().saveProgress(favoriteKey(itemNamed(ui, name)), positionMs,
-                                                                durationMs, std::nullopt));
+                                                             durationMs, std::nullopt));
     }
 };
 
@@ -177,8 +177,7 @@ TEST(CatalogView, ContinuePageFollowsTheHistoryButNeverForLive) {
     t.saveProgress(QStringLiteral("Action Film 2"), 960000, 1000000);
     EXPECT_TRUE(waitUntil([&] { return sourceNames(t.source(items)) == QStringList({"Drama Film 1"}); }));
 
-    await(t.ui.services->store()->run(
-        [](SqlConnection& db) { return db.run("DELETE FROM watch_history"); }));
+    await(t.ui.services->store()->run([](SqlConnection& db) { return db.run("DELETE FROM watch_history"); }));
     EXPECT_TRUE(waitUntil([&] { return items->property("count").toInt() == 0; }));
     QQuickItem* empty = Ui::find(items, QStringLiteral("emptyText"));
     ASSERT_NE(empty, nullptr);

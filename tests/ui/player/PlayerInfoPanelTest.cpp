@@ -5,12 +5,12 @@
 #include "MediaServer.h"
 #include "UiFixture.h"
 
-#include "Store.h"
 #include "LiveList.h"
 #include "MpvPlayer.h"
 #include "OnDemand.h"
 #include "Playback.h"
 #include "SqlConnection.h"
+#include "Store.h"
 
 using namespace koru42;
 using namespace koru42::test;

@@ -4,11 +4,11 @@
 #include "MediaServer.h"
 #include "UiFixture.h"
 
-#include "Store.h"
 #include "LiveList.h"
 #include "MpvPlayer.h"
 #include "Playback.h"
 #include "SqlConnection.h"
+#include "Store.h"
 #include "UserListStore.h"
 
 #include <QQuickWindow>

@@ -1,7 +1,7 @@
 // The settings tab and the playlist editor in the real window, over a real store, a local provider
 // (Xtream and M3U, checking the account on every request) and a local portal.
-#include "LocalProvider.h"
 #include "LocalPortal.h"
+#include "LocalProvider.h"
 #include "UiFixture.h"
 
 #include "CatalogImporter.h"

@@ -6,7 +6,6 @@
 #include "MediaServer.h"
 #include "UiFixture.h"
 
-#include "Store.h"
 #include "Localization.h"
 #include "MpvPlayer.h"
 #include "Playback.h"
@@ -14,6 +13,7 @@
 #include "PlaylistImports.h"
 #include "ProviderHttp.h"
 #include "SqlConnection.h"
+#include "Store.h"
 
 #include <QDir>
 #include <QJsonArray>
