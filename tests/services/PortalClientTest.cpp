@@ -193,7 +193,9 @@ TEST(PortalClient, PortalAddressMustBeHttpsUnlessItIsThisMachine) {
     EXPECT_TRUE(built.scheme() == u"https" || QHostAddress(built.host()).isLoopback());
     // Both holders of an endpoint check it the same way; a refused one changes nothing.
     StoreFixture store;
-    PortalClient client(&store.db(), DeviceKind::Desktop, PortalEndpoint{});
+    CatalogRevision revision;
+    PlaylistImports imports(&store.db(), &revision);
+    PortalClient client(&store.db(), imports, DeviceKind::Desktop, PortalEndpoint{});
     UpdateService updates(&store.db(), PortalEndpoint{});
     const struct {
         const char* holder;
