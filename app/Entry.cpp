@@ -1,12 +1,12 @@
 #include "Entry.h"
 
-#include "AppDatabase.h"
 #include "AppServices.h"
 #include "Fonts.h"
 #include "ImageCache.h"
 #include "Localization.h"
 #include "QmlModules.h"
 #include "SessionEnd.h"
+#include "Store.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -54,11 +54,11 @@ QCoro::Task<void> appMain(ServicesSlot running) {
     // The media library and the window manager need nothing before the store on this platform.
     AppServices* services = nullptr;
     try {
-        const QString path = AppDatabase::defaultPath();
-        auto starting = AppServices::start(path);
+        const QString path = Store::defaultPath();
+        auto starting = AppServices::start(path, {}, PortalEndpoint::built());
         services = co_await starting;
         const QString languageKey = QStringLiteral("language");
-        auto readLanguage = services->database()->readSetting(languageKey);
+        auto readLanguage = services->store()->readSetting(languageKey);
         const auto language = co_await readLanguage;
         applyLanguage(appLanguageFromCode(language));
     } catch (const std::exception& error) {

@@ -4,12 +4,12 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "AppDatabase.h"
 #include "AppServices.h"
 #include "AppSettings.h"
 #include "ImageCache.h"
 #include "Localization.h"
 #include "SqlConnection.h"
+#include "Store.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -160,7 +160,7 @@ int runBrowse(const QStringList& args) {
                           QStringLiteral("--fling takes 0 (no flinging) or a number of at least 100"));
 
     if (!QFile::exists(path)) {
-        AppDatabase made(path);
+        Store made(path);
         sync::await(made.transaction([shape](SqlConnection& c) { buildShapedCatalog(c, shape); }));
     }
     QTemporaryDir images;

@@ -37,7 +37,7 @@ namespace {
 void readSource(const QString& source, qsizetype chunkBytes,
                 const std::function<void(QByteArrayView)>& feed) {
     if (source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"))) {
-        sync::await(providerStream(QUrl(source), feed, providerTimeoutMs(), kMaxGuideBytes));
+        sync::await(providerStream(QUrl(source), feed, kProviderTimeoutMs, kMaxGuideBytes));
         return;
     }
     QFile file(source);

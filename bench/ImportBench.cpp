@@ -2,10 +2,10 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "AppDatabase.h"
 #include "CatalogImporter.h"
 #include "M3uParser.h"
 #include "ProviderHttp.h"
+#include "Store.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -42,7 +42,7 @@ int runImport(const QStringList& args) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
 
-    AppDatabase db(path);
+    Store db(path);
     sync::await(db.run([](SqlConnection&) {})); // open and create the schema outside the timings
     SourceConfig config;
     config.kind = xtream.isEmpty() ? SourceKind::m3u : SourceKind::xtream;

@@ -5,11 +5,11 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "AppDatabase.h"
 #include "AppServices.h"
 #include "MpvPlayer.h"
 #include "Playback.h"
 #include "SeriesInfo.h"
+#include "Store.h"
 #include "UserListStore.h"
 
 #include <QCommandLineParser>
@@ -171,8 +171,7 @@ int runOverlay(const QStringList& args) {
         addPlayerCatalog(services, QStringList(kChannels, server.url(QStringLiteral("/live/a.ts"))),
                          server.url(QStringLiteral("/film.mkv")));
     for (int i : {2, 5, 9, 14})
-        sync::await(
-            services.database()->userLists().toggleFavorite(catalogItem(services, catalog.channels[i])));
+        sync::await(services.store()->userLists().toggleFavorite(catalogItem(services, catalog.channels[i])));
 
     sync::await(playback->playLive(catalogItem(services, catalog.channels[0]),
                                    LiveContext{881, SortMode::Provider, 0, kChannels, false}));

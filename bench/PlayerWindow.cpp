@@ -3,12 +3,12 @@
 #include "BenchSupport.h"
 #include "SyncWait.h"
 
-#include "AppDatabase.h"
 #include "AppServices.h"
 #include "CatalogStore.h"
 #include "ImageCache.h"
 #include "Localization.h"
 #include "SqlConnection.h"
+#include "Store.h"
 #include "VideoSurface.h"
 
 #include <QDir>
@@ -99,7 +99,7 @@ PlayerCatalog addPlayerCatalog(AppServices& services, const QStringList& channel
         catalog.channels << kFirstChannel + i;
     catalog.film = kFirstChannel - 1;
     catalog.series = kFirstChannel - 2;
-    sync::await(services.database()->run([=](SqlConnection& c) {
+    sync::await(services.store()->run([=](SqlConnection& c) {
         c.execScript("INSERT INTO playlists (id, name, kind, url) VALUES (88, 'Bench', 'm3u', '');"
                      "INSERT INTO categories (id, playlist_id, kind, external_id, name, sort_index) VALUES "
                      "(881, 88, 'live', '1', 'Nachrichten', 0), (882, 88, 'movie', '2', 'Kino', 0),"
@@ -120,12 +120,12 @@ PlayerCatalog addPlayerCatalog(AppServices& services, const QStringList& channel
         add(catalog.film, kFilms, "movie", QStringLiteral("Zwei Spuren"), filmUrl, 0, std::nullopt);
         add(catalog.series, kSeries, "series", QStringLiteral("Die Serie"), QString(), 0, std::nullopt);
     }));
-    sync::await(services.database()->fillItemKeys());
+    sync::await(services.store()->fillItemKeys());
     return catalog;
 }
 
 MediaItem catalogItem(AppServices& services, qint64 id) {
-    return *sync::await(services.database()->catalog().itemById(id));
+    return *sync::await(services.store()->catalog().itemById(id));
 }
 
 } // namespace koru42::bench

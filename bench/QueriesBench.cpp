@@ -3,9 +3,9 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "AppDatabase.h"
 #include "NameIndex.h"
 #include "SqlConnection.h"
+#include "Store.h"
 #include "StoreOps.h"
 
 #include <QCommandLineParser>
@@ -34,7 +34,7 @@ double timeTask(const std::function<QCoro::Task<T>()>& start, int runs, T* last 
 }
 
 // The first result of a re-emitting query, timed from subscription.
-double timeWatch(AppDatabase& db, MediaKind kind, int runs, int* rows) {
+double timeWatch(Store& db, MediaKind kind, int runs, int* rows) {
     QList<double> times;
     for (int i = 0; i < runs + 1; ++i) {
         QObject context;
@@ -91,7 +91,7 @@ int runQueries(const QStringList& args) {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"})
             QFile::remove(path + QLatin1String(suffix));
     }
-    AppDatabase db(path);
+    Store db(path);
     if (fresh) {
         QElapsedTimer clock;
         clock.start();

@@ -2,7 +2,7 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>
@@ -16,7 +16,7 @@ namespace {
 QCoro::Task<void> measure(const QString& path, double& openMs, double& seedMs) {
     QElapsedTimer clock;
     clock.start();
-    AppDatabase db(path);
+    Store db(path);
     // The first job opens the file and creates the schema.
     auto open = db.run([](SqlConnection&) {});
     co_await open;

@@ -1,5 +1,4 @@
 #include "MemoryAdvice.h"
-#include "PortalHttp.h"
 #include "QmlModules.h"
 #include "Subcommands.h"
 
@@ -63,9 +62,6 @@ int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     koru42::useQmlModules();
-    // Nothing here talks to the real portal: screens that start it get a closed local port, and
-    // the portal tests point it at their own server.
-    koru42::setPortalBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
     std::setlocale(LC_NUMERIC, "C");
 
     const QStringList args = QCoreApplication::arguments();

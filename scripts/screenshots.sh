@@ -73,7 +73,7 @@ PY
 curation() {
     cmake --build build --target curation_view_tests >/dev/null
     KORU42_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1920x1080x24" \
-        build/tests/qml/curation_view_tests --gtest_filter=CurationScreens.Screenshots >"$out/curation.log" 2>&1
+        build/tests/ui/curation_view_tests --gtest_filter=CurationScreens.Screenshots >"$out/curation.log" 2>&1
 }
 
 session 1280 720 landscape-1280x720

@@ -1,13 +1,13 @@
 #include "CatalogImporter.h"
 
-#include "AppDatabase.h"
 #include "CatalogSave.h"
 #include "Curation.h"
+#include "DemoCatalog.h"
 #include "Localization.h"
 #include "M3uParser.h"
 #include "MemoryAdvice.h"
 #include "ProviderHttp.h"
-#include "DemoCatalog.h"
+#include "Store.h"
 #include "StoreOps.h"
 #include "UserLists.h"
 #include "XtreamClient.h"
@@ -143,7 +143,7 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadM3u(SourceConfig config, Progres
 }
 
 QCoro::Task<ParsedCatalog> CatalogImporter::parseM3uInBackground(QUrl address) {
-    auto download = providerGet(address, providerTimeoutMs(), maxListBytes());
+    auto download = providerGet(address, options_.timeoutMs, options_.maxListBytes);
     const QByteArray text = co_await download;
     // Checking and parsing a list of many megabytes stays off the UI thread.
     enum class Outcome { parsed, notAList, outOfMemory };
@@ -166,7 +166,7 @@ QCoro::Task<ParsedCatalog> CatalogImporter::parseM3uInBackground(QUrl address) {
 
 QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Progress onProgress) {
     report(onProgress, tr(QStringLiteral("Prüfe Zugangsdaten …")));
-    auto checking = checkXtream(config);
+    auto checking = checkXtream(config, options_.timeoutMs);
     co_await checking;
     const QString base = xtreamBaseForImport(config.url);
     ParsedCatalog catalog;
@@ -174,7 +174,7 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Prog
     const QString firstLabel = tr(QString::fromUtf8(kXtreamKinds[0].label));
     report(onProgress, tr(QStringLiteral("Lade {what} …"), {{QStringLiteral("what"), firstLabel}}));
     std::optional<QCoro::Task<XtreamPartBodies>> download =
-        xtreamPartDownload(base, config.username, config.password, kXtreamKinds[0]);
+        xtreamPartDownload(base, config.username, config.password, kXtreamKinds[0], options_.timeoutMs);
     for (size_t k = 0; k < std::size(kXtreamKinds); ++k) {
         const XtreamKind& kind = kXtreamKinds[k];
         const QString label = tr(QString::fromUtf8(kind.label));
@@ -182,7 +182,8 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Prog
         auto parsing = xtreamPartParse(std::move(bodies), base, config.username, config.password, kind);
         download.reset();
         if (k + 1 < std::size(kXtreamKinds))
-            download = xtreamPartDownload(base, config.username, config.password, kXtreamKinds[k + 1]);
+            download = xtreamPartDownload(base, config.username, config.password, kXtreamKinds[k + 1],
+                                          options_.timeoutMs);
         XtreamPart part = co_await parsing;
         // What an unreadable kind brought (entries without their categories, say) is kept for a first
         // import; a re-import keeps the stored kind instead (saveCatalog).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParsedCatalog.h"
+#include "ProviderHttp.h"
 #include "SourceConfig.h"
 
 #include <QCoroTask>
@@ -12,7 +13,7 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 class SqlConnection;
 
 // The result of a successful import: the playlist and how many entries of each kind were stored.
@@ -47,19 +48,23 @@ struct ImportOptions {
     // The portal's id of the playlist: stored in the same transaction as its catalog, so an import
     // that is cut short never leaves a portal playlist without it (which the next sync would import
     // again as a second playlist).
-    std::optional<qint64> remoteId;
+    std::optional<qint64> remoteId{};
     // Called on the store worker after each step, inside the transaction. A failure thrown here
     // rolls the whole import back. For tests that stop an import between two steps.
-    std::function<void(ImportStep, SqlConnection&)> afterStep;
+    std::function<void(ImportStep, SqlConnection&)> afterStep{};
+    // How long each download may take, and how large the list of an M3U source may be.
+    int timeoutMs = kProviderTimeoutMs;
+    qint64 maxListBytes = kMaxListBytes;
 };
 
-// Brings one playlist from its source into the store. One importer per import; callers bump the
-// catalog revision after a successful one.
+// Brings one playlist from its source into the store. One importer per import. The program runs it
+// through `PlaylistImports` (app/services), which does what follows: the revision, the portal, the
+// message.
 class CatalogImporter {
 public:
     using Progress = std::function<void(const QString&)>;
 
-    explicit CatalogImporter(AppDatabase& database, ImportOptions options = {})
+    explicit CatalogImporter(Store& database, ImportOptions options = {})
         : database_(database), options_(std::move(options)) {}
 
     // Loads the source, stores it, and summarises what was stored. `playlistId` is the existing row
@@ -70,8 +75,9 @@ public:
 
     QCoro::Task<ParsedCatalog> loadM3u(SourceConfig config, Progress onProgress);
     QCoro::Task<ParsedCatalog> loadXtream(SourceConfig config, Progress onProgress);
-    // Downloads the list, then checks and parses it away from the UI thread.
-    static QCoro::Task<ParsedCatalog> parseM3uInBackground(QUrl address);
+    // Downloads the list (within the options' time-out and size), then checks and parses it away from
+    // the UI thread.
+    QCoro::Task<ParsedCatalog> parseM3uInBackground(QUrl address);
 
     // Stores an already loaded catalog: fails on an empty one, reports progress, saves, summarises.
     QCoro::Task<ImportSummary> importParsed(SourceConfig config, ParsedCatalog catalog, Progress onProgress,
@@ -87,7 +93,7 @@ public:
     static ImportSummary summarize(qint64 playlistId, const ParsedCatalog& catalog);
 
 private:
-    AppDatabase& database_;
+    Store& database_;
     ImportOptions options_;
 };
 

@@ -1,9 +1,9 @@
 #include "OnDemand.h"
 
-#include "AppDatabase.h"
 #include "Localization.h"
 #include "ProviderHttp.h"
 #include "SeriesInfoParsing.h"
+#include "Store.h"
 #include "XtreamClient.h"
 
 namespace koru42 {
@@ -18,7 +18,7 @@ const QString kNoEpisodesOffered = QStringLiteral("Für diese Serie liefert der 
 
 } // namespace
 
-OnDemandClient::OnDemandClient(AppDatabase& database, OnDemandTimeouts timeouts)
+OnDemandClient::OnDemandClient(Store& database, OnDemandTimeouts timeouts)
     : database_(database), timeouts_(timeouts) {}
 
 QCoro::Task<std::optional<JsonDocument>>
@@ -84,7 +84,7 @@ QCoro::Task<SeriesInfo> OnDemandClient::fetchSeriesInfo(MediaItem item) {
     auto reading = database_.userLists().playlistById(item.playlistId);
     const std::optional<Playlist> playlist = co_await reading;
     if (!playlist || playlist->kind != sourceKindName(SourceKind::xtream) || !item.externalId)
-        throw SeriesInfoException(tr(kNoEpisodesOffered));
+        throw SeriesInfoException(koru42::tr(kNoEpisodesOffered));
     const QString base = xtreamBase(playlist->url);
     const QString username = playlist->username.value_or(QString());
     const QString password = playlist->password.value_or(QString());
@@ -94,19 +94,19 @@ QCoro::Task<SeriesInfo> OnDemandClient::fetchSeriesInfo(MediaItem item) {
     const ProviderAnswer answer = co_await requesting;
     if (answer.refused || answer.timedOut || !answer.status)
         throw SeriesInfoException(
-            tr(QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen.")));
+            koru42::tr(QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen.")));
     if (*answer.status != 200)
-        throw SeriesInfoException(
-            tr(QStringLiteral("Der Anbieter meldet einen Fehler ({code})."), {{"code", *answer.status}}));
+        throw SeriesInfoException(koru42::tr(QStringLiteral("Der Anbieter meldet einen Fehler ({code})."),
+                                             {{"code", *answer.status}}));
     if (!answer.ok())
         throw SeriesInfoException(
-            tr(QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen.")));
+            koru42::tr(QStringLiteral("Der Anbieter antwortet nicht. Bitte später noch einmal versuchen.")));
     const std::optional<JsonDocument> json = JsonDocument::parse(answer.body);
     if (!json)
-        throw SeriesInfoException(tr(QStringLiteral("Die Antwort des Anbieters ist unlesbar.")));
+        throw SeriesInfoException(koru42::tr(QStringLiteral("Die Antwort des Anbieters ist unlesbar.")));
     SeriesInfo info = parseSeriesInfo(json->root(), base, password, username);
     if (info.episodes.isEmpty())
-        throw SeriesInfoException(tr(QStringLiteral("Zu dieser Serie gibt es keine Folgen.")));
+        throw SeriesInfoException(koru42::tr(QStringLiteral("Zu dieser Serie gibt es keine Folgen.")));
     co_return info;
 }
 

@@ -8,12 +8,13 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
 
 #include <functional>
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 
 // How long the calls made while something plays may take.
 struct OnDemandTimeouts {
@@ -24,10 +25,12 @@ struct OnDemandTimeouts {
 // Calls made while something plays: the channel's short guide, a movie's details and a series'
 // episodes, asked of the entry's Xtream provider. Guide and details never fail (they come back empty);
 // episodes fail with a SeriesInfoException. One per run, owned by the service container, UI thread
-// only.
-class OnDemandClient : public EpisodeSource {
+// only. A QObject only so that the player's panels can take it as a property set from QML; it has
+// no properties or signals of its own.
+class OnDemandClient : public QObject, public EpisodeSource {
+    Q_OBJECT
 public:
-    explicit OnDemandClient(AppDatabase& database, OnDemandTimeouts timeouts = {});
+    explicit OnDemandClient(Store& database, OnDemandTimeouts timeouts = {});
 
     // The time the guide is judged by (what has ended, what is on now, the cache's age). Tests move it.
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
@@ -50,7 +53,7 @@ private:
     QCoro::Task<std::optional<JsonDocument>> callPlayerApi(MediaItem item,
                                                            QList<std::pair<QString, QString>> parameters);
 
-    AppDatabase& database_;
+    Store& database_;
     OnDemandTimeouts timeouts_;
     std::function<QDateTime()> clock_;
     QHash<QString, CachedGuide> guides_;

@@ -16,16 +16,11 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 
 namespace koru42 {
 
 namespace {
-
-std::atomic<int> g_timeoutMs{120000};
-std::atomic<qint64> g_maxListBytes{kMaxListBytes};
-std::atomic<qint64> g_maxApiBytes{kMaxApiAnswerBytes};
 
 struct LaterDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
@@ -59,27 +54,6 @@ QNetworkAccessManager* sharedNetworkManager() {
         manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     return manager;
-}
-
-int providerTimeoutMs() {
-    return g_timeoutMs.load();
-}
-
-void setProviderTimeoutMs(int timeoutMs) {
-    g_timeoutMs.store(timeoutMs);
-}
-
-qint64 maxListBytes() {
-    return g_maxListBytes.load();
-}
-
-qint64 maxApiAnswerBytes() {
-    return g_maxApiBytes.load();
-}
-
-void setMaxAnswerBytes(qint64 listBytes, qint64 apiBytes) {
-    g_maxListBytes.store(listBytes);
-    g_maxApiBytes.store(apiBytes);
 }
 
 bool ProviderAnswer::redirectRefused() const {

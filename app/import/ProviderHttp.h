@@ -15,19 +15,16 @@ namespace koru42 {
 // The one User-Agent of every provider request and every stream.
 inline constexpr char kProviderUserAgent[] = "Mozilla/5.0 (Linux; Android 12) KoruApp/1.0";
 
-// Whole-request time-out of catalog downloads and the account check, in milliseconds (120 s unless a
-// test shortened it).
-int providerTimeoutMs();
-void setProviderTimeoutMs(int timeoutMs);
+// Whole-request time-out of catalog downloads and the account check, in milliseconds, unless the
+// caller gives another (ImportOptions).
+inline constexpr int kProviderTimeoutMs = 120000;
 
 // The most bytes (after decompression) one answer may bring. The largest real M3U lists are a few
 // hundred MB and the largest player-API answers around a hundred, so an answer beyond these is an
-// endless body or a decompression bomb; the download stops there. Tests may lower them.
+// endless body or a decompression bomb; the download stops there. An import may hold a list to less
+// (ImportOptions).
 inline constexpr qint64 kMaxListBytes = qint64(512) << 20;
 inline constexpr qint64 kMaxApiAnswerBytes = qint64(256) << 20;
-qint64 maxListBytes();
-qint64 maxApiAnswerBytes();
-void setMaxAnswerBytes(qint64 listBytes, qint64 apiBytes);
 
 // What one request to a provider brought back, failures included.
 struct ProviderAnswer {
@@ -60,23 +57,23 @@ using BodySink = std::function<void(QByteArrayView piece)>;
 // With a sink, the body of a 200 answer goes to it as it arrives instead of into `body`; an exception
 // from the sink stops the download and is rethrown here. Never throws otherwise.
 QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* reply, int timeoutMs,
-                                        qint64 maxBytes = maxApiAnswerBytes(), BodySink sink = {});
+                                        qint64 maxBytes = kMaxApiAnswerBytes, BodySink sink = {});
 
 // One GET with the provider User-Agent; never throws. Calls that map failures their own way (guide,
 // movie details, episodes) use this; catalog downloads use providerGet.
-QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes = maxApiAnswerBytes(),
+QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes = kMaxApiAnswerBytes,
                                             BodySink sink = {});
 
 // Downloads one provider address with the provider User-Agent and returns the body bytes of a 200
 // answer; the caller decodes them. Every failure arrives as an ImportException with a finished message.
 // UI thread only: all calls share one network access manager.
-QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs = providerTimeoutMs(),
-                                    qint64 maxBytes = maxApiAnswerBytes());
+QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs = kProviderTimeoutMs,
+                                    qint64 maxBytes = kMaxApiAnswerBytes);
 
 // Like providerGet, but hands the body to `sink` piece by piece while it downloads (a programme guide
 // is read as it arrives and never held whole). An exception from the sink ends the download and is
 // rethrown. UI thread only.
-QCoro::Task<void> providerStream(QUrl url, BodySink sink, int timeoutMs = providerTimeoutMs(),
-                                 qint64 maxBytes = maxApiAnswerBytes());
+QCoro::Task<void> providerStream(QUrl url, BodySink sink, int timeoutMs = kProviderTimeoutMs,
+                                 qint64 maxBytes = kMaxApiAnswerBytes);
 
 } // namespace koru42

@@ -116,10 +116,10 @@ QString XtreamAccount::describe(const QDateTime& now) const {
     return parts.join(QStringLiteral(" · "));
 }
 
-QCoro::Task<XtreamAccount> checkXtream(SourceConfig config) {
+QCoro::Task<XtreamAccount> checkXtream(SourceConfig config, int timeoutMs) {
     const QString base = xtreamBaseForImport(config.url);
     const QUrl address = playerApiAddress(base, config.username, config.password);
-    auto download = providerGet(address);
+    auto download = providerGet(address, timeoutMs);
     const QByteArray body = co_await download;
     const JsonDocument document = parseProviderJson(body);
 
@@ -146,15 +146,15 @@ QCoro::Task<XtreamAccount> checkXtream(SourceConfig config) {
 }
 
 QCoro::Task<XtreamPartBodies> xtreamPartDownload(QString base, QString username, QString password,
-                                                 XtreamKind kind) {
+                                                 XtreamKind kind, int timeoutMs) {
     const QUrl categoriesAddress =
         playerApiAddress(base, username, password, QString::fromLatin1(kind.categoriesAction));
     const QUrl streamsAddress =
         playerApiAddress(base, username, password, QString::fromLatin1(kind.streamsAction));
     XtreamPartBodies bodies;
-    auto categoriesDownload = providerGet(categoriesAddress);
+    auto categoriesDownload = providerGet(categoriesAddress, timeoutMs);
     bodies.categories = co_await categoriesDownload;
-    auto streamsDownload = providerGet(streamsAddress);
+    auto streamsDownload = providerGet(streamsAddress, timeoutMs);
     bodies.streams = co_await streamsDownload;
     co_return bodies;
 }

@@ -2,6 +2,7 @@
 
 #include "JsonReader.h"
 #include "ParsedCatalog.h"
+#include "ProviderHttp.h"
 #include "SourceConfig.h"
 
 #include <QDateTime>
@@ -57,8 +58,9 @@ struct XtreamAccount {
     QString describe(const QDateTime& now = QDateTime::currentDateTime()) const;
 };
 
-// Verifies the account of an Xtream source; every failure is an ImportException. UI thread.
-QCoro::Task<XtreamAccount> checkXtream(SourceConfig config);
+// Verifies the account of an Xtream source within `timeoutMs`; every failure is an ImportException. UI
+// thread.
+QCoro::Task<XtreamAccount> checkXtream(SourceConfig config, int timeoutMs = kProviderTimeoutMs);
 
 // One kind of the catalog and the player-API actions that fetch it.
 struct XtreamKind {
@@ -91,7 +93,7 @@ struct XtreamPart {
 // Downloads the categories and then the entries of one kind (UI thread, without blocking it); a
 // download failure raises its ImportException.
 QCoro::Task<XtreamPartBodies> xtreamPartDownload(QString base, QString username, QString password,
-                                                 XtreamKind kind);
+                                                 XtreamKind kind, int timeoutMs = kProviderTimeoutMs);
 // Parses both answers on a worker thread. An answer that is not a JSON list gives an empty list and
 // marks the part unreadable.
 QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, QString username,

@@ -1,6 +1,5 @@
 #include "AppServices.h"
 
-#include "AppDatabase.h"
 #include "AppSettings.h"
 #include "BackHandlers.h"
 #include "CatalogRevision.h"
@@ -8,9 +7,11 @@
 #include "Favorites.h"
 #include "OnDemand.h"
 #include "Playback.h"
+#include "PlaylistImports.h"
 #include "PortalClient.h"
 #include "ServicesLog.h"
 #include "StartSequence.h"
+#include "Store.h"
 #include "UpdateService.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,9 @@
 
 namespace koru42 {
 
-QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, EngineOptions engineOptions) {
-    auto database = std::make_unique<AppDatabase>(databasePath);
+QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, EngineOptions engineOptions,
+                                             PortalEndpoint portal) {
+    auto database = std::make_unique<Store>(databasePath);
     auto settings = std::make_unique<AppSettings>(database.get());
     auto deviceKind = detectDeviceKind();
     // Both go to the store worker at once; the schema is created or upgraded by whichever is first.
@@ -44,27 +46,36 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, Engine
     auto checking = database->isWritable();
     const bool writable = co_await checking;
     const DeviceKind kind = co_await deviceKind;
-    auto* services = new AppServices(database.release(), kind, settings.release(), std::move(engineOptions));
+    auto* services = new AppServices(database.release(), kind, settings.release(), std::move(engineOptions),
+                                     std::move(portal));
     services->storeReadOnly_ = !writable;
     services->favorites()->watch();
     co_return services;
 }
 
-AppServices::AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings,
-                         EngineOptions engineOptions, QObject* parent)
+AppServices::AppServices(Store* database, DeviceKind deviceKind, AppSettings* settings,
+                         EngineOptions engineOptions, PortalEndpoint portal, QObject* parent)
     : QObject(parent), database_(database), deviceKind_(deviceKind), settings_(settings) {
     database_->setParent(this);
     settings_->setParent(this);
     onDemand_ = std::make_unique<OnDemandClient>(*database_);
     playback_ = new Playback(database_, onDemand_.get(), std::move(engineOptions), this);
-    portal_ = new PortalClient(database_, deviceKind_, this);
-    updates_ = new UpdateService(database_, this);
+    revision_ = new CatalogRevision(this);
+    // The portal client imports through the service, and the service sends saves through the portal
+    // client: the service is made first and learns the sending once the client exists.
+    imports_ = new PlaylistImports(database_, revision_, this);
+    portal_ = new PortalClient(database_, *imports_, deviceKind_, portal, this);
+    imports_->setPublish([portal = portal_](qint64 playlistId) { portal->pushPlaylist(playlistId); });
+    updates_ = new UpdateService(database_, portal, this);
     favorites_ = new Favorites(database_, this);
     plays_ = new PlayRequests(database_, playback_, this);
     back_ = new BackHandlers(this);
-    revision_ = new CatalogRevision(this);
     startSequence_ = new StartSequence(
         database_, playback_, portal_, updates_, [this] { revision_->bump(); }, this);
+}
+
+bool AppServices::setPortalEndpoint(const PortalEndpoint& portal) {
+    return portal_->setEndpoint(portal) && updates_->setEndpoint(portal);
 }
 
 AppServices::~AppServices() {
@@ -76,6 +87,7 @@ AppServices::~AppServices() {
     delete favorites_;
     delete updates_;
     delete portal_;
+    delete imports_;
     delete playback_;
     onDemand_.reset();
     delete settings_;

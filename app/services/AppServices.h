@@ -7,6 +7,8 @@
 #include "MpvPlayer.h"
 #include "PipController.h"
 #include "PlayRequests.h"
+#include "PortalEndpoint.h"
+#include "ProviderHttp.h"
 #include "StartSequence.h"
 #include "StoreWatch.h"
 
@@ -28,7 +30,7 @@ class QJSEngine;
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 class CatalogStore;
 class UserListStore;
 class CurationStore;
@@ -37,6 +39,7 @@ class Playback;
 class PortalClient;
 class UpdateService;
 class OnDemandClient;
+class PlaylistImports;
 
 // The service container: created once at start-up, alive until the process ends. It creates and owns
 // the services and hands each what it needs; screens reach it through ServiceScope.
@@ -46,7 +49,9 @@ class AppServices : public QObject {
     Q_MOC_INCLUDE("PortalClient.h")
     Q_MOC_INCLUDE("UpdateService.h")
     Q_MOC_INCLUDE("Playback.h")
-    Q_MOC_INCLUDE("AppDatabase.h")
+    Q_MOC_INCLUDE("Store.h")
+    Q_MOC_INCLUDE("OnDemand.h")
+    Q_MOC_INCLUDE("PlaylistImports.h")
     QML_ELEMENT
     QML_UNCREATABLE("created at start-up")
     Q_PROPERTY(koru42::AppSettings* settings READ settings CONSTANT)
@@ -60,21 +65,27 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::PipController* pip READ pip CONSTANT)
     Q_PROPERTY(koru42::DeviceKind deviceKind READ deviceKind CONSTANT)
     Q_PROPERTY(koru42::CatalogRevision* revision READ revision CONSTANT)
-    Q_PROPERTY(koru42::AppDatabase* store READ database CONSTANT)
+    Q_PROPERTY(koru42::PlaylistImports* imports READ imports CONSTANT)
+    Q_PROPERTY(koru42::Store* store READ store CONSTANT)
     Q_PROPERTY(koru42::CatalogStore* catalog READ catalog CONSTANT)
     Q_PROPERTY(koru42::UserListStore* userLists READ userLists CONSTANT)
     Q_PROPERTY(koru42::CurationStore* curation READ curation CONSTANT)
+    // The provider's guide, film details and series episodes, for the player's panels.
+    Q_PROPERTY(koru42::OnDemandClient* onDemand READ onDemand CONSTANT)
     Q_PROPERTY(bool storeReadOnly READ storeReadOnly CONSTANT)
 public:
     // Opens the store at `databasePath` and builds the container. Fails with the store's error.
     // `engineOptions` go to the media engine (tests: no audio or video output).
-    static QCoro::Task<AppServices*> start(const QString& databasePath, EngineOptions engineOptions = {});
+    // `portal` is where the portal is: the program passes PortalEndpoint::built(); without one nothing
+    // is sent to any portal.
+    static QCoro::Task<AppServices*> start(const QString& databasePath, EngineOptions engineOptions = {},
+                                           PortalEndpoint portal = {});
 
-    AppServices(AppDatabase* database, DeviceKind deviceKind, AppSettings* settings,
-                EngineOptions engineOptions = {}, QObject* parent = nullptr);
+    AppServices(Store* database, DeviceKind deviceKind, AppSettings* settings,
+                EngineOptions engineOptions = {}, PortalEndpoint portal = {}, QObject* parent = nullptr);
     ~AppServices() override;
 
-    AppDatabase* database() const { return database_; }
+    Store* store() const { return database_; }
     // The store could not be written when it was opened: nothing the user changes is kept. The
     // shell says so at start.
     bool storeReadOnly() const { return storeReadOnly_; }
@@ -88,10 +99,15 @@ public:
     PlayRequests* plays() const { return plays_; }
     BackHandlers* back() const { return back_; }
     StartSequence* startSequence() const { return startSequence_; }
+    // Points everything that talks to the portal elsewhere; refused (false, nothing changes) unless the
+    // base is acceptable (isAcceptablePortalUrl). For tests that run a portal on 127.0.0.1.
+    bool setPortalEndpoint(const PortalEndpoint& portal);
     // Made on first use; the window makes it available once it is shown.
     PipController* pip() const;
 
     CatalogRevision* revision() const { return revision_; }
+    // Every playlist import: the editor's save, a reload, the portal's playlists.
+    PlaylistImports* imports() const { return imports_; }
     // The store's areas, the narrow handles the screens take.
     CatalogStore* catalog() const;
     UserListStore* userLists() const;
@@ -109,7 +125,7 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
-    AppDatabase* database_;
+    Store* database_;
     DeviceKind deviceKind_;
     AppSettings* settings_;
     std::unique_ptr<OnDemandClient> onDemand_;
@@ -121,6 +137,7 @@ private:
     BackHandlers* back_;
     StartSequence* startSequence_;
     CatalogRevision* revision_;
+    PlaylistImports* imports_;
     mutable std::unique_ptr<PipController> pip_;
     bool storeReadOnly_ = false;
     bool quitting_ = false;

@@ -1,6 +1,6 @@
 #include "AppSettings.h"
 
-#include "AppDatabase.h"
+#include "Store.h"
 
 namespace koru42 {
 
@@ -15,7 +15,7 @@ QString categoryKey(MediaKind kind) {
 
 } // namespace
 
-AppSettings::AppSettings(AppDatabase* database, QObject* parent) : QObject(parent), database_(database) {
+AppSettings::AppSettings(Store* database, QObject* parent) : QObject(parent), database_(database) {
     for (MediaKind kind : kAllMediaKinds)
         sortModes_.insert(kind, SortMode::Provider);
 }

@@ -13,7 +13,7 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 
 // The small per-user view settings: tiles or list, the sort order of each kind, and the category
 // page last shown for each kind. Changes apply at once; the store write is not awaited.
@@ -26,7 +26,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(koru42::SortMode movieSort READ movieSort NOTIFY movieSortChanged)
     Q_PROPERTY(koru42::SortMode seriesSort READ seriesSort NOTIFY seriesSortChanged)
 public:
-    explicit AppSettings(AppDatabase* database, QObject* parent = nullptr);
+    explicit AppSettings(Store* database, QObject* parent = nullptr);
 
     QCoro::Task<void> load();
 
@@ -61,7 +61,7 @@ private:
     void emitSortChanged(MediaKind kind);
     void write(const QString& key, const QString& value);
 
-    AppDatabase* database_;
+    Store* database_;
     ViewMode viewMode_ = ViewMode::LargeTiles;
     QHash<MediaKind, SortMode> sortModes_;
     QHash<MediaKind, QString> lastCategories_;

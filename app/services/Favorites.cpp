@@ -1,13 +1,13 @@
 #include "Favorites.h"
 
-#include "AppDatabase.h"
 #include "ServicesLog.h"
+#include "Store.h"
 
 #include <QDebug>
 
 namespace koru42 {
 
-Favorites::Favorites(AppDatabase* database, QObject* parent) : QObject(parent), database_(database) {}
+Favorites::Favorites(Store* database, QObject* parent) : QObject(parent), database_(database) {}
 
 Favorites::~Favorites() {
     watch_.cancel();

@@ -11,7 +11,7 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 
 // The favourites as every screen needs them at once: the set of their item keys, kept equal to the
 // store, the star's toggle, and whether the favourites list is being reordered.
@@ -24,7 +24,7 @@ class Favorites : public QObject {
     // The kind page the favourites tab showed last (0 live, 1 films, 2 series), kept for the run.
     Q_PROPERTY(int lastPage READ lastPage WRITE setLastPage NOTIFY lastPageChanged)
 public:
-    explicit Favorites(AppDatabase* database, QObject* parent = nullptr);
+    explicit Favorites(Store* database, QObject* parent = nullptr);
     ~Favorites() override;
 
     const QSet<QString>& keys() const { return keys_; }
@@ -50,7 +50,7 @@ Q_SIGNALS:
     void lastPageChanged();
 
 private:
-    AppDatabase* database_;
+    Store* database_;
     QSet<QString> keys_;
     StoreWatch watch_;
     bool editing_ = false;

@@ -1,17 +1,17 @@
 #include "PlayRequests.h"
 
-#include "AppDatabase.h"
 #include "Localization.h"
 #include "LogRedaction.h"
 #include "Playback.h"
 #include "ServicesLog.h"
+#include "Store.h"
 
 #include <QCoroFuture>
 #include <QDebug>
 
 namespace koru42 {
 
-PlayRequests::PlayRequests(AppDatabase* database, Playback* playback, QObject* parent)
+PlayRequests::PlayRequests(Store* database, Playback* playback, QObject* parent)
     : QObject(parent), database_(database), playback_(playback) {}
 
 PlayRequests::~PlayRequests() {

@@ -16,7 +16,7 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 class Playback;
 
 // Where the screens start playback. An entry as QML holds it (a map from an item source) goes through
@@ -28,7 +28,7 @@ class PlayRequests : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("owned by AppServices")
 public:
-    PlayRequests(AppDatabase* database, Playback* playback, QObject* parent = nullptr);
+    PlayRequests(Store* database, Playback* playback, QObject* parent = nullptr);
     ~PlayRequests() override;
 
     // `live` (for live channels, optional) is a map with categoryId (null for all channels and for the
@@ -70,7 +70,7 @@ private:
     QCoro::Task<void> playNumber(int number);
     QCoro::Task<void> playById(qint64 id, std::optional<LiveContext> live, QPointer<QObject> screen);
 
-    AppDatabase* database_;
+    Store* database_;
     Playback* playback_;
     int nextRequest_ = 1;
     QHash<int, QFutureInterface<qint64>> questions_;

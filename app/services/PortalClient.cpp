@@ -1,10 +1,10 @@
 #include "PortalClient.h"
 
-#include "AppDatabase.h"
 #include "AppVersion.h"
-#include "CatalogImporter.h"
 #include "Localization.h"
+#include "PlaylistImports.h"
 #include "ServicesLog.h"
+#include "Store.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -62,8 +62,17 @@ bool storedAsOnPortal(const Playlist& row, const SourceConfig& portal) {
 
 } // namespace
 
-PortalClient::PortalClient(AppDatabase* database, DeviceKind deviceKind, QObject* parent)
-    : QObject(parent), database_(database), deviceKind_(deviceKind) {}
+PortalClient::PortalClient(Store* database, PlaylistImports& imports, DeviceKind deviceKind,
+                           PortalEndpoint endpoint, QObject* parent)
+    : QObject(parent), database_(database), imports_(imports), deviceKind_(deviceKind),
+      endpoint_(std::move(endpoint)) {}
+
+bool PortalClient::setEndpoint(const PortalEndpoint& endpoint) {
+    if (!isAcceptablePortalUrl(endpoint.base))
+        return false;
+    endpoint_ = endpoint;
+    return true;
+}
 
 void PortalClient::setMessage(const QString& text) {
     if (text == message_)
@@ -130,8 +139,9 @@ QCoro::Task<std::optional<QJsonObject>> PortalClient::callPortal(QString action,
     // Qt may send a request again when the connection closes before the answer; a save or a delete
     // repeated that way would be applied twice, so those are sent once and fail instead.
     const bool changesPortal = action == u"playlist_save" || action == u"playlist_delete";
-    auto posting = portalPost(action, jsonObjectText(fields), QByteArrayLiteral("application/json"),
-                              changesPortal ? PortalSend::once : PortalSend::resendable);
+    auto posting =
+        portalPost(endpoint_, action, jsonObjectText(fields), QByteArrayLiteral("application/json"),
+                   changesPortal ? PortalSend::once : PortalSend::resendable);
     const std::optional<PortalAnswer> answer = co_await posting;
     if (!answer || answer->status != 200) {
         // Action and status only: the body and the request carry the device secret and passwords.
@@ -203,16 +213,16 @@ QCoro::Task<void> PortalClient::syncPlaylists(std::function<void()> onCatalogCha
         const TrParams name{{QStringLiteral("name"), config.name}};
         setMessage(matched ? koru42::tr(QStringLiteral("Aktualisiere „{name}“ …"), name)
                            : koru42::tr(QStringLiteral("Lade Playlist „{name}“ aus dem Portal …"), name));
-        try {
-            CatalogImporter importer(*database_, ImportOptions{.remoteId = *id, .afterStep = {}});
-            auto importing = importer.run(
-                config, [](const QString&) {}, matched ? std::optional(match->id) : std::nullopt);
-            const ImportSummary summary = co_await importing;
+        // Stored with the portal's id, and not sent back; the catalog change is reported once below.
+        auto importing =
+            imports_.importFromPortal(config, *id, matched ? std::optional(match->id) : std::nullopt);
+        const ImportOutcome outcome = co_await importing;
+        if (outcome.summary) {
             setMessage(koru42::tr(QStringLiteral("„{name}“ geladen"), name) + QStringLiteral(": ") +
-                       summary.describe());
+                       outcome.summary->describe());
             changed = true;
-        } catch (...) {
-            setMessage(koru42::tr(QStringLiteral("„{name}“ konnte nicht geladen werden."), name));
+        } else {
+            setMessage(outcome.failure);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "DeviceIdentity.h"
 #include "DeviceKind.h"
 #include "PortalHttp.h"
+#include "ProviderHttp.h"
 #include "Records.h"
 
 #include <QCoroTask>
@@ -17,7 +18,8 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
+class PlaylistImports;
 
 // What the portal said about this device.
 struct PortalDevice {
@@ -47,7 +49,14 @@ class PortalClient : public QObject {
     // A deviceIdentity, or undefined until loadIdentity() finished.
     Q_PROPERTY(QVariant identity READ identityValue NOTIFY identityChanged)
 public:
-    PortalClient(AppDatabase* database, DeviceKind deviceKind, QObject* parent = nullptr);
+    // The portal's playlists are imported through `imports`; the user's saves come back the other way
+    // through the function the container hands to `imports`, so this client is made after it.
+    PortalClient(Store* database, PlaylistImports& imports, DeviceKind deviceKind, PortalEndpoint endpoint,
+                 QObject* parent = nullptr);
+
+    const PortalEndpoint& endpoint() const { return endpoint_; }
+    // Refused (false, nothing changes) unless the base is acceptable (isAcceptablePortalUrl).
+    bool setEndpoint(const PortalEndpoint& endpoint);
 
     QString message() const { return message_; }
     const std::optional<PortalDevice>& device() const { return device_; }
@@ -83,8 +92,10 @@ private:
     QVariant deviceValue() const;
     QVariant identityValue() const;
 
-    AppDatabase* database_;
+    Store* database_;
+    PlaylistImports& imports_;
     DeviceKind deviceKind_;
+    PortalEndpoint endpoint_;
     std::optional<DeviceIdentity> identity_;
     std::optional<PortalDevice> device_;
     QString message_;

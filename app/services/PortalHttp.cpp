@@ -11,21 +11,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace koru42 {
-
-namespace {
-
-std::atomic<int> g_timeoutMs{15000};
-
-QUrl& overriddenBase() {
-    static QUrl base;
-    return base;
-}
-
-} // namespace
 
 bool isAcceptablePortalUrl(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty() || !url.path().endsWith(QLatin1Char('/')))
@@ -40,26 +28,6 @@ bool isAcceptablePortalUrl(const QUrl& url) {
         return true;
     const QHostAddress address(url.host());
     return !address.isNull() && address.isLoopback();
-}
-
-QUrl portalBaseUrl() {
-    const QUrl& overridden = overriddenBase();
-    return overridden.isEmpty() ? QUrl(QStringLiteral(KORU42_PORTAL_URL)) : overridden;
-}
-
-bool setPortalBaseUrl(const QUrl& url) {
-    if (!isAcceptablePortalUrl(url))
-        return false;
-    overriddenBase() = url;
-    return true;
-}
-
-int portalTimeoutMs() {
-    return g_timeoutMs.load();
-}
-
-void setPortalTimeoutMs(int timeoutMs) {
-    g_timeoutMs.store(timeoutMs);
 }
 
 namespace {
@@ -127,16 +95,16 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<PortalAnswer>> portalPost(QString action, QByteArray body, QByteArray contentType,
-                                                    PortalSend send) {
-    const QUrl base = portalBaseUrl();
+QCoro::Task<std::optional<PortalAnswer>> portalPost(PortalEndpoint endpoint, QString action, QByteArray body,
+                                                    QByteArray contentType, PortalSend send) {
+    const QUrl base = endpoint.base;
     if (!isAcceptablePortalUrl(base))
         co_return std::nullopt;
     // The action is appended as it is: portal action names need no encoding.
     const QUrl address = base.resolved(QUrl(QStringLiteral("api.php?action=") + action));
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    const int timeoutMs = portalTimeoutMs();
+    const int timeoutMs = endpoint.timeoutMs;
     request.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = nullptr;
     if (send == PortalSend::once) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "PortalEndpoint.h"
+
 #include <QCoroTask>
 
 #include <optional>
@@ -14,17 +16,9 @@
 
 namespace koru42 {
 
-// The portal's base address (https, ending in "/"): the build setting, unless a test pointed it elsewhere.
-QUrl portalBaseUrl();
-// Points the portal at another address; refused (false, nothing changes) unless it is https or plain
-// http to a loopback address. Meant for tests that run a portal on 127.0.0.1.
-bool setPortalBaseUrl(const QUrl& url);
-// Whether the client may send a device secret to this address.
+// Whether the client may send a device secret to this address: https, or plain http to this machine,
+// ending in "/". Whatever sets a portal endpoint checks its base with this.
 bool isAcceptablePortalUrl(const QUrl& url);
-
-// Whole-exchange time-out of every portal request, in milliseconds (15 s unless a test shortened it).
-int portalTimeoutMs();
-void setPortalTimeoutMs(int timeoutMs);
 
 // A JSON object as fields in a fixed order. QJsonObject sorts its keys; the portal's requests list
 // their fields in a documented order, so they are written from this instead.
@@ -47,10 +41,11 @@ struct PortalAnswer {
 // call (QNetworkReply::ContentReSendError) instead of applying the change again.
 enum class PortalSend { resendable, once };
 
-// POSTs `body` to the base address + "api.php?action=" + `action` with the given content type, within
-// portalTimeoutMs(). Nothing when no answer arrived (refused address, network failure, time-out, a
-// repeat refused by `once`).
-QCoro::Task<std::optional<PortalAnswer>> portalPost(QString action, QByteArray body, QByteArray contentType,
+// POSTs `body` to the endpoint's base address + "api.php?action=" + `action` with the given content
+// type, within the endpoint's time-out. Nothing when no answer arrived (no portal, refused address,
+// network failure, time-out, a repeat refused by `once`).
+QCoro::Task<std::optional<PortalAnswer>> portalPost(PortalEndpoint endpoint, QString action, QByteArray body,
+                                                    QByteArray contentType,
                                                     PortalSend send = PortalSend::resendable);
 
 } // namespace koru42

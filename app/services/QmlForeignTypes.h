@@ -1,11 +1,12 @@
 #pragma once
 
-#include "AppDatabase.h"
 #include "CatalogStore.h"
 #include "CurationStore.h"
 #include "ItemSource.h"
 #include "MpvPlayer.h"
+#include "OnDemand.h"
 #include "Playback.h"
+#include "Store.h"
 #include "UserListStore.h"
 
 #include <QObject>
@@ -44,6 +45,13 @@ struct PlaybackForeign {
     QML_UNCREATABLE("owned by AppServices")
 };
 
+struct PlaybackLevelsForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::PlaybackLevels)
+    QML_NAMED_ELEMENT(PlaybackLevels)
+    QML_UNCREATABLE("owned by Playback")
+};
+
 struct MpvPlayerForeign {
     Q_GADGET
     QML_FOREIGN(koru42::MpvPlayer)
@@ -51,10 +59,17 @@ struct MpvPlayerForeign {
     QML_UNCREATABLE("owned by Playback")
 };
 
-struct AppDatabaseForeign {
+struct OnDemandClientForeign {
     Q_GADGET
-    QML_FOREIGN(koru42::AppDatabase)
-    QML_NAMED_ELEMENT(AppDatabase)
+    QML_FOREIGN(koru42::OnDemandClient)
+    QML_NAMED_ELEMENT(OnDemandClient)
+    QML_UNCREATABLE("owned by AppServices")
+};
+
+struct StoreForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::Store)
+    QML_NAMED_ELEMENT(Store)
     QML_UNCREATABLE("owned by the store")
 };
 

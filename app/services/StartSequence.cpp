@@ -11,7 +11,7 @@
 
 namespace koru42 {
 
-StartSequence::StartSequence(AppDatabase* database, Playback* playback, PortalClient* portal,
+StartSequence::StartSequence(Store* database, Playback* playback, PortalClient* portal,
                              UpdateService* updates, std::function<void()> catalogChanged, QObject* parent)
     : QObject(parent), database_(database), playback_(playback), portal_(portal), updates_(updates),
       catalogChanged_(std::move(catalogChanged)) {}

@@ -8,7 +8,7 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 class Playback;
 class PortalClient;
 class UpdateService;
@@ -22,7 +22,7 @@ class StartSequence : public QObject {
     QML_UNCREATABLE("owned by AppServices")
 public:
     // `catalogChanged` is called when the portal start imported or removed a playlist.
-    StartSequence(AppDatabase* database, Playback* playback, PortalClient* portal, UpdateService* updates,
+    StartSequence(Store* database, Playback* playback, PortalClient* portal, UpdateService* updates,
                   std::function<void()> catalogChanged, QObject* parent = nullptr);
 
     Q_INVOKABLE void startAfterFirstFrame();
@@ -30,7 +30,7 @@ public:
     bool ran() const { return ran_; }
 
 private:
-    AppDatabase* database_;
+    Store* database_;
     Playback* playback_;
     PortalClient* portal_;
     UpdateService* updates_;

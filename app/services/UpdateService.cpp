@@ -1,10 +1,10 @@
 #include "UpdateService.h"
 
-#include "AppDatabase.h"
 #include "AppVersion.h"
 #include "Localization.h"
 #include "PortalHttp.h"
 #include "ProviderHttp.h"
+#include "Store.h"
 #include "UpdatePlatform.h"
 
 #include <QCoroFuture>
@@ -29,8 +29,16 @@ struct LaterDeleter {
 
 } // namespace
 
-UpdateService::UpdateService(AppDatabase* database, QObject* parent)
-    : QObject(parent), database_(database), platform_(createSystemUpdatePlatform()) {}
+UpdateService::UpdateService(Store* database, PortalEndpoint endpoint, QObject* parent)
+    : QObject(parent), database_(database), endpoint_(std::move(endpoint)),
+      platform_(createSystemUpdatePlatform()) {}
+
+bool UpdateService::setEndpoint(const PortalEndpoint& endpoint) {
+    if (!isAcceptablePortalUrl(endpoint.base))
+        return false;
+    endpoint_ = endpoint;
+    return true;
+}
 
 UpdateService::~UpdateService() = default;
 
@@ -71,7 +79,8 @@ QCoro::Task<void> UpdateService::check() {
         co_return;
     const QByteArray body = jsonObjectText(
         {{QStringLiteral("os"), QStringLiteral("windows")}, {QStringLiteral("build"), appBuildNumber()}});
-    auto posting = portalPost(QStringLiteral("update"), body, QByteArrayLiteral("text/plain; charset=utf-8"));
+    auto posting =
+        portalPost(endpoint_, QStringLiteral("update"), body, QByteArrayLiteral("text/plain; charset=utf-8"));
     // The status is not looked at: the body alone says whether there is an offer.
     const std::optional<PortalAnswer> answer = co_await posting;
     if (!answer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortalEndpoint.h"
 #include "UpdateInfo.h"
 
 #include <QCoroTask>
@@ -14,7 +15,7 @@
 
 namespace koru42 {
 
-class AppDatabase;
+class Store;
 class UpdatePlatform;
 
 // Asks the portal once per start whether a newer Windows build exists, and installs an offer: an
@@ -30,8 +31,12 @@ class UpdateService : public QObject {
     // The downloaded share 0…1 while a download runs, else undefined.
     Q_PROPERTY(QVariant progress READ progressValue NOTIFY progressChanged)
 public:
-    explicit UpdateService(AppDatabase* database, QObject* parent = nullptr);
+    UpdateService(Store* database, PortalEndpoint endpoint, QObject* parent = nullptr);
     ~UpdateService() override;
+
+    const PortalEndpoint& endpoint() const { return endpoint_; }
+    // Refused (false, nothing changes) unless the base is acceptable (isAcceptablePortalUrl).
+    bool setEndpoint(const PortalEndpoint& endpoint);
 
     const std::optional<UpdateInfo>& available() const { return available_; }
     bool updateAvailable() const { return available_.has_value(); }
@@ -70,7 +75,8 @@ private:
     QVariant availableValue() const;
     QVariant progressValue() const;
 
-    AppDatabase* database_;
+    Store* database_;
+    PortalEndpoint endpoint_;
     // Shared with the signature check while it runs on a worker.
     std::shared_ptr<UpdatePlatform> platform_;
     std::optional<UpdateInfo> available_;

@@ -1,5 +1,5 @@
-#include "../store/StoreFixture.h"
 #include "LocalProvider.h"
+#include "StoreFixture.h"
 
 #include "CatalogImporter.h"
 #include "ProviderHttp.h"
@@ -121,10 +121,10 @@ TEST(DownloadBounds, FloodsStopAtTheLimitWithTheirMessage) {
         clock.start();
         const auto message =
             failureOf(providerGet(QUrl(provider.base() + QStringLiteral("/player_api.php"))));
-        EXPECT_EQ(message, tooLargeMessage(maxApiAnswerBytes()));
+        EXPECT_EQ(message, tooLargeMessage(kMaxApiAnswerBytes));
         EXPECT_LT(clock.elapsed(), 60000);
         const qint64 grown = peakRss() - before;
-        EXPECT_LT(grown, maxApiAnswerBytes() + 64 * MiB) << grown / MiB << " MiB";
+        EXPECT_LT(grown, kMaxApiAnswerBytes + 64 * MiB) << grown / MiB << " MiB";
         std::printf("[ %s ] peak memory grew by %lld MiB\n", flood.name, grown / MiB);
     }
 }
@@ -167,7 +167,6 @@ protected:
         CatalogImporter importer(store.db());
         playlistId = await(importer.run(config, {}, std::nullopt)).playlistId;
     }
-    void TearDown() override { setMaxAnswerBytes(kMaxListBytes, kMaxApiAnswerBytes); }
 
     QStringList catalog() {
         return store.column("SELECT p.url || ' ' || m.name FROM media_items m JOIN playlists p "
@@ -184,10 +183,9 @@ protected:
 
 TEST_F(FloodedReimport, EachFloodFailsWithTheMessageAndKeepsTheCatalog) {
     // A lower list limit keeps the test quick; the limit's value is what the message names.
-    setMaxAnswerBytes(16 * MiB, kMaxApiAnswerBytes);
     const QStringList before = catalog();
     ASSERT_EQ(before.size(), 2);
-    CatalogImporter importer(store.db());
+    CatalogImporter importer(store.db(), {.maxListBytes = 16 * MiB});
     for (const Flood& flood : floods()) {
         SCOPED_TRACE(flood.name);
         flood.arrange(provider, QStringLiteral("/flood.m3u"), kListPattern);

@@ -1,7 +1,7 @@
 // An import is one transaction: whatever step it is stopped at (a failure, or the process killed),
 // the store holds the previous state whole, or the new catalog complete.
 
-#include "../store/StoreFixture.h"
+#include "StoreFixture.h"
 
 #include "CatalogImporter.h"
 #include "M3uParser.h"

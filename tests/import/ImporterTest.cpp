@@ -1,4 +1,4 @@
-#include "../store/StoreFixture.h"
+#include "StoreFixture.h"
 
 #include "CatalogImporter.h"
 #include "Localization.h"

@@ -1,5 +1,5 @@
-#include "../store/StoreFixture.h"
 #include "LocalProvider.h"
+#include "StoreFixture.h"
 
 #include "CatalogImporter.h"
 #include "Localization.h"

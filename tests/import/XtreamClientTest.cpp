@@ -1,4 +1,5 @@
 #include "XtreamClient.h"
+#include "CatalogImporter.h"
 #include "Localization.h"
 #include "ProviderHttp.h"
 #include "Translations.h"
@@ -24,9 +25,12 @@ using Misbehaviour = koru42::test::LocalProvider::Misbehaviour;
 
 namespace {
 
+// A short provider time-out: a server that does not answer fails the test quickly.
+constexpr int kTimeoutMs = 500;
+
 // Downloads and parses one kind, as the importer does in two steps.
 QCoro::Task<XtreamPart> xtreamPart(QString base, QString username, QString password, XtreamKind kind) {
-    auto download = xtreamPartDownload(base, username, password, kind);
+    auto download = xtreamPartDownload(base, username, password, kind, kTimeoutMs);
     XtreamPartBodies bodies = co_await download;
     auto parsing = xtreamPartParse(std::move(bodies), base, username, password, kind);
     auto parsed = co_await parsing;
@@ -67,23 +71,14 @@ void expectProviderUserAgent(const LocalProvider& provider) {
     }
 }
 
-// Shortens the provider time-out for the test and restores it afterwards.
-class NetTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = providerTimeoutMs();
-        setProviderTimeoutMs(500);
-    }
-    void TearDown() override { setProviderTimeoutMs(saved_); }
-
-private:
-    int saved_ = 0;
-};
+// The tests against a local server, with a short provider time-out (kTimeoutMs) wherever they do not
+// name their own.
+class NetTest : public ::testing::Test {};
 
 } // namespace
 
 TEST(ProviderHttp, DefaultsAndUserAgentConstant) {
-    EXPECT_EQ(providerTimeoutMs(), 120000);
+    EXPECT_EQ(ImportOptions{}.timeoutMs, 120000);
     EXPECT_EQ(QString::fromLatin1(kProviderUserAgent), kUserAgent);
 }
 
@@ -116,10 +111,10 @@ TEST_F(ProviderGet, FailureTable) {
         const QUrl address = playerApiAddress(provider.base(), QStringLiteral("user"), QStringLiteral("pass"),
                                               QStringLiteral("get_live_categories"));
         if (!c.message) {
-            const QByteArray body = koru42::test::await(providerGet(address));
+            const QByteArray body = koru42::test::await(providerGet(address, kTimeoutMs));
             EXPECT_EQ(body, LocalProvider::liveCategories());
         } else {
-            EXPECT_EQ(failureOf(providerGet(address)), c.message);
+            EXPECT_EQ(failureOf(providerGet(address, kTimeoutMs)), c.message);
         }
         expectProviderUserAgent(provider);
     }
@@ -281,7 +276,7 @@ TEST_F(XtreamServer, QueryValuesRoundTripThroughTheServersDecoder) {
         const QString password = name + QStringLiteral("!pw");
         provider.setAccount(name, password);
         SourceConfig config{SourceKind::xtream, QString(), provider.base(), name, password, QString()};
-        koru42::test::await(checkXtream(config));
+        koru42::test::await(checkXtream(config, kTimeoutMs));
         const auto requests = provider.requests();
         ASSERT_EQ(requests.size(), 1);
         EXPECT_EQ(requests[0].path, QStringLiteral("/player_api.php"));
@@ -350,10 +345,10 @@ TEST_F(XtreamServer, AccountCheck) {
         SourceConfig config{SourceKind::xtream,     QString(), provider.base(), QStringLiteral("user"),
                             QStringLiteral("pass"), QString()};
         if (c.expected.index() == 0) {
-            const XtreamAccount account = koru42::test::await(checkXtream(config));
+            const XtreamAccount account = koru42::test::await(checkXtream(config, kTimeoutMs));
             EXPECT_EQ(account.describe(newYear), std::get<0>(c.expected));
         } else {
-            EXPECT_EQ(failureOf(checkXtream(config)), std::get<1>(c.expected));
+            EXPECT_EQ(failureOf(checkXtream(config, kTimeoutMs)), std::get<1>(c.expected));
         }
         expectProviderUserAgent(provider);
     }
@@ -366,7 +361,7 @@ TEST_F(XtreamServer, AccountFieldsAsRead) {
     SourceConfig config{
         SourceKind::xtream,     QString(), provider.base() + QStringLiteral("/x?y=1"), QStringLiteral("user"),
         QStringLiteral("pass"), QString()};
-    const XtreamAccount account = koru42::test::await(checkXtream(config));
+    const XtreamAccount account = koru42::test::await(checkXtream(config, kTimeoutMs));
     EXPECT_EQ(account.status, QStringLiteral("Active"));
     ASSERT_TRUE(account.expiry.has_value());
     EXPECT_EQ(account.expiry->toSecsSinceEpoch(), 1772712000);
@@ -408,13 +403,13 @@ TEST_F(XtreamServer, AccountCheckFailuresFromTheServer) {
         c.arrange(provider);
         SourceConfig config{SourceKind::xtream,     QString(), provider.base(), QStringLiteral("user"),
                             QStringLiteral("pass"), QString()};
-        EXPECT_EQ(failureOf(checkXtream(config)), c.message);
+        EXPECT_EQ(failureOf(checkXtream(config, kTimeoutMs)), c.message);
     }
 
     // An invalid server never reaches the network.
     SourceConfig blank{SourceKind::xtream,     QString(), QStringLiteral("   "), QStringLiteral("user"),
                        QStringLiteral("pass"), QString()};
-    EXPECT_EQ(failureOf(checkXtream(blank)), QString::fromUtf8(kInvalidServerMessage));
+    EXPECT_EQ(failureOf(checkXtream(blank, kTimeoutMs)), QString::fromUtf8(kInvalidServerMessage));
 }
 
 TEST(XtreamKinds, Table) {
@@ -560,7 +555,7 @@ TEST_F(ProviderGet, OtherClientFailuresKeepQtsWordsButNotTheAccount) {
     });
     const QUrl address = playerApiAddress(QStringLiteral("http://127.0.0.1:%1").arg(garbage.serverPort()),
                                           QStringLiteral("user"), QStringLiteral("geheim123"));
-    const std::optional<QString> message = failureOf(providerGet(address));
+    const std::optional<QString> message = failureOf(providerGet(address, kTimeoutMs));
     ASSERT_TRUE(message.has_value());
     EXPECT_TRUE(message->startsWith(QStringLiteral("Verbindung fehlgeschlagen: "))) << message->toStdString();
     EXPECT_GT(message->size(), QStringLiteral("Verbindung fehlgeschlagen: ").size());
@@ -571,7 +566,7 @@ TEST_F(ProviderGet, MessagesFollowTheInterfaceLanguage) {
     LocalProvider provider;
     provider.answerStatus(503);
     applyLanguage(AppLanguage::en);
-    const std::optional<QString> message = failureOf(providerGet(QUrl(provider.base())));
+    const std::optional<QString> message = failureOf(providerGet(QUrl(provider.base()), kTimeoutMs));
     applyLanguage(AppLanguage::de);
     const QString english = [] {
         applyLanguage(AppLanguage::en);

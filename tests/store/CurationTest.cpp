@@ -171,27 +171,27 @@ TEST(Curation, AFailedChangeLeavesTheTablesAsTheyWere) {
         const char* label;
         // A temporary trigger that makes one row of the change fail; none when the data itself fails.
         const char* trigger;
-        std::function<QCoro::Task<void>(AppDatabase&)> change;
+        std::function<QCoro::Task<void>(Store&)> change;
     } cases[] = {
         {"duplicate key in a channel order", nullptr,
-         [](AppDatabase& db) {
+         [](Store& db) {
              return db.curation().setChannelOrder(1, {"live|n1", "live|n4", "live|n1"});
          }},
         {"second channel to hide fails", "BEFORE INSERT ON hidden_channels WHEN NEW.item_key = 'boom'",
-         [](AppDatabase& db) {
+         [](Store& db) {
              return db.curation().setChannelsHidden({"live|n4", "boom"}, true);
          }},
         {"second channel to unhide fails", "BEFORE DELETE ON hidden_channels WHEN OLD.item_key = 'live|n3'",
-         [](AppDatabase& db) {
+         [](Store& db) {
              return db.curation().setChannelsHidden({"live|n1", "live|n3"}, false);
          }},
         {"second category to hide fails", "BEFORE INSERT ON hidden_categories WHEN NEW.name = 'boom'",
-         [](AppDatabase& db) {
+         [](Store& db) {
              return db.curation().setCategoriesHidden(MediaKind::live, {"Sport", "boom"}, true);
          }},
         {"marking channels seen fails after hiding",
          "BEFORE INSERT ON seen_entries WHEN NEW.entry LIKE 'ch:%'",
-         [](AppDatabase& db) { return db.curation().hideNewFromProvider(); }},
+         [](Store& db) { return db.curation().hideNewFromProvider(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppDatabase.h"
 #include "SqlConnection.h"
+#include "Store.h"
 #include "StoreError.h"
 #include "TestSupport.h"
 
@@ -16,9 +16,9 @@ class StoreFixture {
 public:
     StoreFixture() : path_(dir_.file(QStringLiteral("katalog.sqlite"))) {}
 
-    AppDatabase& db() {
+    Store& db() {
         if (!db_)
-            db_ = std::make_unique<AppDatabase>(path_);
+            db_ = std::make_unique<Store>(path_);
         return *db_;
     }
     void close() { db_.reset(); }
@@ -47,7 +47,7 @@ public:
 private:
     TempDir dir_;
     QString path_;
-    std::unique_ptr<AppDatabase> db_;
+    std::unique_ptr<Store> db_;
 };
 
 } // namespace koru42::test

@@ -303,10 +303,10 @@ TEST(StorePrivacy, TheStoreIsForTheUserAlone) {
     const QByteArray old = qgetenv("APPDATA");
     qputenv("APPDATA", appData.path().toUtf8());
     const QString dir = appData.path() + QStringLiteral("/koru_app");
-    AppDatabase::defaultPath();
+    Store::defaultPath();
     EXPECT_EQ(modeOf(dir), 0700);
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
-    AppDatabase::defaultPath();
+    Store::defaultPath();
     EXPECT_EQ(modeOf(dir), 0700);
     qputenv("APPDATA", old);
 }

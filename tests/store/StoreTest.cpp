@@ -295,7 +295,7 @@ TEST(Store, DefaultPathUsesAppDataWhenSet) {
     TempDir dir;
     const QByteArray old = qgetenv("APPDATA");
     qputenv("APPDATA", dir.path().toUtf8());
-    const QString path = AppDatabase::defaultPath();
+    const QString path = Store::defaultPath();
     qputenv("APPDATA", old);
     EXPECT_EQ(path, dir.path() + QStringLiteral("/koru_app/katalog.sqlite"));
     EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/koru_app")).exists());

@@ -1,11 +1,11 @@
 #include "CatalogModel.h"
 
-#include "AppDatabase.h"
-#include "AppServices.h"
 #include "AppSettings.h"
 #include "BrowseLog.h"
+#include "CatalogStore.h"
 #include "Localization.h"
 #include "PageSource.h"
+#include "UserListStore.h"
 
 #include <QDebug>
 
@@ -27,15 +27,44 @@ QVariantMap pageMap(PageSource::List list, qint64 categoryId = 0, const QString&
 
 CatalogModel::CatalogModel(QObject* parent) : QObject(parent) {}
 
-void CatalogModel::setServices(AppServices* services) {
-    if (services_ == services)
+AppSettings* CatalogModel::settings() const {
+    return settings_;
+}
+
+CatalogStore* CatalogModel::catalog() const {
+    return catalog_;
+}
+
+UserListStore* CatalogModel::userLists() const {
+    return userLists_;
+}
+
+void CatalogModel::setSettings(AppSettings* settings) {
+    if (settings_ == settings)
         return;
-    services_ = services;
+    if (settings_)
+        disconnect(settings_, nullptr, this, nullptr);
+    settings_ = settings;
     followSort();
-    Q_EMIT servicesChanged();
+    Q_EMIT handlesChanged();
     Q_EMIT sortChanged();
-    if (complete_ && !started_)
-        load();
+    maybeLoad();
+}
+
+void CatalogModel::setCatalog(CatalogStore* catalog) {
+    if (catalog_ == catalog)
+        return;
+    catalog_ = catalog;
+    Q_EMIT handlesChanged();
+    maybeLoad();
+}
+
+void CatalogModel::setUserLists(UserListStore* userLists) {
+    if (userLists_ == userLists)
+        return;
+    userLists_ = userLists;
+    Q_EMIT handlesChanged();
+    maybeLoad();
 }
 
 void CatalogModel::setKind(const QString& kind) {
@@ -44,6 +73,10 @@ void CatalogModel::setKind(const QString& kind) {
     kind_ = kind;
     Q_EMIT kindChanged();
     Q_EMIT sortChanged();
+    maybeLoad();
+}
+
+void CatalogModel::maybeLoad() {
     if (complete_ && !started_)
         load();
 }
@@ -55,16 +88,15 @@ void CatalogModel::componentComplete() {
 
 SortMode CatalogModel::sort() const {
     const auto kind = mediaKindFromName(kind_);
-    return services_ && kind ? services_->settings()->sortMode(*kind) : SortMode::Provider;
+    return settings_ && kind ? settings_->sortMode(*kind) : SortMode::Provider;
 }
 
 void CatalogModel::followSort() {
-    if (!services_)
+    if (!settings_)
         return;
-    AppSettings* settings = services_->settings();
     for (auto signal :
          {&AppSettings::liveSortChanged, &AppSettings::movieSortChanged, &AppSettings::seriesSortChanged})
-        connect(settings, signal, this, &CatalogModel::sortChanged, Qt::UniqueConnection);
+        connect(settings_, signal, this, &CatalogModel::sortChanged, Qt::UniqueConnection);
 }
 
 std::optional<QString> CatalogModel::rememberedName(const QVariantMap& page) {
@@ -81,26 +113,27 @@ std::optional<QString> CatalogModel::rememberedName(const QVariantMap& page) {
 
 void CatalogModel::rememberPage(int index) {
     const auto kind = mediaKindFromName(kind_);
-    if (!services_ || !kind || index < 0 || index >= pages_.size())
+    if (!settings_ || !kind || index < 0 || index >= pages_.size())
         return;
-    services_->settings()->setLastCategory(*kind, rememberedName(pages_.at(index).toMap()));
+    settings_->setLastCategory(*kind, rememberedName(pages_.at(index).toMap()));
 }
 
 QCoro::Task<void> CatalogModel::load() {
     const auto kind = mediaKindFromName(kind_);
-    if (started_ || !services_ || !kind)
+    if (started_ || !settings_ || !catalog_ || !userLists_ || !kind)
         co_return;
     started_ = true;
     QPointer<CatalogModel> self(this);
-    QPointer<AppServices> services = services_;
+    QPointer<AppSettings> settings = settings_;
+    QPointer<UserListStore> userLists = userLists_;
     QList<Category> categories;
     bool withContinue = false;
     try {
-        auto reading = services->database()->catalog().categoriesWithItems(*kind);
+        auto reading = catalog_->categoriesWithItems(*kind);
         categories = co_await reading;
         // Live channels are zapped, not resumed: they get no continue page.
-        if (*kind != MediaKind::live && services) {
-            auto asking = services->database()->userLists().hasContinue(*kind);
+        if (*kind != MediaKind::live && userLists) {
+            auto asking = userLists->hasContinue(*kind);
             withContinue = co_await asking;
         }
     } catch (const std::exception& error) {
@@ -108,7 +141,7 @@ QCoro::Task<void> CatalogModel::load() {
         qCDebug(lcBrowse).noquote() << "categories not loaded:" << error.what();
         co_return;
     }
-    if (!self || !services)
+    if (!self || !settings)
         co_return;
 
     QVariantList pages;
@@ -119,7 +152,7 @@ QCoro::Task<void> CatalogModel::load() {
         pages << pageMap(PageSource::Category, category.id, category.name);
 
     // The remembered category, if it is still there; else the first page.
-    const std::optional<QString> remembered = services->settings()->lastCategory(*kind);
+    const std::optional<QString> remembered = settings->lastCategory(*kind);
     int initial = 0;
     for (int i = 0; i < pages.size(); ++i) {
         if (rememberedName(pages.at(i).toMap()) == remembered) {
@@ -138,18 +171,17 @@ QCoro::Task<void> CatalogModel::load() {
 }
 
 void CatalogModel::awaitContinue(MediaKind kind) {
-    if (!services_)
+    if (!userLists_)
         return;
-    continueWatch_ =
-        services_->database()->userLists().watchContinue(kind, this, [this](const QList<MediaItem>& items) {
-            if (items.isEmpty() || hasContinue_)
-                return;
-            continueWatch_.cancel();
-            pages_.prepend(pageMap(PageSource::Continue, -1));
-            hasContinue_ = true;
-            Q_EMIT pagesChanged();
-            Q_EMIT continueAdded();
-        });
+    continueWatch_ = userLists_->watchContinue(kind, this, [this](const QList<MediaItem>& items) {
+        if (items.isEmpty() || hasContinue_)
+            return;
+        continueWatch_.cancel();
+        pages_.prepend(pageMap(PageSource::Continue, -1));
+        hasContinue_ = true;
+        Q_EMIT pagesChanged();
+        Q_EMIT continueAdded();
+    });
 }
 
 } // namespace koru42

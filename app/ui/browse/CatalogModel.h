@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppServices.h"
 #include "Records.h"
 #include "StoreWatch.h"
 #include "ViewSettings.h"
@@ -14,6 +13,10 @@
 
 namespace koru42 {
 
+class AppSettings;
+class CatalogStore;
+class UserListStore;
+
 // The pages of one catalog tab: the continue-watching page (films and series with something started),
 // the all-categories page and one page per category, and the page to open first (the category last
 // shown for the kind). Loaded once; a new catalog revision makes a new model. The continue page joins
@@ -22,8 +25,15 @@ class CatalogModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("AppSettings.h")
+    Q_MOC_INCLUDE("CatalogStore.h")
+    Q_MOC_INCLUDE("UserListStore.h")
+    // The sort order and the last category shown.
+    Q_PROPERTY(koru42::AppSettings* settings READ settings WRITE setSettings NOTIFY handlesChanged)
+    // The categories with entries.
+    Q_PROPERTY(koru42::CatalogStore* catalog READ catalog WRITE setCatalog NOTIFY handlesChanged)
+    // Whether the kind has something to continue.
+    Q_PROPERTY(koru42::UserListStore* userLists READ userLists WRITE setUserLists NOTIFY handlesChanged)
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     // One map per page: list (a PageSource list), categoryId, name (the category's name; empty for
@@ -36,8 +46,12 @@ class CatalogModel : public QObject, public QQmlParserStatus {
 public:
     explicit CatalogModel(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    AppSettings* settings() const;
+    void setSettings(AppSettings* settings);
+    CatalogStore* catalog() const;
+    void setCatalog(CatalogStore* catalog);
+    UserListStore* userLists() const;
+    void setUserLists(UserListStore* userLists);
     QString kind() const { return kind_; }
     void setKind(const QString& kind);
     bool loaded() const { return loaded_; }
@@ -56,7 +70,7 @@ public:
     static std::optional<QString> rememberedName(const QVariantMap& page);
 
 Q_SIGNALS:
-    void servicesChanged();
+    void handlesChanged();
     void kindChanged();
     void loadedChanged();
     void pagesChanged();
@@ -65,11 +79,15 @@ Q_SIGNALS:
     void sortChanged();
 
 private:
+    // Loads once every handle is there, when it has not yet.
+    void maybeLoad();
     QCoro::Task<void> load();
     void followSort();
     void awaitContinue(MediaKind kind);
 
-    QPointer<AppServices> services_;
+    QPointer<AppSettings> settings_;
+    QPointer<CatalogStore> catalog_;
+    QPointer<UserListStore> userLists_;
     QString kind_;
     bool complete_ = false;
     bool started_ = false;

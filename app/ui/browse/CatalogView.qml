@@ -19,7 +19,7 @@ Item {
     readonly property var services: ServiceScope.services
     readonly property alias model: catalog
     readonly property alias pagesView: pages
-    readonly property alias chipsView: chips
+    readonly property Item chipsView: chips.list
     property int currentPage: 0
     // The series whose detail is shown over the view, or null.
     property var openSeries: null
@@ -59,20 +59,7 @@ Item {
 
     // Brings the current chip into view, at 40 % of the row's width where the row allows.
     function _revealChip(animated) {
-        const before = chips.contentX
-        chips.positionViewAtIndex(currentPage, ListView.Contain)
-        const chip = chips.itemAtIndex(currentPage)
-        if (!chip)
-            return
-        const target = chipRange.clampX(chip.x + chip.width / 2 - 0.4 * chips.width)
-        chipReveal.stop()
-        if (!animated) {
-            chips.contentX = target
-            return
-        }
-        chips.contentX = before
-        chipReveal.to = target
-        chipReveal.start()
+        chips.reveal(animated)
     }
 
     function openCategoryList() {
@@ -109,7 +96,9 @@ Item {
 
     CatalogModel {
         id: catalog
-        services: view.services
+        settings: view.services.settings
+        catalog: view.services.catalog
+        userLists: view.services.userLists
         kind: view.kind
         onLoadedChanged: {
             view.currentPage = initialPage
@@ -141,59 +130,20 @@ Item {
             width: parent.width
             height: Theme.chipBarHeight
 
-            ListView {
+            PageSelector {
                 id: chips
-                objectName: "chips"
+                listName: "chips"
+                arrowsName: "chipArrows"
+                pillName: "chip"
                 width: parent.width - categoriesButton.width - 16
                 height: parent.height
-                orientation: ListView.Horizontal
-                leftMargin: 16
-                rightMargin: 24
-                spacing: 6
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                // Arrows move the focus from chip to chip (and out of the row at its ends).
-                keyNavigationEnabled: false
+                pillY: 8
+                endMargin: 24
+                fadeEnd: true
                 model: catalog.pages
-                delegate: PillButton {
-                    required property int index
-                    required property var modelData
-                    objectName: "chip" + index
-                    y: 8
-                    text: view.pageLabel(modelData)
-                    filled: true
-                    selected: index === view.currentPage
-                    onClicked: view.selectPage(index)
-                }
-                ScrollRange {
-                    id: chipRange
-                    flickable: chips
-                }
-                NumberAnimation {
-                    id: chipReveal
-                    target: chips
-                    property: "contentX"
-                    duration: Theme.chipRevealMs
-                    easing.type: Easing.OutCubic
-                }
-            }
-            HorizontalWheelScroll {
-                flickable: chips
-            }
-            // The row runs out under a fade at its right edge; clicks pass through it.
-            Rectangle {
-                x: chips.width - width
-                width: Theme.chipFadeWidth
-                height: chips.height
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 1; color: Theme.background }
-                }
-            }
-            HorizontalScrollArrows {
-                objectName: "chipArrows"
-                flickable: chips
+                currentIndex: view.currentPage
+                labelOf: (page) => view.pageLabel(page)
+                onPageRequested: (index) => view.selectPage(index)
             }
             IconCircleButton {
                 id: categoriesButton
@@ -251,7 +201,8 @@ Item {
 
                 PageSource {
                     id: pageSource
-                    services: view.services
+                    store: view.services.store
+                    userLists: view.services.userLists
                     kind: view.kind
                     list: page.modelData.list
                     categoryId: page.modelData.categoryId

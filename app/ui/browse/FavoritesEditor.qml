@@ -83,7 +83,7 @@ FocusScope {
         model: editor.source
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         ReorderDrag {
-            id: reorder
+            id: drag
             list: rows
             pitch: editor.pitch
             count: editor.count
@@ -91,120 +91,44 @@ FocusScope {
         }
 
         // The list's keys make a row current; its position control takes the focus within it.
-        delegate: FocusScope {
+        delegate: ReorderRow {
             id: row
-            required property int index
             required property var item
-            readonly property bool dragging: reorder.from === index
 
             objectName: "editorRow" + index
             width: rows.width - 2 * Theme.gridPadding
-
-            function takeFocus() {
-                place.forceActiveFocus()
-            }
-            // A row built or shifted into the moved entry's place after the move takes the focus.
-            function claimMovedFocus() {
-                if (index === editor.focusAfterMove && !dialog.visible)
-                    Qt.callLater(editor.refocusMoved)
-            }
-            Component.onCompleted: claimMovedFocus()
-            onIndexChanged: claimMovedFocus()
             height: Theme.editorRowHeight
-            z: dragging ? 10 : 0
+            reorder: drag
+            placeRadius: 12
+            numberSize: 15
+            handleWidth: 48
+            handleIconSize: 20
+            focusAfterMove: editor.focusAfterMove
+            asking: dialog.visible
+            onPositionRequested: editor.askPosition(index)
+            onMovedFocusClaimed: Qt.callLater(editor.refocusMoved)
 
-            Rectangle {
-                id: body
-                width: parent.width
-                height: parent.height
-                y: row.dragging ? reorder.offset : reorder.shiftOf(row.index)
-                Behavior on y {
-                    enabled: reorder.active && !row.dragging
-                    NumberAnimation { duration: Theme.dragGapMs; easing.type: Easing.OutCubic }
-                }
-                radius: Theme.rowRadius
-                color: Theme.surfaceSunken
-                border.width: row.dragging ? 1 : 0
-                border.color: Theme.primaryOutline
-                opacity: row.dragging ? 0.92 : 1
-
-                TvFocusable {
-                    id: place
-                    objectName: "place"
-                    focus: true
-                    width: Theme.editorRowHeight
-                    height: Theme.editorRowHeight
-                    borderRadius: 12
-                    label: L10n.fill(qsTr("Position {n} ändern"), { n: row.index + 1 })
-                    onActivated: editor.askPosition(row.index)
-                    // Rounded on the left only.
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: Theme.rowRadius
-                        color: place.highlighted ? Theme.surfaceFocused : Theme.surfaceRaised
-                        Rectangle {
-                            x: parent.width / 2
-                            width: parent.width / 2
-                            height: parent.height
-                            color: parent.color
-                        }
-                    }
-                    Text {
-                        textFormat: Text.PlainText
-                        anchors.centerIn: parent
-                        text: row.index + 1
-                        color: Theme.primary
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 15
-                        font.bold: true
-                    }
-                }
-                Text {
-                    textFormat: Text.PlainText
-                    x: place.width + 12
-                    width: removeButton.x - x - 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: row.item ? row.item.name : ""
-                    color: Theme.text
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    font.weight: Font.Medium
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-                IconCircleButton {
-                    id: removeButton
-                    objectName: "removeButton"
-                    x: handle.x - width
-                    anchors.verticalCenter: parent.verticalCenter
-                    diameter: 36
-                    icon: "close"
-                    tooltip: qsTr("Entfernen")
-                    onClicked: editor.pageSource.removeFavorite(row.index)
-                }
-                Item {
-                    id: handle
-                    objectName: "dragHandle"
-                    x: parent.width - width
-                    width: 48
-                    height: Theme.editorRowHeight
-                    Icon {
-                        anchors.centerIn: parent
-                        name: "dragHandle"
-                        size: 20
-                        color: Theme.textMuted
-                    }
-                    // The row follows the pointer from the press on; the drop reports the place.
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
-                        preventStealing: true
-                        onPressed: (mouse) => reorder.begin(row.index, mapToItem(rows, mouse.x, mouse.y).y)
-                        onPositionChanged: (mouse) => reorder.follow(mapToItem(rows, mouse.x, mouse.y).y)
-                        onReleased: reorder.end(true)
-                        onCanceled: reorder.end(false)
-                    }
-                }
+            Text {
+                textFormat: Text.PlainText
+                width: removeButton.x - 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.item ? row.item.name : ""
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            IconCircleButton {
+                id: removeButton
+                objectName: "removeButton"
+                x: parent.width - width
+                anchors.verticalCenter: parent.verticalCenter
+                diameter: 36
+                icon: "close"
+                tooltip: qsTr("Entfernen")
+                onClicked: editor.pageSource.removeFavorite(row.index)
             }
         }
     }

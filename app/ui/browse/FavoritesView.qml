@@ -146,7 +146,8 @@ Item {
 
                 PageSource {
                     id: pageSource
-                    services: view.services
+                    store: view.services.store
+                    userLists: view.services.userLists
                     kind: page.modelData
                     list: PageSource.Favorites
                 }

@@ -1,9 +1,9 @@
 #include "PageSource.h"
 
-#include "AppDatabase.h"
-#include "AppServices.h"
 #include "BrowseLog.h"
 #include "ItemKey.h"
+#include "Store.h"
+#include "UserListStore.h"
 
 #include <QDebug>
 
@@ -14,14 +14,30 @@ namespace koru42 {
 
 PageSource::PageSource(QObject* parent) : QObject(parent) {}
 
+Store* PageSource::store() const {
+    return store_;
+}
+
+UserListStore* PageSource::userLists() const {
+    return userLists_;
+}
+
 PageSource::~PageSource() {
     release();
 }
 
-void PageSource::setServices(AppServices* services) {
-    if (services_ == services)
+void PageSource::setStore(Store* store) {
+    if (store_ == store)
         return;
-    services_ = services;
+    store_ = store;
+    Q_EMIT inputsChanged();
+    rebuild();
+}
+
+void PageSource::setUserLists(UserListStore* userLists) {
+    if (userLists_ == userLists)
+        return;
+    userLists_ = userLists;
     Q_EMIT inputsChanged();
     rebuild();
 }
@@ -84,14 +100,13 @@ void PageSource::rebuild() {
         return;
     release();
     const auto kind = mediaKindFromName(kind_);
-    if (services_ && kind) {
-        AppDatabase* database = services_->database();
+    if (store_ && userLists_ && kind) {
         switch (list_) {
         case Category:
         case All: {
             const std::optional<qint64> category =
                 list_ == Category ? std::optional<qint64>(categoryId_) : std::nullopt;
-            auto* paged = new PagedItems(*database, *kind, category, sort_, this);
+            auto* paged = new PagedItems(*store_, *kind, category, sort_, this);
             source_ = paged;
             paged->init();
             break;
@@ -101,10 +116,10 @@ void PageSource::rebuild() {
             auto* listed = new ListSource(this);
             source_ = listed;
             auto onItems = [listed](QList<MediaItem> items) { listed->setItems(std::move(items)); };
-            watch_ = list_ == Continue ? database->userLists().watchContinue(*kind, listed, onItems)
-                                       : database->userLists().watchFavorites(*kind, listed, onItems);
+            watch_ = list_ == Continue ? userLists_->watchContinue(*kind, listed, onItems)
+                                       : userLists_->watchFavorites(*kind, listed, onItems);
             if (list_ == Continue)
-                sharesWatch_ = database->userLists().watchWatchedShares(
+                sharesWatch_ = userLists_->watchWatchedShares(
                     *kind, listed, [this](const QHash<QString, double>& shares) {
                         QVariantMap map;
                         for (auto it = shares.begin(); it != shares.end(); ++it)
@@ -155,11 +170,11 @@ void PageSource::removeFavorite(int index) {
 }
 
 QCoro::Task<void> PageSource::storeMove(MediaKind kind, MediaItem item, int to) {
-    QPointer<AppServices> services = services_;
-    if (!services)
+    QPointer<UserListStore> userLists = userLists_;
+    if (!userLists)
         co_return;
     try {
-        auto moving = services->database()->userLists().moveFavorite(kind, item, to);
+        auto moving = userLists->moveFavorite(kind, item, to);
         co_await moving;
     } catch (const std::exception& error) {
         // The list shows what the store lists next.
@@ -168,11 +183,11 @@ QCoro::Task<void> PageSource::storeMove(MediaKind kind, MediaItem item, int to) 
 }
 
 QCoro::Task<void> PageSource::storeRemove(QString key) {
-    QPointer<AppServices> services = services_;
-    if (!services)
+    QPointer<UserListStore> userLists = userLists_;
+    if (!userLists)
         co_return;
     try {
-        auto removing = services->database()->userLists().removeFavoriteKey(key);
+        auto removing = userLists->removeFavoriteKey(key);
         co_await removing;
     } catch (const std::exception& error) {
         qCDebug(lcBrowse).noquote() << "favourite not removed:" << error.what();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppServices.h"
 #include "ItemSource.h"
 #include "StoreWatch.h"
 #include "ViewSettings.h"
@@ -13,6 +12,9 @@
 
 namespace koru42 {
 
+class Store;
+class UserListStore;
+
 // The entries of one page of the catalog or the favourites, as an item source for an items view: a
 // category or all entries of a kind (paged from the store), the started entries of a kind or its
 // favourites (lists that follow the store). A change of any input makes a fresh source; the old one
@@ -21,8 +23,12 @@ class PageSource : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY inputsChanged)
+    Q_MOC_INCLUDE("Store.h")
+    Q_MOC_INCLUDE("UserListStore.h")
+    // The store the category and all-entries pages are paged from.
+    Q_PROPERTY(koru42::Store* store READ store WRITE setStore NOTIFY inputsChanged)
+    // The continue and favourites pages.
+    Q_PROPERTY(koru42::UserListStore* userLists READ userLists WRITE setUserLists NOTIFY inputsChanged)
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY inputsChanged)
     Q_PROPERTY(List list READ list WRITE setList NOTIFY inputsChanged)
     Q_PROPERTY(qint64 categoryId READ categoryId WRITE setCategoryId NOTIFY inputsChanged)
@@ -38,8 +44,10 @@ public:
     explicit PageSource(QObject* parent = nullptr);
     ~PageSource() override;
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    Store* store() const;
+    void setStore(Store* store);
+    UserListStore* userLists() const;
+    void setUserLists(UserListStore* userLists);
     QString kind() const { return kind_; }
     void setKind(const QString& kind);
     List list() const { return list_; }
@@ -74,7 +82,8 @@ private:
     QCoro::Task<void> storeMove(MediaKind kind, MediaItem item, int to);
     QCoro::Task<void> storeRemove(QString key);
 
-    QPointer<AppServices> services_;
+    QPointer<Store> store_;
+    QPointer<UserListStore> userLists_;
     QString kind_;
     List list_ = All;
     qint64 categoryId_ = 0;

@@ -1,9 +1,8 @@
 #include "SearchModel.h"
 
-#include "AppDatabase.h"
-#include "AppServices.h"
 #include "BrowseLog.h"
 #include "CatalogNames.h"
+#include "CatalogStore.h"
 
 #include <QDebug>
 
@@ -13,14 +12,14 @@ namespace koru42 {
 
 SearchModel::SearchModel(QObject* parent) : QObject(parent) {}
 
-void SearchModel::setServices(AppServices* services) {
-    if (services == services_)
+void SearchModel::setCatalog(CatalogStore* catalog) {
+    if (catalog == catalog_)
         return;
-    services_ = services;
+    catalog_ = catalog;
     // The names are read into memory while the user types the first letters.
-    if (services_ && services_->database())
-        services_->database()->catalog().prepareSearch();
-    Q_EMIT servicesChanged();
+    if (catalog_)
+        catalog_->prepareSearch();
+    Q_EMIT catalogChanged();
 }
 
 void SearchModel::setMemory(SearchMemory* memory) {
@@ -70,7 +69,7 @@ void SearchModel::setBusy(bool busy) {
 }
 
 void SearchModel::run(const QString& text) {
-    if (!memory_ || !services_)
+    if (!memory_ || !catalog_)
         return;
     const int run = ++runs_;
     memory_->setLastQuery(text);
@@ -87,9 +86,9 @@ void SearchModel::run(const QString& text) {
 
 QCoro::Task<void> SearchModel::search(QPointer<SearchModel> self, int run, QString query) {
     // The store outlives every screen; the screen may be gone when the answer comes.
-    AppDatabase* database = self->services_->database();
+    CatalogStore* catalog = self->catalog_;
     try {
-        auto searching = database->catalog().search(query);
+        auto searching = catalog->search(query);
         QList<SearchHit> hits = co_await searching;
         if (self && self->runs_ == run)
             self->deliver(std::move(hits));

@@ -12,15 +12,15 @@
 
 namespace koru42 {
 
-class AppServices;
+class CatalogStore;
 
 // The state of one search screen: runs the searches (only the newest one started delivers), keeps
 // busy while one runs, and lists the remembered hits filtered by the remembered kind filter.
 class SearchModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("CatalogStore.h")
+    Q_PROPERTY(koru42::CatalogStore* catalog READ catalog WRITE setCatalog NOTIFY catalogChanged)
     Q_PROPERTY(koru42::SearchMemory* memory READ memory WRITE setMemory NOTIFY memoryChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(koru42::SearchHitList* hits READ hits CONSTANT)
@@ -30,8 +30,8 @@ class SearchModel : public QObject {
 public:
     explicit SearchModel(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    CatalogStore* catalog() const { return catalog_; }
+    void setCatalog(CatalogStore* catalog);
     SearchMemory* memory() const { return memory_; }
     void setMemory(SearchMemory* memory);
     bool busy() const { return busy_; }
@@ -44,7 +44,7 @@ public:
     Q_INVOKABLE void run(const QString& text);
 
 Q_SIGNALS:
-    void servicesChanged();
+    void catalogChanged();
     void memoryChanged();
     void busyChanged();
     void countsChanged();
@@ -59,7 +59,7 @@ private:
     // Lists the remembered hits under the remembered filter.
     void refresh();
 
-    AppServices* services_ = nullptr;
+    CatalogStore* catalog_ = nullptr;
     QPointer<SearchMemory> memory_;
     SearchHitList hits_;
     bool busy_ = false;

@@ -39,7 +39,7 @@ Item {
 
     SearchModel {
         id: search
-        services: view.services
+        catalog: view.services.catalog
         memory: SearchMemory
     }
 

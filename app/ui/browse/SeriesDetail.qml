@@ -21,7 +21,10 @@ Item {
 
     SeriesDetailModel {
         id: series
-        services: detail.services
+        playback: detail.services.playback
+        catalog: detail.services.catalog
+        userLists: detail.services.userLists
+        plays: detail.services.plays
         item: detail.item ? detail.item : ({})
     }
 

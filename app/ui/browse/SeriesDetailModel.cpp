@@ -1,12 +1,13 @@
 #include "SeriesDetailModel.h"
 
-#include "AppDatabase.h"
-#include "AppServices.h"
 #include "BrowseLog.h"
+#include "CatalogStore.h"
 #include "ItemKey.h"
 #include "Localization.h"
+#include "PlayRequests.h"
 #include "Playback.h"
 #include "SeriesPlayback.h"
+#include "UserListStore.h"
 #include "WatchProgress.h"
 
 #include <QDebug>
@@ -22,21 +23,45 @@ const QString kNoProvider = QStringLiteral("Für diese Serie liefert der Anbiete
 
 SeriesDetailModel::SeriesDetailModel(QObject* parent) : QObject(parent) {}
 
-void SeriesDetailModel::setServices(AppServices* services) {
-    if (services == services_)
+void SeriesDetailModel::setPlayback(Playback* playback) {
+    if (playback == playback_)
         return;
-    if (services_)
-        disconnect(services_->playback(), nullptr, this, nullptr);
-    services_ = services;
-    if (services_) {
-        connect(services_->playback(), &Playback::changed, this, [this] {
+    if (playback_)
+        disconnect(playback_, nullptr, this, nullptr);
+    playback_ = playback;
+    if (playback_) {
+        connect(playback_, &Playback::changed, this, [this] {
             followPlayer();
             updatePlaying();
         });
         followPlayer();
         updatePlaying();
     }
-    Q_EMIT servicesChanged();
+    Q_EMIT handlesChanged();
+    maybeLoad();
+}
+
+void SeriesDetailModel::setCatalog(CatalogStore* catalog) {
+    if (catalog == catalog_)
+        return;
+    catalog_ = catalog;
+    Q_EMIT handlesChanged();
+    maybeLoad();
+}
+
+void SeriesDetailModel::setUserLists(UserListStore* userLists) {
+    if (userLists == userLists_)
+        return;
+    userLists_ = userLists;
+    Q_EMIT handlesChanged();
+    maybeLoad();
+}
+
+void SeriesDetailModel::setPlays(PlayRequests* plays) {
+    if (plays == plays_)
+        return;
+    plays_ = plays;
+    Q_EMIT handlesChanged();
     maybeLoad();
 }
 
@@ -57,7 +82,7 @@ void SeriesDetailModel::componentComplete() {
 void SeriesDetailModel::maybeLoad() {
     bool ok = false;
     const qint64 id = item_.value(QStringLiteral("id")).toLongLong(&ok);
-    if (!complete_ || started_ || !services_ || !ok)
+    if (!complete_ || started_ || !hasHandles() || !ok)
         return;
     started_ = true;
     seriesId_ = id;
@@ -66,9 +91,9 @@ void SeriesDetailModel::maybeLoad() {
 }
 
 QCoro::Task<void> SeriesDetailModel::load(QPointer<SeriesDetailModel> self, qint64 id) {
-    AppServices* services = self->services_;
+    Playback* playback = self->playback_;
     try {
-        auto finding = services->database()->catalog().itemById(id);
+        auto finding = self->catalog_->itemById(id);
         const std::optional<MediaItem> series = co_await finding;
         if (!self)
             co_return;
@@ -76,7 +101,7 @@ QCoro::Task<void> SeriesDetailModel::load(QPointer<SeriesDetailModel> self, qint
             self->failed(koru42::tr(kNoProvider));
             co_return;
         }
-        auto fetching = services->playback()->episodes()->fetchSeriesInfo(*series);
+        auto fetching = playback->episodes()->fetchSeriesInfo(*series);
         SeriesInfo info = co_await fetching;
         if (self)
             self->loaded(*series, std::move(info));
@@ -118,17 +143,16 @@ QVariantList SeriesDetailModel::seasons() const {
 
 // The engine exists from the first play on; its list position tells which episode plays.
 void SeriesDetailModel::followPlayer() {
-    Playback* playback = services_->playback();
-    if (followedPlayer_ || !playback->hasPlayer())
+    if (followedPlayer_ || !playback_ || !playback_->hasPlayer())
         return;
-    followedPlayer_ = playback->player();
+    followedPlayer_ = playback_->player();
     connect(followedPlayer_, &MpvPlayer::playlistPositionChanged, this, &SeriesDetailModel::updatePlaying);
 }
 
 void SeriesDetailModel::updatePlaying() {
-    const Playback* playback = services_->playback();
-    const bool playing = seriesId_ != 0 && playback->kind() == PlaybackKind::episode && playback->series() &&
-                         playback->series()->item.id == seriesId_;
+    const Playback* playback = playback_;
+    const bool playing = playback && seriesId_ != 0 && playback->kind() == PlaybackKind::episode &&
+                         playback->series() && playback->series()->item.id == seriesId_;
     const int current = playing ? playback->episodeIndex() : -1;
     if (playing != playing_ || current != current_) {
         playing_ = playing;
@@ -160,14 +184,15 @@ void SeriesDetailModel::updateSeason() {
 }
 
 void SeriesDetailModel::playEpisode(int index) {
-    if (!services_ || !info_ || index < 0 || index >= info_->episodes.size() || index == current_)
+    if (!hasHandles() || !info_ || index < 0 || index >= info_->episodes.size() || index == current_)
         return;
     start(QPointer<SeriesDetailModel>(this), index);
 }
 
 QCoro::Task<void> SeriesDetailModel::start(QPointer<SeriesDetailModel> self, int index) {
-    AppServices* services = self->services_;
-    Playback* playback = services->playback();
+    Playback* playback = self->playback_;
+    UserListStore* userLists = self->userLists_;
+    PlayRequests* plays = self->plays_;
     const MediaItem series = *self->series_;
     const SeriesInfo info = *self->info_;
     try {
@@ -176,7 +201,7 @@ QCoro::Task<void> SeriesDetailModel::start(QPointer<SeriesDetailModel> self, int
             co_await jumping;
             co_return;
         }
-        auto reading = services->database()->userLists().historyFor(favoriteKey(series));
+        auto reading = userLists->historyFor(favoriteKey(series));
         const std::optional<HistoryEntry> history = co_await reading;
         if (!self)
             co_return;
@@ -186,7 +211,7 @@ QCoro::Task<void> SeriesDetailModel::start(QPointer<SeriesDetailModel> self, int
             history && history->episodeIndex == qint64(index) ? resumablePosition(history) : std::nullopt;
         if (offered) {
             const QString title = episodeTitle(series.name, info.episodes[index]);
-            auto asking = services->plays()->askStartPosition(*offered, title);
+            auto asking = plays->askStartPosition(*offered, title);
             const auto answer = co_await asking;
             if (!answer)
                 co_return;

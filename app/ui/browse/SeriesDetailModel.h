@@ -15,8 +15,11 @@
 
 namespace koru42 {
 
-class AppServices;
+class CatalogStore;
 class MpvPlayer;
+class Playback;
+class PlayRequests;
+class UserListStore;
 
 // The state of one series detail: the episode list asked of the provider once, the season shown
 // (picked by the user, else the one playing, else the first), the episode of this series that plays,
@@ -25,8 +28,18 @@ class SeriesDetailModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("CatalogStore.h")
+    Q_MOC_INCLUDE("Playback.h")
+    Q_MOC_INCLUDE("PlayRequests.h")
+    Q_MOC_INCLUDE("UserListStore.h")
+    // What plays (and the series' episodes, which it fetches).
+    Q_PROPERTY(koru42::Playback* playback READ playback WRITE setPlayback NOTIFY handlesChanged)
+    // The series' entry.
+    Q_PROPERTY(koru42::CatalogStore* catalog READ catalog WRITE setCatalog NOTIFY handlesChanged)
+    // Where the series was left.
+    Q_PROPERTY(koru42::UserListStore* userLists READ userLists WRITE setUserLists NOTIFY handlesChanged)
+    // The start question.
+    Q_PROPERTY(koru42::PlayRequests* plays READ plays WRITE setPlays NOTIFY handlesChanged)
     // The series' entry as item sources give it.
     Q_PROPERTY(QVariantMap item READ item WRITE setItem NOTIFY itemChanged)
     // "loading", "failed" or "ready".
@@ -42,8 +55,14 @@ class SeriesDetailModel : public QObject, public QQmlParserStatus {
 public:
     explicit SeriesDetailModel(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    Playback* playback() const { return playback_; }
+    void setPlayback(Playback* playback);
+    CatalogStore* catalog() const { return catalog_; }
+    void setCatalog(CatalogStore* catalog);
+    UserListStore* userLists() const { return userLists_; }
+    void setUserLists(UserListStore* userLists);
+    PlayRequests* plays() const { return plays_; }
+    void setPlays(PlayRequests* plays);
     const QVariantMap& item() const { return item_; }
     void setItem(const QVariantMap& item);
     const QString& status() const { return status_; }
@@ -64,7 +83,7 @@ public:
     void componentComplete() override;
 
 Q_SIGNALS:
-    void servicesChanged();
+    void handlesChanged();
     void itemChanged();
     void statusChanged();
     void seasonChanged();
@@ -73,6 +92,7 @@ Q_SIGNALS:
 private:
     static QCoro::Task<void> load(QPointer<SeriesDetailModel> self, qint64 id);
     static QCoro::Task<void> start(QPointer<SeriesDetailModel> self, int index);
+    bool hasHandles() const { return playback_ && catalog_ && userLists_ && plays_; }
     void maybeLoad();
     void loaded(MediaItem series, SeriesInfo info);
     void failed(const QString& message);
@@ -80,7 +100,10 @@ private:
     void updatePlaying();
     void updateSeason();
 
-    AppServices* services_ = nullptr;
+    Playback* playback_ = nullptr;
+    CatalogStore* catalog_ = nullptr;
+    UserListStore* userLists_ = nullptr;
+    PlayRequests* plays_ = nullptr;
     QPointer<MpvPlayer> followedPlayer_;
     QVariantMap item_;
     qint64 seriesId_ = 0;

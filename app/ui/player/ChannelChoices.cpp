@@ -1,9 +1,9 @@
 #include "ChannelChoices.h"
 
-#include "AppDatabase.h"
-#include "AppServices.h"
 #include "Playback.h"
 #include "PlayerViewLog.h"
+#include "Store.h"
+#include "UserListStore.h"
 
 #include <QDebug>
 
@@ -13,33 +13,57 @@ namespace koru42 {
 
 ChannelChoices::ChannelChoices(QObject* parent) : QObject(parent) {}
 
+Playback* ChannelChoices::playback() const {
+    return playback_;
+}
+
+Store* ChannelChoices::store() const {
+    return store_;
+}
+
+UserListStore* ChannelChoices::userLists() const {
+    return userLists_;
+}
+
 ChannelChoices::~ChannelChoices() {
     if (auto* paged = qobject_cast<PagedItems*>(source_))
         paged->dispose();
 }
 
-void ChannelChoices::setServices(AppServices* services) {
-    if (services_ == services)
+void ChannelChoices::setPlayback(Playback* playback) {
+    if (playback_ == playback)
         return;
-    services_ = services;
-    Q_EMIT servicesChanged();
+    playback_ = playback;
+    Q_EMIT handlesChanged();
+}
+
+void ChannelChoices::setStore(Store* store) {
+    if (store_ == store)
+        return;
+    store_ = store;
+    Q_EMIT handlesChanged();
+}
+
+void ChannelChoices::setUserLists(UserListStore* userLists) {
+    if (userLists_ == userLists)
+        return;
+    userLists_ = userLists;
+    Q_EMIT handlesChanged();
 }
 
 void ChannelChoices::componentComplete() {
     // The list is fixed now: a zap while the sheet is open does not change what it shows.
-    if (!services_ || source_)
+    if (!playback_ || !store_ || !userLists_ || source_)
         return;
-    const Playback* playback = services_->playback();
-    if (playback->kind() != PlaybackKind::live || !playback->live())
+    if (playback_->kind() != PlaybackKind::live || !playback_->live())
         return;
-    context_ = *playback->live();
+    context_ = *playback_->live();
     if (context_->favorites) {
         auto* list = new ListSource(this);
         source_ = list;
         fillFavorites(QPointer<ChannelChoices>(this), QPointer<ListSource>(list));
     } else {
-        auto* paged = new PagedItems(*services_->database(), MediaKind::live, context_->categoryId,
-                                     context_->sort, this);
+        auto* paged = new PagedItems(*store_, MediaKind::live, context_->categoryId, context_->sort, this);
         source_ = paged;
         paged->init();
     }
@@ -48,7 +72,7 @@ void ChannelChoices::componentComplete() {
 
 QCoro::Task<void> ChannelChoices::fillFavorites(QPointer<ChannelChoices> self, QPointer<ListSource> list) {
     try {
-        auto reading = self->services_->database()->userLists().favoriteItems(MediaKind::live);
+        auto reading = self->userLists_->favoriteItems(MediaKind::live);
         QList<MediaItem> items = co_await reading;
         if (self && list)
             list->setItems(std::move(items));
@@ -66,13 +90,13 @@ QString ChannelChoices::leading(int index, const QVariant& item) const {
 }
 
 bool ChannelChoices::play(int index) {
-    if (!services_ || !context_ || !source_)
+    if (!playback_ || !context_ || !source_)
         return false;
     const std::optional<MediaItem> item = source_->itemAt(index);
     if (!item)
         return false;
     // Started, not awaited: the sheet closes at once.
-    services_->playback()->playLive(*item, context_->at(index));
+    playback_->playLive(*item, context_->at(index));
     return true;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppServices.h"
 #include "ItemSource.h"
 #include "LiveList.h"
 
@@ -14,6 +13,10 @@
 
 namespace koru42 {
 
+class Store;
+class Playback;
+class UserListStore;
+
 // The channels of the live list that plays, fixed when the channel sheet opens: the live favourites
 // (read once) for a favourites list, else the list's category, or all channels, in its sort order,
 // paged. Rows not loaded yet have no entry; asking for one loads its page.
@@ -21,7 +24,15 @@ class ChannelChoices : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("Store.h")
+    Q_MOC_INCLUDE("Playback.h")
+    Q_MOC_INCLUDE("UserListStore.h")
+    // The live list that plays, and the channel picked.
+    Q_PROPERTY(koru42::Playback* playback READ playback WRITE setPlayback NOTIFY handlesChanged)
+    // The store a category or all channels are paged from.
+    Q_PROPERTY(koru42::Store* store READ store WRITE setStore NOTIFY handlesChanged)
+    // The live favourites.
+    Q_PROPERTY(koru42::UserListStore* userLists READ userLists WRITE setUserLists NOTIFY handlesChanged)
     // Something live plays; without it the sheet has nothing to show.
     Q_PROPERTY(bool available READ available NOTIFY ready)
     Q_PROPERTY(bool favorites READ favorites NOTIFY ready)
@@ -32,8 +43,12 @@ public:
     explicit ChannelChoices(QObject* parent = nullptr);
     ~ChannelChoices() override;
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    Playback* playback() const;
+    void setPlayback(Playback* playback);
+    Store* store() const;
+    void setStore(Store* store);
+    UserListStore* userLists() const;
+    void setUserLists(UserListStore* userLists);
     bool available() const { return context_.has_value(); }
     bool favorites() const { return context_ && context_->favorites; }
     int currentIndex() const { return context_ ? context_->index : -1; }
@@ -49,14 +64,16 @@ public:
     void componentComplete() override;
 
 Q_SIGNALS:
-    void servicesChanged();
+    void handlesChanged();
     // The list has been fixed (once, when the sheet is complete).
     void ready();
 
 private:
     static QCoro::Task<void> fillFavorites(QPointer<ChannelChoices> self, QPointer<ListSource> list);
 
-    QPointer<AppServices> services_;
+    QPointer<Playback> playback_;
+    QPointer<Store> store_;
+    QPointer<UserListStore> userLists_;
     std::optional<LiveContext> context_;
     ItemSource* source_ = nullptr;
 };

@@ -16,13 +16,15 @@ PlayerSheet {
 
     property var services: ServiceScope.services
 
-    bodyHeight: titleText.height + Math.max(0, list.count) * Theme.sheetRowPitch + list.topMargin + list.bottomMargin
+    bodyHeight: titleText.height + list.fullHeight
     // The playing channel's row takes the focus once placed (below).
     initialFocus: null
 
     ChannelChoices {
         id: choices
-        services: sheet.services
+        playback: sheet.services.playback
+        store: sheet.services.store
+        userLists: sheet.services.userLists
     }
 
     SheetTitle {
@@ -30,23 +32,12 @@ PlayerSheet {
         width: parent.width
         title: choices.favorites ? "SENDER – FAVORITEN" : "SENDER"
     }
-    ListView {
+    SheetList {
         id: list
         objectName: "channelList"
         y: titleText.height
         width: parent.width
         height: parent.height - y
-        clip: true
-        // Room for the focus ring of the first row.
-        topMargin: 4
-        leftMargin: 16
-        rightMargin: 16
-        bottomMargin: 24
-        spacing: Theme.sheetRowGap
-        keyNavigationEnabled: true
-        focus: true
-        boundsBehavior: Flickable.StopAtBounds
-        highlightMoveDuration: 0
         model: choices.available ? choices.source : null
         // Placed once, when the list's length is first known.
         property bool placed: false
@@ -62,14 +53,14 @@ PlayerSheet {
             contentY = Math.max(0, Math.min((current - 2) * Theme.sheetRowPitch, end)) - topMargin
             forceLayout()
             currentIndex = current
-            if (sheet.visible && currentItem)
-                currentItem.forceActiveFocus(Qt.OtherFocusReason)
+            if (sheet.visible)
+                focusCurrent()
         }
         delegate: SheetRow {
             required property int index
             required property var item
             objectName: "channelRow" + index
-            width: ListView.view.width - 32
+            width: list.rowWidth
             title: item ? item.name : ""
             leading: item ? choices.leading(index, item) : ""
             selected: index === choices.currentIndex
@@ -83,7 +74,6 @@ PlayerSheet {
     }
     onOpened: {
         list.place()
-        if (list.currentItem)
-            list.currentItem.forceActiveFocus(Qt.OtherFocusReason)
+        list.focusCurrent()
     }
 }

@@ -19,7 +19,7 @@ Item {
 
     EpisodesPanelModel {
         id: episodes
-        services: ServiceScope.services
+        playback: ServiceScope.services.playback
     }
 
     ListView {

@@ -1,6 +1,5 @@
 #include "EpisodesPanelModel.h"
 
-#include "AppServices.h"
 #include "Playback.h"
 
 #include <QVariantMap>
@@ -9,14 +8,17 @@ namespace koru42 {
 
 EpisodesPanelModel::EpisodesPanelModel(QObject* parent) : QObject(parent) {}
 
-void EpisodesPanelModel::setServices(AppServices* services) {
-    if (services == services_)
+Playback* EpisodesPanelModel::playback() const {
+    return playback_;
+}
+
+void EpisodesPanelModel::setPlayback(Playback* playback) {
+    if (playback == playback_)
         return;
     if (playback_)
         disconnect(playback_, nullptr, this, nullptr);
-    services_ = services;
-    playback_ = services_ ? services_->playback() : nullptr;
-    Q_EMIT servicesChanged();
+    playback_ = playback;
+    Q_EMIT playbackChanged();
     if (!playback_)
         return;
     // The panel is made for the series that plays now; it stays with that one.

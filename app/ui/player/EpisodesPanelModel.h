@@ -9,7 +9,6 @@
 
 namespace koru42 {
 
-class AppServices;
 class MpvPlayer;
 class Playback;
 
@@ -19,8 +18,8 @@ class Playback;
 class EpisodesPanelModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("Playback.h")
+    Q_PROPERTY(koru42::Playback* playback READ playback WRITE setPlayback NOTIFY playbackChanged)
     Q_PROPERTY(QString seriesName READ seriesName NOTIFY seriesChanged)
     // The series' own picture, for episodes without one.
     Q_PROPERTY(QString seriesLogo READ seriesLogo NOTIFY seriesChanged)
@@ -33,8 +32,8 @@ class EpisodesPanelModel : public QObject {
 public:
     explicit EpisodesPanelModel(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    Playback* playback() const;
+    void setPlayback(Playback* playback);
     QString seriesName() const;
     QString seriesLogo() const;
     QVariantList seasons() const;
@@ -47,7 +46,7 @@ public:
     Q_INVOKABLE void play(int index);
 
 Q_SIGNALS:
-    void servicesChanged();
+    void playbackChanged();
     void seriesChanged();
     void seasonChanged();
     void currentChanged();
@@ -56,7 +55,6 @@ private:
     void follow();
     void setSeason(qint64 season);
 
-    AppServices* services_ = nullptr;
     QPointer<Playback> playback_;
     QPointer<MpvPlayer> player_;
     qint64 seriesId_ = 0;

@@ -14,8 +14,7 @@ PlayerSheet {
 
     property var playback: null
 
-    bodyHeight: choices.available ? titleText.height + seasonRow.height + list.count * Theme.sheetRowPitch
-                                    + list.topMargin + list.bottomMargin : 0
+    bodyHeight: choices.available ? titleText.height + seasonRow.height + list.fullHeight : 0
     initialFocus: list
 
     EpisodeChoices {
@@ -60,29 +59,18 @@ PlayerSheet {
             }
         }
     }
-    ListView {
+    SheetList {
         id: list
         objectName: "episodeList"
         y: seasonRow.y + seasonRow.height
         width: parent.width
         height: parent.height - y
-        clip: true
-        // Room for the focus ring of the first row.
-        topMargin: 4
-        leftMargin: 16
-        rightMargin: 16
-        bottomMargin: 24
-        spacing: Theme.sheetRowGap
-        keyNavigationEnabled: true
-        focus: true
-        boundsBehavior: Flickable.StopAtBounds
-        highlightMoveDuration: 0
         model: choices.episodes
         delegate: SheetRow {
             required property int index
             required property var modelData
             objectName: "episodeRow" + index
-            width: ListView.view.width - 32
+            width: list.rowWidth
             title: modelData.title
             leading: modelData.leading
             trailing: modelData.trailing
@@ -104,8 +92,5 @@ PlayerSheet {
         }
     }
     onAboutToShow: list.placeCurrent()
-    onOpened: {
-        if (list.currentItem)
-            list.currentItem.forceActiveFocus(Qt.OtherFocusReason)
-    }
+    onOpened: list.focusCurrent()
 }

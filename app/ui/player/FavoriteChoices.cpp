@@ -1,18 +1,21 @@
 #include "FavoriteChoices.h"
 
-#include "AppDatabase.h"
-#include "AppServices.h"
 #include "MediaKind.h"
+#include "UserListStore.h"
 #include "ViewSettings.h"
 
 namespace koru42 {
 
 FavoriteChoices::FavoriteChoices(QObject* parent) : QObject(parent), source_(new ListSource(this)) {}
 
-void FavoriteChoices::setServices(AppServices* services) {
-    if (services_ == services)
+UserListStore* FavoriteChoices::userLists() const {
+    return userLists_;
+}
+
+void FavoriteChoices::setUserLists(UserListStore* userLists) {
+    if (userLists_ == userLists)
         return;
-    services_ = services;
+    userLists_ = userLists;
     Q_EMIT inputsChanged();
 }
 
@@ -24,11 +27,11 @@ void FavoriteChoices::setKind(const QString& kind) {
 }
 
 void FavoriteChoices::componentComplete() {
-    if (!services_)
+    if (!userLists_)
         return;
     ListSource* list = source_;
-    watch_ = services_->database()->userLists().watchFavorites(
-        mediaKindFromName(kind_), list, [list](QList<MediaItem> items) { list->setItems(std::move(items)); });
+    watch_ = userLists_->watchFavorites(mediaKindFromName(kind_), list,
+                                        [list](QList<MediaItem> items) { list->setItems(std::move(items)); });
 }
 
 QVariantMap FavoriteChoices::liveContext(int index) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppServices.h"
 #include "ItemSource.h"
 #include "StoreWatch.h"
 
@@ -12,21 +11,24 @@
 
 namespace koru42 {
 
+class UserListStore;
+
 // The favourites of one kind (or of every kind), following the store while the favourites sheet
 // is open. Not counted until the store's first answer.
 class FavoriteChoices : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY inputsChanged)
+    Q_MOC_INCLUDE("UserListStore.h")
+    Q_PROPERTY(koru42::UserListStore* userLists READ userLists WRITE setUserLists NOTIFY inputsChanged)
     // "live", "movie", "series", or empty for every kind.
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY inputsChanged)
     Q_PROPERTY(koru42::ItemSource* source READ source CONSTANT)
 public:
     explicit FavoriteChoices(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    UserListStore* userLists() const;
+    void setUserLists(UserListStore* userLists);
     const QString& kind() const { return kind_; }
     void setKind(const QString& kind);
     ItemSource* source() const { return source_; }
@@ -42,7 +44,7 @@ Q_SIGNALS:
     void inputsChanged();
 
 private:
-    QPointer<AppServices> services_;
+    QPointer<UserListStore> userLists_;
     QString kind_;
     ListSource* source_;
     StoreWatch watch_;

@@ -26,7 +26,7 @@ PlayerSheet {
 
     FavoriteChoices {
         id: choices
-        services: sheet.services
+        userLists: sheet.services.userLists
         kind: sheet.kind
     }
 
@@ -65,35 +65,24 @@ PlayerSheet {
         font.pixelSize: Theme.emptyTextSize
         wrapMode: Text.Wrap
     }
-    ListView {
+    SheetList {
         id: list
         objectName: "favoritesList"
         y: titleText.height
         width: parent.width
         height: parent.height - y
-        clip: true
-        // Room for the focus ring of the first row.
-        topMargin: 4
-        leftMargin: 16
-        rightMargin: 16
-        bottomMargin: 24
-        spacing: Theme.sheetRowGap
-        keyNavigationEnabled: true
-        focus: true
-        boundsBehavior: Flickable.StopAtBounds
-        highlightMoveDuration: 0
         model: choices.source
         // The first row takes the focus when the first answer arrives after the sheet opened.
         onCountChanged: if (count > 0 && sheet.opened) Qt.callLater(focusFirst)
         function focusFirst() {
-            if (count > 0 && currentItem)
-                currentItem.forceActiveFocus(Qt.OtherFocusReason)
+            if (count > 0)
+                focusCurrent()
         }
         delegate: SheetRow {
             required property int index
             required property var item
             objectName: "favoriteRow" + index
-            width: ListView.view.width - 32
+            width: list.rowWidth
             title: item ? item.name : ""
             autofocus: index === 0
             pressable: !!item

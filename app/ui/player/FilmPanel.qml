@@ -15,7 +15,8 @@ Item {
 
     FilmPanelModel {
         id: film
-        services: ServiceScope.services
+        catalog: ServiceScope.services.catalog
+        onDemand: ServiceScope.services.onDemand
         itemId: panel.itemId
     }
 

@@ -1,7 +1,6 @@
 #include "FilmPanelModel.h"
 
-#include "AppDatabase.h"
-#include "AppServices.h"
+#include "CatalogStore.h"
 #include "OnDemand.h"
 #include "PlayerViewLog.h"
 
@@ -35,11 +34,18 @@ FilmPanelModel::FilmPanelModel(QObject* parent) : QObject(parent) {}
 
 FilmPanelModel::~FilmPanelModel() = default;
 
-void FilmPanelModel::setServices(AppServices* services) {
-    if (services == services_)
+void FilmPanelModel::setCatalog(CatalogStore* catalog) {
+    if (catalog == catalog_)
         return;
-    services_ = services;
-    Q_EMIT servicesChanged();
+    catalog_ = catalog;
+    Q_EMIT handlesChanged();
+}
+
+void FilmPanelModel::setOnDemand(OnDemandClient* onDemand) {
+    if (onDemand == onDemand_)
+        return;
+    onDemand_ = onDemand;
+    Q_EMIT handlesChanged();
 }
 
 void FilmPanelModel::setItemId(qint64 id) {
@@ -51,22 +57,22 @@ void FilmPanelModel::setItemId(qint64 id) {
 
 // Once per panel: another film gets another panel.
 void FilmPanelModel::componentComplete() {
-    if (services_ && itemId_ != 0)
+    if (catalog_ && onDemand_ && itemId_ != 0)
         load(QPointer<FilmPanelModel>(this));
 }
 
 QCoro::Task<void> FilmPanelModel::load(QPointer<FilmPanelModel> self) {
-    AppServices* services = self->services_;
+    OnDemandClient* client = self->onDemand_;
     VodInfo details;
     try {
-        auto finding = services->database()->catalog().itemById(self->itemId_);
+        auto finding = self->catalog_->itemById(self->itemId_);
         const std::optional<MediaItem> item = co_await finding;
         if (!self)
             co_return;
         if (item) {
             self->item_ = std::make_unique<MediaItem>(*item);
             Q_EMIT self->changed();
-            auto fetching = services->onDemand()->fetchVodInfo(*item);
+            auto fetching = client->fetchVodInfo(*item);
             details = co_await fetching;
         }
     } catch (const std::exception& e) {

@@ -11,7 +11,8 @@
 
 namespace koru42 {
 
-class AppServices;
+class CatalogStore;
+class OnDemandClient;
 struct MediaItem;
 struct VodInfo;
 
@@ -24,8 +25,12 @@ class FilmPanelModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("CatalogStore.h")
+    Q_MOC_INCLUDE("OnDemand.h")
+    // The entry the panel is about.
+    Q_PROPERTY(koru42::CatalogStore* catalog READ catalog WRITE setCatalog NOTIFY handlesChanged)
+    // Asks the entry's provider.
+    Q_PROPERTY(koru42::OnDemandClient* onDemand READ onDemand WRITE setOnDemand NOTIFY handlesChanged)
     Q_PROPERTY(qint64 itemId READ itemId WRITE setItemId NOTIFY itemIdChanged)
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString facts READ facts NOTIFY changed)
@@ -40,8 +45,10 @@ public:
     explicit FilmPanelModel(QObject* parent = nullptr);
     ~FilmPanelModel() override;
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    CatalogStore* catalog() const { return catalog_; }
+    void setCatalog(CatalogStore* catalog);
+    OnDemandClient* onDemand() const { return onDemand_; }
+    void setOnDemand(OnDemandClient* onDemand);
     qint64 itemId() const { return itemId_; }
     void setItemId(qint64 id);
     QString name() const;
@@ -56,14 +63,15 @@ public:
     void componentComplete() override;
 
 Q_SIGNALS:
-    void servicesChanged();
+    void handlesChanged();
     void itemIdChanged();
     void changed();
 
 private:
     static QCoro::Task<void> load(QPointer<FilmPanelModel> self);
 
-    AppServices* services_ = nullptr;
+    CatalogStore* catalog_ = nullptr;
+    OnDemandClient* onDemand_ = nullptr;
     qint64 itemId_ = 0;
     std::unique_ptr<MediaItem> item_;
     std::unique_ptr<VodInfo> details_;

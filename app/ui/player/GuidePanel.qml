@@ -16,7 +16,8 @@ Item {
 
     GuidePanelModel {
         id: guide
-        services: ServiceScope.services
+        catalog: ServiceScope.services.catalog
+        onDemand: ServiceScope.services.onDemand
         itemId: panel.itemId
         refreshInterval: panel.refreshInterval
     }

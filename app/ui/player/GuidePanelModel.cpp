@@ -1,7 +1,6 @@
 #include "GuidePanelModel.h"
 
-#include "AppDatabase.h"
-#include "AppServices.h"
+#include "CatalogStore.h"
 #include "OnDemand.h"
 #include "PlayerViewLog.h"
 
@@ -37,11 +36,18 @@ GuidePanelModel::GuidePanelModel(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, &GuidePanelModel::fetch);
 }
 
-void GuidePanelModel::setServices(AppServices* services) {
-    if (services == services_)
+void GuidePanelModel::setCatalog(CatalogStore* catalog) {
+    if (catalog == catalog_)
         return;
-    services_ = services;
-    Q_EMIT servicesChanged();
+    catalog_ = catalog;
+    Q_EMIT handlesChanged();
+}
+
+void GuidePanelModel::setOnDemand(OnDemandClient* onDemand) {
+    if (onDemand == onDemand_)
+        return;
+    onDemand_ = onDemand;
+    Q_EMIT handlesChanged();
 }
 
 void GuidePanelModel::setItemId(qint64 id) {
@@ -61,7 +67,7 @@ void GuidePanelModel::setRefreshInterval(int ms) {
 
 // One panel shows one channel: what it was made with is what it fetches for.
 void GuidePanelModel::componentComplete() {
-    if (!services_ || itemId_ == 0)
+    if (!catalog_ || !onDemand_ || itemId_ == 0)
         return;
     fetch();
     timer_.start();
@@ -76,11 +82,10 @@ void GuidePanelModel::fetch() {
 }
 
 QCoro::Task<void> GuidePanelModel::load(QPointer<GuidePanelModel> self) {
-    AppServices* services = self->services_;
-    OnDemandClient* client = services->onDemand();
+    OnDemandClient* client = self->onDemand_;
     QList<EpgEntry> entries;
     try {
-        auto finding = services->database()->catalog().itemById(self->itemId_);
+        auto finding = self->catalog_->itemById(self->itemId_);
         const std::optional<MediaItem> item = co_await finding;
         if (!self)
             co_return;

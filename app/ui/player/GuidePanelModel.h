@@ -11,7 +11,8 @@
 
 namespace koru42 {
 
-class AppServices;
+class CatalogStore;
+class OnDemandClient;
 struct EpgEntry;
 
 // Hours and minutes, two digits each: 07:05.
@@ -27,8 +28,12 @@ class GuidePanelModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("CatalogStore.h")
+    Q_MOC_INCLUDE("OnDemand.h")
+    // The entry the panel is about.
+    Q_PROPERTY(koru42::CatalogStore* catalog READ catalog WRITE setCatalog NOTIFY handlesChanged)
+    // Asks the entry's provider.
+    Q_PROPERTY(koru42::OnDemandClient* onDemand READ onDemand WRITE setOnDemand NOTIFY handlesChanged)
     Q_PROPERTY(qint64 itemId READ itemId WRITE setItemId NOTIFY itemIdChanged)
     // Milliseconds between two fetches.
     Q_PROPERTY(
@@ -39,8 +44,10 @@ class GuidePanelModel : public QObject, public QQmlParserStatus {
 public:
     explicit GuidePanelModel(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    CatalogStore* catalog() const { return catalog_; }
+    void setCatalog(CatalogStore* catalog);
+    OnDemandClient* onDemand() const { return onDemand_; }
+    void setOnDemand(OnDemandClient* onDemand);
     qint64 itemId() const { return itemId_; }
     void setItemId(qint64 id);
     int refreshInterval() const { return timer_.interval(); }
@@ -52,7 +59,7 @@ public:
     void componentComplete() override;
 
 Q_SIGNALS:
-    void servicesChanged();
+    void handlesChanged();
     void itemIdChanged();
     void refreshIntervalChanged();
     void entriesChanged();
@@ -61,7 +68,8 @@ private:
     static QCoro::Task<void> load(QPointer<GuidePanelModel> self);
     void fetch();
 
-    AppServices* services_ = nullptr;
+    CatalogStore* catalog_ = nullptr;
+    OnDemandClient* onDemand_ = nullptr;
     qint64 itemId_ = 0;
     bool fetching_ = false;
     QTimer timer_;

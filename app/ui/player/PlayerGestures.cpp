@@ -1,28 +1,14 @@
 #include "PlayerGestures.h"
 
-#include "Localization.h"
-#include "PlayTime.h"
-
-#include <QGuiApplication>
-#include <QStyleHints>
-#include <QtMath>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace koru42 {
 
 namespace {
 
-constexpr double kDecideDistance = 14; // px a drag travels before its kind is decided
-constexpr double kSeekSpanMs = 90'000; // a drag across the whole width
 constexpr int kKeySeekSeconds = 10;
 constexpr int kMediaSeekSeconds = 30;
-
-// Shared by every player view for the whole run.
-double gVolumeLevel = 1.0;
-double gBrightnessLevel = 1.0;
 
 bool isOk(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Select;
@@ -40,79 +26,72 @@ bool isZapDown(int key) {
     return key == Qt::Key_Down || key == Qt::Key_ChannelDown || key == Qt::Key_PageDown ||
            key == Qt::Key_MediaPrevious;
 }
-QString percent(double level) {
-    return QString::number(qRound(level * 100)) + QStringLiteral(" %");
-}
 
 } // namespace
 
 PlayerGestures::PlayerGestures(QObject* parent) : QObject(parent) {
-    for (QTimer* timer : {&hideTimer_, &flashTimer_, &digitTimer_, &tapTimer_})
-        timer->setSingleShot(true);
-    connect(&hideTimer_, &QTimer::timeout, this, &PlayerGestures::hideControls);
-    connect(&tapTimer_, &QTimer::timeout, this, &PlayerGestures::toggleControls);
+    flashTimer_.setSingleShot(true);
     connect(&flashTimer_, &QTimer::timeout, this, [this] {
         flashText_.clear();
-        emit flashTextChanged();
+        Q_EMIT flashTextChanged();
     });
-    connect(&digitTimer_, &QTimer::timeout, this, &PlayerGestures::finishDigits);
 }
 
-double PlayerGestures::volumeLevel() {
-    return gVolumeLevel;
-}
-double PlayerGestures::brightnessLevel() {
-    return gBrightnessLevel;
-}
-
-void PlayerGestures::setKeyboardMode(bool on) {
-    if (keyboardMode_ == on)
+void PlayerGestures::setControlsVisibility(ControlsVisibility* controls) {
+    if (controls_ == controls)
         return;
-    keyboardMode_ = on;
-    emit inputsChanged();
+    controls_ = controls;
+    Q_EMIT inputsChanged();
+}
+
+void PlayerGestures::setDigits(ChannelDigits* digits) {
+    if (digits_ == digits)
+        return;
+    if (digits_)
+        disconnect(digits_, nullptr, this, nullptr);
+    digits_ = digits;
+    if (digits_)
+        connect(digits_, &ChannelDigits::flashRequested, this, &PlayerGestures::flash);
+    Q_EMIT inputsChanged();
+}
+
+void PlayerGestures::setDrag(PlayerDrag* drag) {
+    if (drag_ == drag)
+        return;
+    if (drag_)
+        disconnect(drag_, nullptr, this, nullptr);
+    drag_ = drag;
+    if (drag_) {
+        connect(drag_, &PlayerDrag::readout, this, &PlayerGestures::hold);
+        connect(drag_, &PlayerDrag::readoutDone, this, &PlayerGestures::flashClear);
+    }
+    Q_EMIT inputsChanged();
 }
 
 int PlayerGestures::scaled(int ms) const {
     return std::max(1, int(std::lround(ms * timeScale_)));
 }
 
+bool PlayerGestures::controlsShown() const {
+    return controls_ && controls_->shown();
+}
+
 void PlayerGestures::showControls() {
-    if (!controlsVisible_) {
-        controlsVisible_ = true;
-        emit controlsVisibleChanged();
-    }
-    scheduleHide();
-}
-
-void PlayerGestures::hideControls() {
-    hideTimer_.stop();
-    // Asked while the controls are still enabled: once disabled they have already dropped the focus
-    // to whatever scope holds them, and the view could no longer tell that it was theirs.
-    emit focusSurfaceRequested();
-    if (controlsVisible_) {
-        controlsVisible_ = false;
-        emit controlsVisibleChanged();
-    }
-}
-
-void PlayerGestures::toggleControls() {
-    if (controlsVisible_)
-        hideControls();
-    else
-        showControls();
-}
-
-void PlayerGestures::scheduleHide() {
-    hideTimer_.stop();
-    if (controlsVisible_)
-        hideTimer_.start(scaled(keyboardMode_ ? 5000 : 3000));
+    if (controls_)
+        controls_->show();
 }
 
 void PlayerGestures::flash(const QString& text, int ms) {
     flashTimer_.stop();
     flashText_ = text;
-    emit flashTextChanged();
+    Q_EMIT flashTextChanged();
     flashTimer_.start(scaled(ms));
+}
+
+void PlayerGestures::hold(const QString& text) {
+    flashTimer_.stop();
+    flashText_ = text;
+    Q_EMIT flashTextChanged();
 }
 
 void PlayerGestures::flashClear() {
@@ -121,35 +100,21 @@ void PlayerGestures::flashClear() {
 }
 
 void PlayerGestures::seekBy(int seconds) {
-    emit seekRelativeRequested(seconds * 1000);
+    Q_EMIT seekRelativeRequested(seconds * 1000);
     // Forward steps show "+", backward ones the minus sign.
     flash((seconds >= 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) +
           QString::number(std::abs(seconds)) + QStringLiteral(" s"));
-}
-
-void PlayerGestures::typeDigit(int digit) {
-    digitTimer_.stop();
-    digits_ = (digits_ + QString::number(digit)).right(4);
-    flash(digits_ + QStringLiteral(" _"), 3000);
-    digitTimer_.start(scaled(1500));
-}
-
-void PlayerGestures::finishDigits() {
-    bool ok = false;
-    const int number = digits_.toInt(&ok);
-    digits_.clear();
-    emit channelNumberRequested(ok ? number : 0);
 }
 
 bool PlayerGestures::keyPressed(int key, bool autoRepeat) {
     if (isMediaPlayKey(key)) {
         if (!autoRepeat) {
             if (key == Qt::Key_MediaTogglePlayPause)
-                emit togglePlayRequested();
+                Q_EMIT togglePlayRequested();
             else if (key == Qt::Key_MediaPlay)
-                emit playRequested();
+                Q_EMIT playRequested();
             else
-                emit pauseRequested();
+                Q_EMIT pauseRequested();
         }
         return true;
     }
@@ -157,37 +122,37 @@ bool PlayerGestures::keyPressed(int key, bool autoRepeat) {
         if (!isOk(key))
             return false;
         if (!autoRepeat)
-            emit fullscreenToggleRequested();
+            Q_EMIT fullscreenToggleRequested();
         return true;
     }
-    if (controlsVisible_) {
+    if (controlsShown()) {
         // Arrows move between the controls and OK activates them; the controls stay a while longer.
-        scheduleHide();
+        controls_->scheduleHide();
         return false;
     }
-    if (const int digit = digitOf(key); live_ && digit >= 0) {
+    if (const int digit = digitOf(key); live_ && digits_ && digit >= 0) {
         if (!autoRepeat)
-            typeDigit(digit);
+            digits_->type(digit);
         return true;
     }
     if (isOk(key)) {
         if (!autoRepeat) {
             showControls();
-            emit focusPlayRequested();
+            Q_EMIT focusPlayRequested();
         }
         return true;
     }
     if (live_) {
         if (isZapUp(key) || isZapDown(key)) {
-            emit zapRequested(isZapUp(key) ? 1 : -1, true);
+            Q_EMIT zapRequested(isZapUp(key) ? 1 : -1, true);
             return true;
         }
         if (key == Qt::Key_Left || key == Qt::Key_Right) {
             if (!autoRepeat) {
                 if (key == Qt::Key_Left)
-                    emit channelSheetRequested();
+                    Q_EMIT channelSheetRequested();
                 else
-                    emit favoritesSheetRequested();
+                    Q_EMIT favoritesSheetRequested();
             }
             return true;
         }
@@ -204,7 +169,7 @@ bool PlayerGestures::keyPressed(int key, bool autoRepeat) {
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         if (!autoRepeat) {
             showControls();
-            emit focusPlayRequested();
+            Q_EMIT focusPlayRequested();
         }
         return true;
     }
@@ -216,152 +181,32 @@ bool PlayerGestures::keyReleased(int key, bool) {
         return true;
     if (!fullscreen_)
         return isOk(key);
-    if (controlsVisible_) {
-        scheduleHide();
+    if (controlsShown()) {
+        controls_->scheduleHide();
         return false;
     }
     return isOk(key);
 }
 
-void PlayerGestures::tap() {
-    const int interval = qGuiApp ? qGuiApp->styleHints()->mouseDoubleClickInterval() : 400;
-    tapTimer_.start(scaled(interval));
-}
-
 void PlayerGestures::doubleTap(double x) {
-    tapTimer_.stop();
+    // The first tap of the two must not toggle the controls.
+    if (controls_)
+        controls_->cancelTap();
     const double at = size_.width() > 0 ? x / size_.width() : 0.5;
     if (at > 0.35 && at < 0.65) {
-        emit fullscreenToggleRequested();
+        Q_EMIT fullscreenToggleRequested();
         return;
     }
     const int direction = at >= 0.65 ? 1 : -1;
     if (live_)
-        emit zapRequested(direction, false);
+        Q_EMIT zapRequested(direction, false);
     else
         seekBy(direction * kKeySeekSeconds);
 }
 
 void PlayerGestures::longPress() {
     if (live_)
-        emit channelSheetRequested();
-}
-
-void PlayerGestures::dragStarted(double x, double y) {
-    dragStart_ = QPointF(x, y);
-    dragTotal_ = QPointF();
-    dragging_ = true;
-    if (drag_ != Drag::None) {
-        drag_ = Drag::None;
-        emit dragChanged();
-    }
-}
-
-void PlayerGestures::decideDrag() {
-    const double dx = dragTotal_.x();
-    const double dy = dragTotal_.y();
-    const double width = size_.width();
-    const double height = size_.height();
-    const double x = width > 0 ? dragStart_.x() / width : 0.5;
-    if (std::abs(dx) > std::abs(dy)) {
-        drag_ = live_ ? Drag::Channel : Drag::Seek;
-        seekBase_ = positionMs_;
-    } else if (dragStart_.y() < 0.2 * height && dy > 0) {
-        drag_ = Drag::FavoritesDown;
-    } else if (dy < 0 && x > 0.33 && x < 0.67) {
-        drag_ = Drag::ListUp;
-    } else if (x >= 0.5) {
-        drag_ = Drag::Volume;
-        level_ = gVolumeLevel;
-    } else {
-        drag_ = Drag::Brightness;
-        level_ = gBrightnessLevel;
-    }
-    emit dragChanged();
-}
-
-void PlayerGestures::dragMoved(double dx, double dy) {
-    if (!dragging_)
-        return;
-    dragTotal_ += QPointF(dx, dy);
-    if (drag_ == Drag::None) {
-        if (std::hypot(dragTotal_.x(), dragTotal_.y()) < kDecideDistance)
-            return;
-        decideDrag();
-    }
-    switch (drag_) {
-    case Drag::Seek: {
-        const double width = std::max(1.0, size_.width());
-        double target = std::round(seekBase_ + dragTotal_.x() / width * kSeekSpanMs);
-        target = std::max(0.0, target);
-        if (durationMs_ > 0)
-            target = std::min(target, durationMs_);
-        seekTarget_ = qint64(target);
-        flashTimer_.stop();
-        flashText_ = formatPosition(std::chrono::milliseconds(*seekTarget_)) + QStringLiteral(" / ") +
-                     formatPosition(std::chrono::milliseconds(qint64(durationMs_)));
-        emit flashTextChanged();
-        break;
-    }
-    case Drag::Volume:
-    case Drag::Brightness: {
-        const double height = std::max(1.0, size_.height());
-        level_ = std::clamp(level_ - dy / (height * 0.8), 0.0, 1.0);
-        flashTimer_.stop();
-        if (drag_ == Drag::Volume) {
-            gVolumeLevel = level_;
-            emit volumeRequested(level_ * 100);
-            flashText_ = koru42::tr(QStringLiteral("Lautstärke")) + QLatin1Char(' ') + percent(level_);
-        } else {
-            gBrightnessLevel = level_;
-            emit brightnessChanged();
-            flashText_ = koru42::tr(QStringLiteral("Helligkeit")) + QLatin1Char(' ') + percent(level_);
-        }
-        emit flashTextChanged();
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void PlayerGestures::dragFinished() {
-    if (!dragging_)
-        return;
-    dragging_ = false;
-    const double dx = dragTotal_.x();
-    const double dy = dragTotal_.y();
-    switch (drag_) {
-    case Drag::Seek:
-        if (seekTarget_)
-            emit seekRequested(*seekTarget_);
-        seekTarget_.reset();
-        flashClear();
-        break;
-    case Drag::Channel:
-        // Pulling the picture to the right brings the previous channel, to the left the next.
-        if (std::abs(dx) > 0.15 * size_.width())
-            emit zapRequested(dx > 0 ? -1 : 1, false);
-        break;
-    case Drag::Volume:
-    case Drag::Brightness:
-        flashClear();
-        break;
-    case Drag::ListUp:
-        if (dy < -0.12 * size_.height())
-            emit listSheetRequested();
-        break;
-    case Drag::FavoritesDown:
-        if (dy > 0.12 * size_.height())
-            emit favoritesSheetRequested();
-        break;
-    case Drag::None:
-        break;
-    }
-    if (drag_ != Drag::None) {
-        drag_ = Drag::None;
-        emit dragChanged();
-    }
+        Q_EMIT channelSheetRequested();
 }
 
 } // namespace koru42

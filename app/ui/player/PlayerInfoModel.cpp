@@ -1,6 +1,5 @@
 #include "PlayerInfoModel.h"
 
-#include "AppServices.h"
 #include "MpvPlayer.h"
 #include "Playback.h"
 
@@ -31,19 +30,22 @@ PlayerInfoModel::PlayerInfoModel(QObject* parent) : QObject(parent) {
     connect(&settle_, &QTimer::timeout, this, &PlayerInfoModel::apply);
 }
 
-void PlayerInfoModel::setServices(AppServices* services) {
-    if (services == services_)
+Playback* PlayerInfoModel::playback() const {
+    return playback_;
+}
+
+void PlayerInfoModel::setPlayback(Playback* playback) {
+    if (playback == playback_)
         return;
     if (playback_)
         disconnect(playback_, nullptr, this, nullptr);
     if (engine_)
         disconnect(engine_, nullptr, this, nullptr);
     engine_ = nullptr;
-    services_ = services;
-    playback_ = services_ ? services_->playback() : nullptr;
+    playback_ = playback;
     if (playback_)
         connect(playback_, &Playback::changed, this, &PlayerInfoModel::update);
-    Q_EMIT servicesChanged();
+    Q_EMIT playbackChanged();
     // The title that plays when the panel appears is shown at once.
     pending_ =
         playback_ ? infoPanelIdentity(playback_->kind(), playback_->item(), playback_->series()) : QString();

@@ -10,7 +10,6 @@
 
 namespace koru42 {
 
-class AppServices;
 class MpvPlayer;
 class Playback;
 struct MediaItem;
@@ -29,8 +28,8 @@ QString infoPanelIdentity(std::optional<PlaybackKind> kind, const std::optional<
 class PlayerInfoModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("Playback.h")
+    Q_PROPERTY(koru42::Playback* playback READ playback WRITE setPlayback NOTIFY playbackChanged)
     Q_PROPERTY(QString identity READ identity NOTIFY identityChanged)
     // "epg", "vod", "series" or "" (the hint).
     Q_PROPERTY(QString panel READ panel NOTIFY identityChanged)
@@ -39,21 +38,20 @@ class PlayerInfoModel : public QObject {
 public:
     explicit PlayerInfoModel(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    Playback* playback() const;
+    void setPlayback(Playback* playback);
     const QString& identity() const { return identity_; }
     QString panel() const;
     qint64 itemId() const;
 
 Q_SIGNALS:
-    void servicesChanged();
+    void playbackChanged();
     void identityChanged();
 
 private:
     void update();
     void apply();
 
-    AppServices* services_ = nullptr;
     QPointer<Playback> playback_;
     // The engine whose first pictures are watched, once something has played.
     QPointer<MpvPlayer> engine_;

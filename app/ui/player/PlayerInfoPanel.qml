@@ -18,7 +18,7 @@ Item {
 
     PlayerInfoModel {
         id: chooser
-        services: ServiceScope.services
+        playback: ServiceScope.services.playback
         onIdentityChanged: info._show()
     }
     Component.onCompleted: _show()

@@ -9,7 +9,8 @@ import Koru42.Player
 // The player: the video surface with the bridge image, the buffering spinner, the error, flash
 // messages and the controls over it, and the placeholder while nothing plays. The same item serves
 // embedded and full screen: the window moves it into its full-screen layer, so the picture goes on
-// without reopening anything. Keys, taps and drags go through PlayerGestures.
+// without reopening anything. Keys and double taps go through PlayerGestures, drags through PlayerDrag,
+// typed channel numbers through ChannelDigits; ControlsVisibility shows and hides the controls.
 TvFocusable {
     id: slot
 
@@ -56,7 +57,7 @@ TvFocusable {
     component Dim: Rectangle {
         anchors.fill: parent
         color: Theme.black
-        opacity: (1 - gestures.brightness) * 0.85
+        opacity: (1 - (slot.playback ? slot.playback.levels.brightness : 1)) * 0.85
         visible: opacity > 0
     }
     function lendSurface(area) {
@@ -78,31 +79,49 @@ TvFocusable {
         Dim {}
     }
 
-    PlayerGestures {
-        id: gestures
-        fullscreen: slot.fullscreen
-        live: !!slot.playback && slot.playback.kind === "live"
+    readonly property bool _live: !!slot.playback && slot.playback.kind === "live"
+
+    ControlsVisibility {
+        id: controlsShown
         keyboardMode: TvFocus.keyboardMode
+        onFocusSurfaceRequested: {
+            if (slot.fullscreen || slot._holdsFocus(controls))
+                slot.forceActiveFocus()
+        }
+    }
+    ChannelDigits {
+        id: channelDigits
+        onNumberRequested: (number) => slot.services.plays.playChannelNumber(number)
+    }
+    PlayerDrag {
+        id: pointerDrag
+        levels: slot.playback ? slot.playback.levels : null
+        live: slot._live
         size: Qt.size(slot.width, slot.height)
         positionMs: slot.engine ? slot.engine.position * 1000 : 0
         durationMs: slot.engine ? slot.engine.duration * 1000 : 0
+        onZapRequested: (delta) => slot.services.plays.zap(delta, false)
+        onSeekRequested: (positionMs) => slot.services.plays.seekTo(positionMs)
+        onListSheetRequested: sheets.showPlayerListSheet()
+        onFavoritesSheetRequested: sheets.showFavoritesSheet()
+    }
+    PlayerGestures {
+        id: gestures
+        controlsVisibility: controlsShown
+        digits: channelDigits
+        drag: pointerDrag
+        fullscreen: slot.fullscreen
+        live: slot._live
+        size: Qt.size(slot.width, slot.height)
         onTogglePlayRequested: if (slot.engine) slot.engine.playOrPause()
         onPlayRequested: if (slot.engine) slot.engine.play()
         onPauseRequested: if (slot.engine) slot.engine.pause()
         onFullscreenToggleRequested: slot.toggleFullscreen()
         onZapRequested: (delta, flashTitle) => slot.services.plays.zap(delta, flashTitle)
         onSeekRelativeRequested: (deltaMs) => slot.services.plays.seekRelative(deltaMs)
-        onSeekRequested: (positionMs) => slot.services.plays.seekTo(positionMs)
-        onChannelNumberRequested: (number) => slot.services.plays.playChannelNumber(number)
-        onVolumeRequested: (percent) => { if (slot.engine) slot.engine.setVolume(percent) }
-        onFocusPlayRequested: Qt.callLater(() => { if (gestures.controlsVisible) controls.playButton.forceActiveFocus() })
+        onFocusPlayRequested: Qt.callLater(() => { if (controlsShown.shown) controls.playButton.forceActiveFocus() })
         onChannelSheetRequested: sheets.showPlayerListSheet()
-        onListSheetRequested: sheets.showPlayerListSheet()
         onFavoritesSheetRequested: sheets.showFavoritesSheet()
-        onFocusSurfaceRequested: {
-            if (slot.fullscreen || slot._holdsFocus(controls))
-                slot.forceActiveFocus()
-        }
     }
     Connections {
         target: slot.services ? slot.services.plays : null
@@ -142,7 +161,7 @@ TvFocusable {
     // Pointer input over the whole picture; the controls above take their own clicks.
     TapHandler {
         enabled: slot.playing
-        onSingleTapped: gestures.tap()
+        onSingleTapped: controlsShown.tap()
         onDoubleTapped: (eventPoint) => gestures.doubleTap(eventPoint.position.x)
         onLongPressed: gestures.longPress()
     }
@@ -154,15 +173,15 @@ TvFocusable {
         onActiveChanged: {
             if (active) {
                 last = Qt.point(0, 0)
-                gestures.dragStarted(centroid.pressPosition.x, centroid.pressPosition.y)
+                pointerDrag.begin(centroid.pressPosition.x, centroid.pressPosition.y)
             } else {
-                gestures.dragFinished()
+                pointerDrag.end()
             }
         }
         onTranslationChanged: {
             if (!active)
                 return
-            gestures.dragMoved(translation.x - last.x, translation.y - last.y)
+            pointerDrag.move(translation.x - last.x, translation.y - last.y)
             last = Qt.point(translation.x, translation.y)
         }
     }
@@ -217,11 +236,11 @@ TvFocusable {
         playback: slot.playback
         engine: slot.engine
         fullscreen: slot.fullscreen
-        opacity: gestures.controlsVisible && slot.playing ? 1 : 0
-        visible: opacity > 0 || gestures.controlsVisible
-        enabled: gestures.controlsVisible
+        opacity: controlsShown.shown && slot.playing ? 1 : 0
+        visible: opacity > 0 || controlsShown.shown
+        enabled: controlsShown.shown
         Behavior on opacity { NumberAnimation { duration: Theme.playerFadeMs } }
-        onUsed: gestures.scheduleHide()
+        onUsed: controlsShown.scheduleHide()
         onFullscreenToggled: slot.toggleFullscreen()
         onTracksRequested: sheets.showTracksSheet()
         onListRequested: sheets.showPlayerListSheet()

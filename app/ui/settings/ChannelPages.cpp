@@ -1,6 +1,6 @@
 #include "ChannelPages.h"
 
-#include "AppDatabase.h"
+#include "CatalogStore.h"
 #include "SettingsLog.h"
 
 #include <QDebug>
@@ -17,11 +17,11 @@ QVariantMap page(qint64 categoryId, const QString& name) {
 
 } // namespace
 
-void ChannelPages::setServices(AppServices* services) {
-    if (services_ == services)
+void ChannelPages::setCatalog(CatalogStore* catalog) {
+    if (catalog_ == catalog)
         return;
-    services_ = services;
-    Q_EMIT servicesChanged();
+    catalog_ = catalog;
+    Q_EMIT catalogChanged();
     if (complete_)
         load();
 }
@@ -32,13 +32,13 @@ void ChannelPages::componentComplete() {
 }
 
 QCoro::Task<void> ChannelPages::load() {
-    if (started_ || !services_)
+    if (started_ || !catalog_)
         co_return;
     started_ = true;
     QPointer<ChannelPages> self(this);
     QList<Category> categories;
     try {
-        auto reading = services_->database()->catalog().categoriesWithItems(MediaKind::live);
+        auto reading = catalog_->categoriesWithItems(MediaKind::live);
         categories = co_await reading;
     } catch (const std::exception& error) {
         qCDebug(lcSettings).noquote() << "live categories not loaded:" << error.what();

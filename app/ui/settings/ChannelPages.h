@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppServices.h"
+#include "CatalogStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,16 +16,16 @@ class ChannelPages : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    // The live categories are read there.
+    Q_PROPERTY(koru42::CatalogStore* catalog READ catalog WRITE setCatalog NOTIFY catalogChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     // One map per page: categoryId (0 for all channels) and name (empty for all channels).
     Q_PROPERTY(QVariantList pages READ pages NOTIFY loadedChanged)
 public:
     explicit ChannelPages(QObject* parent = nullptr) : QObject(parent) {}
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    CatalogStore* catalog() const { return catalog_; }
+    void setCatalog(CatalogStore* catalog);
     bool loaded() const { return loaded_; }
     QVariantList pages() const { return pages_; }
 
@@ -33,13 +33,13 @@ public:
     void componentComplete() override;
 
 Q_SIGNALS:
-    void servicesChanged();
+    void catalogChanged();
     void loadedChanged();
 
 private:
     QCoro::Task<void> load();
 
-    QPointer<AppServices> services_;
+    QPointer<CatalogStore> catalog_;
     bool complete_ = false;
     bool started_ = false;
     bool loaded_ = false;

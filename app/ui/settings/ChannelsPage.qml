@@ -2,6 +2,7 @@ import QtQuick
 import Koru42.Theme
 import Koru42.Focus
 import Koru42.Controls
+import Koru42.Services
 import Koru42.Settings
 
 // One page of the hidden-channels screen: the live channels of a category (or all of them), hidden
@@ -10,7 +11,7 @@ import Koru42.Settings
 FocusScope {
     id: channelsPage
 
-    property var services: null
+    property CurationStore curation: null
     property CurationSession session: null
     property ListCount count: null
     property real categoryId: 0
@@ -43,7 +44,7 @@ FocusScope {
 
     CurationList {
         id: channelList
-        services: channelsPage.services
+        curation: channelsPage.curation
         entries: CurationList.Channels
         categoryId: channelsPage.categoryId
         orderMode: channelsPage.orderMode

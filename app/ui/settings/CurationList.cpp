@@ -1,6 +1,5 @@
 #include "CurationList.h"
 
-#include "AppDatabase.h"
 #include "ItemKey.h"
 #include "SettingsLog.h"
 
@@ -13,10 +12,19 @@ namespace koru42 {
 
 CurationList::CurationList(QObject* parent) : QAbstractListModel(parent) {}
 
-void CurationList::setServices(AppServices* services) {
-    if (services_ == services)
+void CurationList::setCatalog(CatalogStore* catalog) {
+    if (catalog_ == catalog)
         return;
-    services_ = services;
+    catalog_ = catalog;
+    Q_EMIT inputsChanged();
+    if (complete_)
+        load();
+}
+
+void CurationList::setCuration(CurationStore* curation) {
+    if (curation_ == curation)
+        return;
+    curation_ = curation;
     Q_EMIT inputsChanged();
     if (complete_)
         load();
@@ -76,29 +84,28 @@ void CurationList::componentComplete() {
 
 // The inputs are read once: a page stands for one kind or category.
 QCoro::Task<void> CurationList::load() {
-    if (started_ || !services_)
+    if (started_ || !curation_)
         co_return;
     const auto kind = mediaKindFromName(kind_);
-    if (entries_ == Categories && !kind)
+    if (entries_ == Categories && (!kind || !catalog_))
         co_return;
     started_ = true;
     QPointer<CurationList> self(this);
-    AppDatabase* database = services_->database();
     auto onHidden = [this](QHash<QString, bool> hidden) { setHidden(std::move(hidden)); };
     QList<Entry> loaded;
     try {
         if (entries_ == Categories) {
-            watch_ = database->curation().watchHiddenCategories(*kind, this, onHidden);
-            auto reading = database->catalog().allCategoryNames(*kind);
+            watch_ = curation_->watchHiddenCategories(*kind, this, onHidden);
+            auto reading = catalog_->allCategoryNames(*kind);
             const QStringList names = co_await reading;
             loaded.reserve(names.size());
             for (const QString& name : names)
                 loaded.append({name, name, name.toLower()});
         } else {
-            watch_ = database->curation().watchHiddenChannels(this, onHidden);
+            watch_ = curation_->watchHiddenChannels(this, onHidden);
             const std::optional<qint64> category =
                 categoryId_ > 0 ? std::optional<qint64>(categoryId_) : std::nullopt;
-            auto reading = database->curation().channelsForEditing(category);
+            auto reading = curation_->channelsForEditing(category);
             const QList<MediaItem> channels = co_await reading;
             loaded.reserve(channels.size());
             for (const MediaItem& channel : channels)
@@ -205,16 +212,16 @@ void CurationList::move(int row, int to) {
 }
 
 QCoro::Task<void> CurationList::storeHidden(QStringList keys, bool hidden) {
-    QPointer<AppServices> services = services_;
+    QPointer<CurationStore> curation = curation_;
     const auto kind = mediaKindFromName(kind_);
-    if (!services)
+    if (!curation)
         co_return;
     try {
         if (entries_ == Categories && kind) {
-            auto storing = services->database()->curation().setCategoriesHidden(*kind, keys, hidden);
+            auto storing = curation->setCategoriesHidden(*kind, keys, hidden);
             co_await storing;
         } else if (entries_ == Channels) {
-            auto storing = services->database()->curation().setChannelsHidden(keys, hidden);
+            auto storing = curation->setChannelsHidden(keys, hidden);
             co_await storing;
         }
     } catch (const std::exception& error) {
@@ -224,18 +231,18 @@ QCoro::Task<void> CurationList::storeHidden(QStringList keys, bool hidden) {
 }
 
 QCoro::Task<void> CurationList::storeOrder(QStringList keys) {
-    QPointer<AppServices> services = services_;
+    QPointer<CurationStore> curation = curation_;
     const auto kind = mediaKindFromName(kind_);
-    if (!services)
+    if (!curation)
         co_return;
     try {
         if (entries_ == Categories && kind) {
-            auto storing = services->database()->curation().setCategoryOrder(*kind, keys);
+            auto storing = curation->setCategoryOrder(*kind, keys);
             co_await storing;
         } else if (entries_ == Channels) {
             const std::optional<qint64> category =
                 categoryId_ > 0 ? std::optional<qint64>(categoryId_) : std::nullopt;
-            auto storing = services->database()->curation().setChannelOrder(category, keys);
+            auto storing = curation->setChannelOrder(category, keys);
             co_await storing;
         }
     } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "AppServices.h"
+#include "CatalogStore.h"
+#include "CurationStore.h"
 #include "ListSort.h"
 #include "StoreWatch.h"
 
@@ -24,8 +25,10 @@ class CurationList : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY inputsChanged)
+    // Categories: their names are read there.
+    Q_PROPERTY(koru42::CatalogStore* catalog READ catalog WRITE setCatalog NOTIFY inputsChanged)
+    // The hidden flags, the channels and the orders are read and stored there.
+    Q_PROPERTY(koru42::CurationStore* curation READ curation WRITE setCuration NOTIFY inputsChanged)
     Q_PROPERTY(Entries entries READ entries WRITE setEntries NOTIFY inputsChanged)
     // Categories: the kind's name ("live", "movie", "series").
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY inputsChanged)
@@ -53,8 +56,10 @@ public:
 
     explicit CurationList(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    CatalogStore* catalog() const { return catalog_; }
+    void setCatalog(CatalogStore* catalog);
+    CurationStore* curation() const { return curation_; }
+    void setCuration(CurationStore* curation);
     Entries entries() const { return entries_; }
     void setEntries(Entries entries);
     QString kind() const { return kind_; }
@@ -110,7 +115,8 @@ private:
     void countVisible();
     const Entry* entryAt(int row) const;
 
-    QPointer<AppServices> services_;
+    QPointer<CatalogStore> catalog_;
+    QPointer<CurationStore> curation_;
     Entries entries_ = Categories;
     QString kind_;
     qint64 categoryId_ = 0;

@@ -182,7 +182,7 @@ FocusScope {
         ListView {
             id: rows
             readonly property alias rowsView: rows
-            readonly property alias reorder: reorder
+            readonly property alias reorder: drag
             objectName: "orderRows"
             leftMargin: Theme.gridPadding
             rightMargin: Theme.gridPadding
@@ -198,128 +198,47 @@ FocusScope {
             model: page.list
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             ReorderDrag {
-                id: reorder
+                id: drag
                 list: rows
                 pitch: 34 + rows.spacing
                 count: page.list.count
                 onMoveRequested: (from, to) => page.list.move(from, to)
             }
-            delegate: FocusScope {
+            delegate: ReorderRow {
                 id: row
-                required property int index
                 required property string name
                 required property bool hidden
                 required property bool isNew
 
-                readonly property bool dragging: reorder.from === index
-
                 objectName: "orderRow" + index
                 width: rows.width - rows.leftMargin - rows.rightMargin
-
-                function takeFocus() {
-                    place.forceActiveFocus()
-                }
-                // A row built or shifted into the moved entry's place after the move takes the focus.
-                function claimMovedFocus() {
-                    if (index === page.focusAfterMove && !dialog.visible)
-                        Qt.callLater(page.refocusMoved)
-                }
-                Component.onCompleted: claimMovedFocus()
-                onIndexChanged: claimMovedFocus()
                 height: 34
-                z: dragging ? 10 : 0
+                placeWidth: 52
+                reorder: drag
+                focusAfterMove: page.focusAfterMove
+                asking: dialog.visible
+                onPositionRequested: page.askPosition(index)
+                onMovedFocusClaimed: Qt.callLater(page.refocusMoved)
 
-                Rectangle {
-                    id: body
-                    objectName: "rowBody"
-                    width: parent.width
+                Row {
+                    width: parent.width - 8
                     height: parent.height
-                    y: row.dragging ? reorder.offset : reorder.shiftOf(row.index)
-                    Behavior on y {
-                        enabled: reorder.active && !row.dragging
-                        NumberAnimation { duration: Theme.dragGapMs; easing.type: Easing.OutCubic }
+                    Text {
+                        textFormat: Text.PlainText
+                        width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width : 0))
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.name
+                        color: row.hidden ? Theme.textDim : Theme.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
                     }
-                    radius: Theme.rowRadius
-                    color: Theme.surfaceSunken
-                    border.width: row.dragging ? 1 : 0
-                    border.color: Theme.primaryOutline
-                    opacity: row.dragging ? 0.92 : 1
-
-                    TvFocusable {
-                        id: place
-                        objectName: "place"
-                        focus: true
-                        width: 52
-                        height: parent.height
-                        borderRadius: Theme.rowRadius
-                        label: L10n.fill(qsTr("Position {n} ändern"), { n: row.index + 1 })
-                        onActivated: page.askPosition(row.index)
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: Theme.rowRadius
-                            color: place.highlighted ? Theme.surfaceFocused : Theme.surfaceRaised
-                            // Square on the right, where the name follows.
-                            Rectangle {
-                                x: parent.width / 2
-                                width: parent.width / 2
-                                height: parent.height
-                                color: parent.color
-                            }
-                        }
-                        Text {
-                            textFormat: Text.PlainText
-                            anchors.centerIn: parent
-                            text: row.index + 1
-                            color: Theme.primary
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 13
-                            font.bold: true
-                        }
-                    }
-                    Row {
-                        x: place.width + 12
-                        width: handle.x - x - 8
-                        height: parent.height
-                        Text {
-                            textFormat: Text.PlainText
-                            width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width : 0))
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: row.name
-                            color: row.hidden ? Theme.textDim : Theme.text
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 14
-                            font.weight: Font.Medium
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                        }
-                        NewBadge {
-                            id: badge
-                            visible: row.hidden && row.isNew
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                    }
-                    Item {
-                        id: handle
-                        objectName: "dragHandle"
-                        x: parent.width - width
-                        width: 44
-                        height: parent.height
-                        Icon {
-                            anchors.centerIn: parent
-                            name: "dragHandle"
-                            size: 18
-                            color: Theme.textMuted
-                        }
-                        // The row follows the pointer from the press on; the drop moves the entry.
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
-                            preventStealing: true
-                            onPressed: (mouse) => reorder.begin(row.index, mapToItem(rows, mouse.x, mouse.y).y)
-                            onPositionChanged: (mouse) => reorder.follow(mapToItem(rows, mouse.x, mouse.y).y)
-                            onReleased: reorder.end(true)
-                            onCanceled: reorder.end(false)
-                        }
+                    NewBadge {
+                        id: badge
+                        visible: row.hidden && row.isNew
+                        anchors.verticalCenter: parent.verticalCenter
                     }
                 }
             }

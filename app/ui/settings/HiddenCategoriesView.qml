@@ -9,18 +9,13 @@ import Koru42.Settings
 // Which categories of each kind the catalog shows, and in which order: one page per kind, with a
 // switch per category, or (in order mode) the categories to drag or to give a position. Changes
 // are stored at once; the catalog screens rebuild when the screen is left after a change.
-FocusScope {
+CurationFrame {
     id: view
 
-    // The settings screen closes the sub-screen.
-    signal closeRequested()
+    title: qsTr("Kategorien ausblenden")
 
-    readonly property var services: ServiceScope.services
     readonly property var kinds: ["live", "movie", "series"]
     property int currentPage: 0
-    property bool orderMode: false
-    readonly property bool changed: curationSession.changed
-    readonly property alias count: listCount
     readonly property alias pagesView: pages
 
     function kindLabel(kind) {
@@ -44,46 +39,9 @@ FocusScope {
         return item ? item.content : null
     }
 
-    CurationSession {
-        id: curationSession
-        revision: view.services.revision
-    }
-    ListCount {
-        id: listCount
-    }
-
-    Component.onCompleted: {
-        services.back.add(view, () => {
-            if (view.orderMode) {
-                view.orderMode = false
-                header.focusModeButton()
-            } else
-                view.closeRequested()
-            return true
-        })
-        Qt.callLater(header.focusBack)
-    }
-    Component.onDestruction: services.back.removeOf(view)
-
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.background
-    }
-
-    CurationHeader {
-        id: header
-        width: parent.width
-        title: qsTr("Kategorien ausblenden")
-        count: listCount
-        orderMode: view.orderMode
-        onBack: view.closeRequested()
-        onOrderModeToggled: view.orderMode = !view.orderMode
-    }
-
     Row {
         id: kindRow
         x: 16
-        y: header.height
         height: 48
         spacing: 6
         Repeater {
@@ -151,17 +109,18 @@ FocusScope {
 
             function report() {
                 if (shown && kindList.loaded)
-                    listCount.report(kindList.visibleCount, kindList.count)
+                    view.count.report(kindList.visibleCount, kindList.count)
             }
             onShownChanged: report()
 
             CurationList {
                 id: kindList
-                services: view.services
+                catalog: view.services.catalog
+                curation: view.services.curation
                 entries: CurationList.Categories
                 kind: kindPage.modelData
                 orderMode: view.orderMode
-                onAboutToChange: curationSession.markChanged()
+                onAboutToChange: view.session.markChanged()
                 onRowsChanged: kindPage.report()
                 onLoadedChanged: kindPage.report()
             }

@@ -10,19 +10,14 @@ import Koru42.Settings
 // category, with a switch per channel, or (in order mode) the channels to drag or to give a
 // position. Hiding is per channel, wherever it is done; the order of each page is its own. Changes
 // are stored at once; the catalog screens rebuild when the screen is left after a change.
-FocusScope {
+CurationFrame {
     id: view
 
-    // The settings screen closes the sub-screen.
-    signal closeRequested()
+    title: qsTr("Sender ausblenden")
 
-    readonly property var services: ServiceScope.services
     property int currentPage: 0
-    property bool orderMode: false
-    readonly property bool changed: curationSession.changed
-    readonly property alias count: listCount
     readonly property alias pagesView: pages
-    readonly property alias pillsView: pills
+    readonly property Item pillsView: pills.list
     readonly property alias pageSlide: slide
     // Each page's filter and sort by category id, kept while a page far from the one shown is
     // released; it is built again with them.
@@ -53,19 +48,7 @@ FocusScope {
 
     // Scrolls the button of the page shown to 40 % of the row's width, as far as the row allows.
     function _revealPill() {
-        pillReveal.stop()
-        const before = pills.contentX
-        pills.positionViewAtIndex(currentPage, ListView.Contain)
-        const pill = pills.itemAtIndex(currentPage)
-        if (!pill) {
-            pills.contentX = before
-            return
-        }
-        // Read before scrolling back: moving the row may release the button.
-        const centre = pill.x + pill.width / 2
-        pills.contentX = before
-        pillReveal.to = pillRange.clampX(centre - 0.4 * pills.width)
-        pillReveal.start()
+        pills.reveal(true)
     }
 
     // The list page of a category button (for the owner and tests); null while it is not built.
@@ -74,101 +57,31 @@ FocusScope {
         return item && item.channels ? item.channels.content : null
     }
 
-    CurationSession {
-        id: curationSession
-        revision: view.services.revision
-    }
-    ListCount {
-        id: listCount
-    }
     ChannelPages {
         id: channelPages
-        services: view.services
+        catalog: view.services.catalog
     }
 
-    Component.onCompleted: {
-        services.back.add(view, () => {
-            if (view.orderMode) {
-                view.orderMode = false
-                header.focusModeButton()
-            } else
-                view.closeRequested()
-            return true
-        })
-        Qt.callLater(header.focusBack)
-    }
-    Component.onDestruction: services.back.removeOf(view)
-
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.background
-    }
-
-    CurationHeader {
-        id: header
-        width: parent.width
-        title: qsTr("Sender ausblenden")
-        count: listCount
-        orderMode: view.orderMode
-        onBack: view.closeRequested()
-        onOrderModeToggled: view.orderMode = !view.orderMode
-    }
-
-    Item {
-        id: pillBar
-        y: header.height
+    PageSelector {
+        id: pills
+        listName: "categoryButtons"
+        arrowsName: "categoryArrows"
+        pillName: "categoryButton"
         width: parent.width
         height: 46
-
-        ListView {
-            id: pills
-            objectName: "categoryButtons"
-            anchors.fill: parent
-            orientation: ListView.Horizontal
-            leftMargin: 16
-            rightMargin: 16
-            spacing: 6
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            keyNavigationEnabled: false
-            model: channelPages.pages
-            delegate: PillButton {
-                required property int index
-                required property var modelData
-                objectName: "categoryButton" + index
-                y: 3
-                compact: true
-                filled: true
-                text: view.pageLabel(modelData)
-                selected: index === view.currentPage
-                onClicked: view.selectPage(index)
-            }
-            ScrollRange {
-                id: pillRange
-                flickable: pills
-            }
-            NumberAnimation {
-                id: pillReveal
-                target: pills
-                property: "contentX"
-                duration: Theme.chipRevealMs
-                easing.type: Easing.OutCubic
-            }
-        }
-        HorizontalWheelScroll {
-            flickable: pills
-        }
-        HorizontalScrollArrows {
-            objectName: "categoryArrows"
-            visible: view.services.deviceKind === Device.Desktop
-            flickable: pills
-        }
+        compact: true
+        pillY: 3
+        showArrows: view.services.deviceKind === Device.Desktop
+        model: channelPages.pages
+        currentIndex: view.currentPage
+        labelOf: (page) => view.pageLabel(page)
+        onPageRequested: (index) => view.selectPage(index)
     }
 
     ListView {
         id: pages
         objectName: "channelPages"
-        y: pillBar.y + pillBar.height
+        y: pills.y + pills.height
         width: parent.width
         height: parent.height - y
         orientation: ListView.Horizontal
@@ -221,9 +134,9 @@ FocusScope {
             Component {
                 id: switchPage
                 ChannelsPage {
-                    services: view.services
-                    session: curationSession
-                    count: listCount
+                    curation: view.services.curation
+                    session: view.session
+                    count: view.count
                     keptLists: view.keptLists
                     categoryId: categoryPage.modelData.categoryId
                     shown: categoryPage.shown
@@ -232,9 +145,9 @@ FocusScope {
             Component {
                 id: orderPage
                 ChannelsPage {
-                    services: view.services
-                    session: curationSession
-                    count: listCount
+                    curation: view.services.curation
+                    session: view.session
+                    count: view.count
                     keptLists: view.keptLists
                     categoryId: categoryPage.modelData.categoryId
                     orderMode: true

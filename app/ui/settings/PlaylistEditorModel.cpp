@@ -1,9 +1,7 @@
 #include "PlaylistEditorModel.h"
 
-#include "AppServices.h"
-#include "CatalogImporter.h"
 #include "Localization.h"
-#include "LogRedaction.h"
+#include "PlaylistImports.h"
 #include "XtreamClient.h"
 
 #include <QUrl>
@@ -31,21 +29,13 @@ QString formValue(const QUrlQuery& query, const QString& key) {
 
 } // namespace
 
-QString importFailureText(const std::exception& error) {
-    if (const auto* userMessage = dynamic_cast<const UserMessageError*>(&error))
-        return userMessage->message();
-    // The text of an unforeseen failure may quote an address with its account in it.
-    return koru42::tr(QStringLiteral("Unerwarteter Fehler")) + QStringLiteral(": ") +
-           redactAddresses(QString::fromUtf8(error.what()));
-}
-
 PlaylistEditorModel::PlaylistEditorModel(QObject* parent) : QObject(parent) {}
 
-void PlaylistEditorModel::setServices(AppServices* services) {
-    if (services == services_)
+void PlaylistEditorModel::setImports(PlaylistImports* imports) {
+    if (imports == imports_)
         return;
-    services_ = services;
-    Q_EMIT servicesChanged();
+    imports_ = imports;
+    Q_EMIT importsChanged();
 }
 
 void PlaylistEditorModel::setPlaylist(const QVariantMap& playlist) {
@@ -165,7 +155,8 @@ QCoro::Task<void> PlaylistEditorModel::runTest(QPointer<PlaylistEditorModel> sel
     QString status = kOk;
     QString message;
     try {
-        auto checking = checkXtream(std::move(config));
+        const int timeoutMs = self->imports_ ? self->imports_->providerTimeoutMs() : kProviderTimeoutMs;
+        auto checking = checkXtream(std::move(config), timeoutMs);
         const XtreamAccount account = co_await checking;
         message = account.describe();
     } catch (const std::exception& error) {
@@ -177,42 +168,30 @@ QCoro::Task<void> PlaylistEditorModel::runTest(QPointer<PlaylistEditorModel> sel
 }
 
 void PlaylistEditorModel::save() {
-    if (working() || !services_)
+    if (working() || !imports_)
         return;
     std::optional<SourceConfig> entered = config();
     if (!entered)
         return;
-    show(kWorking, koru42::tr(QStringLiteral("Starte …")));
-    runSave(QPointer<PlaylistEditorModel>(this), services_, std::move(*entered), editedId_);
+    runSave(QPointer<PlaylistEditorModel>(this), imports_, std::move(*entered), editedId_);
 }
 
-QCoro::Task<void> PlaylistEditorModel::runSave(QPointer<PlaylistEditorModel> self, AppServices* services,
+QCoro::Task<void> PlaylistEditorModel::runSave(QPointer<PlaylistEditorModel> self, PlaylistImports* imports,
                                                SourceConfig config, std::optional<qint64> playlistId) {
-    std::optional<ImportSummary> summary;
-    QString failure;
-    try {
-        CatalogImporter importer(*services->database());
-        auto importing = importer.run(
-            std::move(config),
-            [self](const QString& text) {
-                if (self)
-                    self->show(kWorking, text);
-            },
-            playlistId);
-        summary = co_await importing;
-    } catch (const std::exception& error) {
-        failure = importFailureText(error);
-    }
-    if (!summary) {
+    // The first step ("working") is shown before this call returns, so a second save is refused.
+    auto importing = imports->save(std::move(config), playlistId, [self](const QString& text) {
         if (self)
-            self->show(kError, failure);
+            self->show(kWorking, text);
+    });
+    const ImportOutcome outcome = co_await importing;
+    if (!self)
+        co_return;
+    if (!outcome.summary) {
+        self->show(kError, outcome.failure);
         co_return;
     }
-    // The catalog changed whether or not the page is still there to close.
-    services->revision()->bump();
-    if (self)
-        Q_EMIT self->saved({{QStringLiteral("playlistId"), summary->playlistId},
-                            {QStringLiteral("text"), summary->describe()}});
+    Q_EMIT self->saved({{QStringLiteral("playlistId"), outcome.summary->playlistId},
+                        {QStringLiteral("text"), outcome.summary->describe()}});
 }
 
 } // namespace koru42

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlaylistImports.h"
 #include "SourceConfig.h"
 
 #include <QCoroTask>
@@ -13,16 +14,14 @@
 
 namespace koru42 {
 
-class AppServices;
-
 // The state of the playlist editor: the chosen kind, the five fields, and the status box (idle, working,
 // ok, error) with its message. Testing an Xtream account and importing run here; the page only lays
 // the fields out and closes when `saved` arrives.
 class PlaylistEditorModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    // Runs the import of `save`.
+    Q_PROPERTY(koru42::PlaylistImports* imports READ imports WRITE setImports NOTIFY importsChanged)
     // The stored playlist to edit (id, name, kind, url, username, password, epgUrl), or empty for a new
     // one. Setting it fills the fields.
     Q_PROPERTY(QVariantMap playlist READ playlist WRITE setPlaylist NOTIFY playlistChanged)
@@ -41,8 +40,8 @@ class PlaylistEditorModel : public QObject {
 public:
     explicit PlaylistEditorModel(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    PlaylistImports* imports() const { return imports_; }
+    void setImports(PlaylistImports* imports);
     const QVariantMap& playlist() const { return playlist_; }
     void setPlaylist(const QVariantMap& playlist);
     bool editing() const { return editedId_.has_value(); }
@@ -70,11 +69,12 @@ public:
     std::optional<SourceConfig> config();
     // Checks the Xtream account; the result goes to the status box, nothing is stored.
     Q_INVOKABLE void test();
-    // Imports the source (into the edited playlist's row when editing); `saved` on success.
+    // Imports the source (into the edited playlist's row when editing); `saved` on success. The
+    // import service bumps the catalog revision and sends the playlist to the portal.
     Q_INVOKABLE void save();
 
 Q_SIGNALS:
-    void servicesChanged();
+    void importsChanged();
     void playlistChanged();
     void kindChanged();
     void fieldsChanged();
@@ -84,12 +84,12 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<void> runTest(QPointer<PlaylistEditorModel> self, SourceConfig config);
-    static QCoro::Task<void> runSave(QPointer<PlaylistEditorModel> self, AppServices* services,
+    static QCoro::Task<void> runSave(QPointer<PlaylistEditorModel> self, PlaylistImports* imports,
                                      SourceConfig config, std::optional<qint64> playlistId);
     void setField(QString& field, const QString& value);
     void show(const QString& status, const QString& message);
 
-    AppServices* services_ = nullptr;
+    QPointer<PlaylistImports> imports_;
     QVariantMap playlist_;
     std::optional<qint64> editedId_;
     SourceKind kind_ = SourceKind::xtream;
@@ -101,9 +101,5 @@ private:
     QString status_ = QStringLiteral("idle");
     QString message_;
 };
-
-// The text of a failure as the settings screens show it: an import failure's own sentence, anything
-// else after "Unerwarteter Fehler: " with the addresses' account parts hidden.
-QString importFailureText(const std::exception& error);
 
 } // namespace koru42

@@ -32,7 +32,7 @@ Item {
 
     PlaylistEditorModel {
         id: editorState
-        services: ServiceScope.services
+        imports: ServiceScope.services.imports
         playlist: page.playlist
         onSaved: (summary) => page.finished(summary)
     }

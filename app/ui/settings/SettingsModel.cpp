@@ -1,11 +1,10 @@
 #include "SettingsModel.h"
 
-#include "AppDatabase.h"
-#include "AppServices.h"
-#include "CatalogImporter.h"
+#include "CatalogRevision.h"
 #include "Localization.h"
-#include "PlaylistEditorModel.h"
+#include "PlaylistImports.h"
 #include "PortalClient.h"
+#include "Store.h"
 #include "UserListStore.h"
 
 #include <algorithm>
@@ -16,34 +15,51 @@ namespace {
 
 const QString kLanguageKey = QStringLiteral("language");
 
-SourceConfig sourceOf(const Playlist& row) {
-    SourceConfig config;
-    config.kind = row.kind == QLatin1String("m3u") ? SourceKind::m3u : SourceKind::xtream;
-    config.name = row.name;
-    config.url = row.url;
-    config.username = row.username.value_or(QString());
-    config.password = row.password.value_or(QString());
-    config.epgUrl = row.epgUrl.value_or(QString());
-    return config;
-}
-
 } // namespace
 
 SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {}
 
-void SettingsModel::setServices(AppServices* services) {
-    if (services == services_)
+void SettingsModel::setUserLists(UserListStore* userLists) {
+    if (userLists_ == userLists)
         return;
-    services_ = services;
+    userLists_ = userLists;
     watch_.cancel();
-    if (services_) {
-        watch_ = services_->database()->userLists().watchPlaylists(this, [this](QList<Playlist> rows) {
+    if (userLists_) {
+        watch_ = userLists_->watchPlaylists(this, [this](QList<Playlist> rows) {
             playlists_ = std::move(rows);
             loaded_ = true;
             Q_EMIT playlistsChanged();
         });
     }
-    Q_EMIT servicesChanged();
+    Q_EMIT handlesChanged();
+}
+
+void SettingsModel::setImports(PlaylistImports* imports) {
+    if (imports_ == imports)
+        return;
+    imports_ = imports;
+    Q_EMIT handlesChanged();
+}
+
+void SettingsModel::setPortal(PortalClient* portal) {
+    if (portal_ == portal)
+        return;
+    portal_ = portal;
+    Q_EMIT handlesChanged();
+}
+
+void SettingsModel::setRevision(CatalogRevision* revision) {
+    if (revision_ == revision)
+        return;
+    revision_ = revision;
+    Q_EMIT handlesChanged();
+}
+
+void SettingsModel::setStore(Store* store) {
+    if (store_ == store)
+        return;
+    store_ = store;
+    Q_EMIT handlesChanged();
 }
 
 QVariantList SettingsModel::playlists() const {
@@ -84,74 +100,65 @@ void SettingsModel::setReloading(bool on) {
 }
 
 void SettingsModel::reload(qint64 id) {
-    if (reloading_ || !services_)
+    if (reloading_ || !imports_)
         return;
     const auto it = std::find_if(playlists_.cbegin(), playlists_.cend(),
                                  [id](const Playlist& row) { return row.id == id; });
     if (it == playlists_.cend())
         return;
-    setProgressText(koru42::tr(QStringLiteral("Starte …")));
     setReloading(true);
-    runReload(QPointer<SettingsModel>(this), services_, *it);
+    runReload(QPointer<SettingsModel>(this), imports_, *it);
 }
 
-QCoro::Task<void> SettingsModel::runReload(QPointer<SettingsModel> self, AppServices* services,
+QCoro::Task<void> SettingsModel::runReload(QPointer<SettingsModel> self, PlaylistImports* imports,
                                            Playlist row) {
-    QString result;
-    try {
-        CatalogImporter importer(*services->database());
-        auto importing = importer.run(
-            sourceOf(row),
-            [self](const QString& text) {
-                if (self)
-                    self->setProgressText(text);
-            },
-            row.id);
-        const ImportSummary summary = co_await importing;
-        services->revision()->bump();
-        result = koru42::tr(QStringLiteral("Geladen")) + QStringLiteral(": ") + summary.describe();
-    } catch (const std::exception& error) {
-        result = importFailureText(error);
-    }
+    // The progress starts with the service's first step, before this call returns.
+    auto importing = imports->reload(std::move(row), [self](const QString& text) {
+        if (self)
+            self->setProgressText(text);
+    });
+    const ImportOutcome outcome = co_await importing;
     if (!self)
         co_return;
     self->setReloading(false);
     self->setProgressText(QString());
-    Q_EMIT self->reported(result);
+    Q_EMIT self->reported(outcome.summary ? koru42::tr(QStringLiteral("Geladen")) + QStringLiteral(": ") +
+                                                outcome.summary->describe()
+                                          : outcome.failure);
 }
 
 void SettingsModel::remove(qint64 id) {
-    if (!services_)
+    if (!portal_ || !userLists_ || !revision_)
         return;
     const auto it = std::find_if(playlists_.cbegin(), playlists_.cend(),
                                  [id](const Playlist& row) { return row.id == id; });
     if (it != playlists_.cend())
-        runRemove(QPointer<SettingsModel>(this), services_, *it);
+        runRemove(QPointer<SettingsModel>(this), portal_, userLists_, revision_, *it);
 }
 
-QCoro::Task<void> SettingsModel::runRemove(QPointer<SettingsModel> self, AppServices* services,
-                                           Playlist row) {
+QCoro::Task<void> SettingsModel::runRemove(QPointer<SettingsModel> self, QPointer<PortalClient> portal,
+                                           QPointer<UserListStore> userLists,
+                                           QPointer<CatalogRevision> revision, Playlist row) {
     // The portal copy first: deleted here alone, the next sync would bring the playlist back.
-    auto unpublishing = services->portal()->deleteRemote(row);
+    auto unpublishing = portal->deleteRemote(row);
     co_await unpublishing;
-    auto deleting = services->database()->userLists().deletePlaylist(row.id);
+    // The store goes only as the program ends; then nothing more is done.
+    if (!userLists)
+        co_return;
+    auto deleting = userLists->deletePlaylist(row.id);
     co_await deleting;
-    services->revision()->bump();
+    if (revision)
+        revision->bump();
     if (self)
         Q_EMIT self->removed(row.id);
-}
-
-void SettingsModel::pushPlaylist(qint64 id) {
-    if (services_)
-        services_->portal()->pushPlaylist(id);
 }
 
 void SettingsModel::chooseLanguage(const QString& code) {
     const AppLanguage language = appLanguageFromCode(code);
     applyLanguage(language);
-    if (services_)
+    if (store_)
         // Not awaited: the switch is on screen already; a failed write only loses it for the next start.
-        services_->database()->writeSetting(kLanguageKey, appLanguageCode(language));
+        store_->writeSetting(kLanguageKey, appLanguageCode(language));
 }
 
 } // namespace koru42

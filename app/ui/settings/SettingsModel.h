@@ -1,7 +1,12 @@
 #pragma once
 
+#include "CatalogRevision.h"
+#include "PlaylistImports.h"
+#include "PortalClient.h"
 #include "Records.h"
+#include "Store.h"
 #include "StoreWatch.h"
+#include "UserListStore.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,16 +19,21 @@
 
 namespace koru42 {
 
-class AppServices;
-
 // The state and actions of the settings screen: the stored playlists as the store delivers them, a
-// playlist's reload (with its progress text) and deletion, the portal push after an edit, and the
-// interface language.
+// playlist's reload (with its progress text) and deletion, and the interface language.
 class SettingsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("AppServices.h")
-    Q_PROPERTY(koru42::AppServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    // The playlists are listed and deleted there.
+    Q_PROPERTY(koru42::UserListStore* userLists READ userLists WRITE setUserLists NOTIFY handlesChanged)
+    // Reloads run there.
+    Q_PROPERTY(koru42::PlaylistImports* imports READ imports WRITE setImports NOTIFY handlesChanged)
+    // A deleted playlist's portal copy goes first.
+    Q_PROPERTY(koru42::PortalClient* portal READ portal WRITE setPortal NOTIFY handlesChanged)
+    // Bumped after a deletion.
+    Q_PROPERTY(koru42::CatalogRevision* revision READ revision WRITE setRevision NOTIFY handlesChanged)
+    // Keeps the chosen language for the next start.
+    Q_PROPERTY(koru42::Store* store READ store WRITE setStore NOTIFY handlesChanged)
     // The playlists (never the demo), oldest first: maps of id and name.
     Q_PROPERTY(QVariantList playlists READ playlists NOTIFY playlistsChanged)
     // False until the store delivered the list for the first time.
@@ -34,8 +44,16 @@ class SettingsModel : public QObject {
 public:
     explicit SettingsModel(QObject* parent = nullptr);
 
-    AppServices* services() const { return services_; }
-    void setServices(AppServices* services);
+    UserListStore* userLists() const { return userLists_; }
+    void setUserLists(UserListStore* userLists);
+    PlaylistImports* imports() const { return imports_; }
+    void setImports(PlaylistImports* imports);
+    PortalClient* portal() const { return portal_; }
+    void setPortal(PortalClient* portal);
+    CatalogRevision* revision() const { return revision_; }
+    void setRevision(CatalogRevision* revision);
+    Store* store() const { return store_; }
+    void setStore(Store* store);
     QVariantList playlists() const;
     bool loaded() const { return loaded_; }
     bool reloading() const { return reloading_; }
@@ -47,13 +65,11 @@ public:
     Q_INVOKABLE void reload(qint64 id);
     // Deletes the playlist's portal copy, then the playlist with its catalog. `removed` when done.
     Q_INVOKABLE void remove(qint64 id);
-    // Sends the playlist to the portal (after the editor stored it).
-    Q_INVOKABLE void pushPlaylist(qint64 id);
     // Applies the interface language at once and keeps it for the next start.
     Q_INVOKABLE void chooseLanguage(const QString& code);
 
 Q_SIGNALS:
-    void servicesChanged();
+    void handlesChanged();
     void playlistsChanged();
     void reloadingChanged();
     void progressTextChanged();
@@ -62,12 +78,18 @@ Q_SIGNALS:
     void removed(qint64 id);
 
 private:
-    static QCoro::Task<void> runReload(QPointer<SettingsModel> self, AppServices* services, Playlist row);
-    static QCoro::Task<void> runRemove(QPointer<SettingsModel> self, AppServices* services, Playlist row);
+    static QCoro::Task<void> runReload(QPointer<SettingsModel> self, PlaylistImports* imports, Playlist row);
+    static QCoro::Task<void> runRemove(QPointer<SettingsModel> self, QPointer<PortalClient> portal,
+                                       QPointer<UserListStore> userLists, QPointer<CatalogRevision> revision,
+                                       Playlist row);
     void setProgressText(const QString& text);
     void setReloading(bool on);
 
-    AppServices* services_ = nullptr;
+    QPointer<UserListStore> userLists_;
+    QPointer<PlaylistImports> imports_;
+    QPointer<PortalClient> portal_;
+    QPointer<CatalogRevision> revision_;
+    QPointer<Store> store_;
     StoreWatch watch_;
     QList<Playlist> playlists_;
     bool loaded_ = false;

@@ -22,7 +22,11 @@ Item {
 
     SettingsModel {
         id: settings
-        services: view.services
+        userLists: view.services.userLists
+        imports: view.services.imports
+        portal: view.services.portal
+        revision: view.services.revision
+        store: view.services.store
         onReported: (text) => messageBar.show(text, 4000)
     }
 
@@ -43,8 +47,8 @@ Item {
         Qt.callLater(() => (from === "categories" ? categoriesRow : channelsRow).forceActiveFocus())
     }
 
-    // The playlist editor over the whole window; a successful import is reported and sent on to
-    // the portal.
+    // The playlist editor over the whole window; a successful import is reported (the import service
+    // has sent it on to the portal).
     function openEditor(row) {
         const page = view.Window.window.openPage(editorPage, {playlist: row || {}})
         if (!page)
@@ -53,7 +57,6 @@ Item {
             if (!result || !settings)
                 return
             messageBar.show(qsTr("Geladen") + ": " + result.text, 4000)
-            settings.pushPlaylist(result.playlistId)
         })
         return page
     }

@@ -1,0 +1,113 @@
+#include "PlayActions.h"
+
+#include "ItemKey.h"
+#include "LastPlay.h"
+#include "Localization.h"
+#include "Store.h"
+#include "WatchProgress.h"
+
+namespace koru42 {
+
+namespace {
+
+QCoro::Task<std::optional<std::chrono::milliseconds>>
+startPosition(const PlayItemScreen& screen, std::optional<HistoryEntry> history, QString title) {
+    const auto offered = resumablePosition(history);
+    if (!offered)
+        co_return std::chrono::milliseconds(0);
+    if (!screen.alive())
+        co_return std::nullopt;
+    auto asking = screen.askStartPosition(*offered, title);
+    co_return co_await asking;
+}
+
+} // namespace
+
+QCoro::Task<void> playItem(Playback& playback, Store& database, MediaItem item,
+                           std::optional<LiveContext> live, PlayItemScreen screen) {
+    if (playback.hasPlayer() && playback.kind() && playback.item() && playback.item()->id == item.id) {
+        // Asking for the title again means watching it: a paused one would open as a still picture
+        // without its controls.
+        playback.player()->play();
+        screen.openFullscreenPlayer();
+        co_return;
+    }
+    const QString key = favoriteKey(item);
+    if (item.kind != MediaKind::series || !item.streamUrl.isEmpty()) {
+        if (item.streamUrl.isEmpty()) {
+            if (screen.alive())
+                screen.showHint(tr(QStringLiteral(
+                    "Zu diesem Beispiel-Eintrag gibt es kein Video. Lade eine echte Playlist.")));
+            co_return;
+        }
+        if (item.kind == MediaKind::live) {
+            if (!live) {
+                auto locating = providerContextOf(database, item);
+                live = co_await locating;
+            }
+            auto playing = playback.playLive(item, *live);
+            co_await playing;
+            co_return;
+        }
+        auto reading = database.userLists().historyFor(key);
+        const std::optional<HistoryEntry> history = co_await reading;
+        if (!screen.alive())
+            co_return;
+        auto asking = startPosition(screen, history, item.name);
+        const auto start = co_await asking;
+        if (!start)
+            co_return;
+        auto playing = playback.playMovie(item, *start);
+        co_await playing;
+        co_return;
+    }
+
+    SeriesInfo info;
+    try {
+        auto fetching = playback.episodes()->fetchSeriesInfo(item);
+        info = co_await fetching;
+    } catch (const SeriesInfoException& e) {
+        if (screen.alive())
+            screen.showHint(e.message());
+        co_return;
+    }
+    if (info.episodes.isEmpty())
+        co_return;
+    auto reading = database.userLists().historyFor(key);
+    const std::optional<HistoryEntry> history = co_await reading;
+    const int index = rememberedEpisode(history, info);
+    if (!screen.alive())
+        co_return;
+    auto asking = startPosition(screen, history, episodeTitle(item.name, info.episodes[index]));
+    const auto start = co_await asking;
+    if (!start)
+        co_return;
+    auto playing = playback.playEpisodes(item, info, index, *start);
+    co_await playing;
+}
+
+QCoro::Task<void> resumeLast(Playback& playback, Store& database) {
+    auto reading = readLastPlay(database);
+    const std::optional<LastPlay> last = co_await reading;
+    if (!last)
+        co_return;
+    auto finding = database.catalog().itemByKey(last->key);
+    const std::optional<MediaItem> item = co_await finding;
+    if (!item || (playback.hasPlayer() && playback.kind()))
+        co_return;
+    std::optional<LiveContext> live;
+    if (item->kind == MediaKind::live && last->favorites) {
+        auto locating = favoritesContextOf(database, last->key);
+        live = co_await locating;
+    }
+    // The same start as from a list, with the stored position taken as the answer to the question.
+    PlayItemScreen unattended;
+    unattended.askStartPosition = [](std::chrono::milliseconds position,
+                                     QString) -> QCoro::Task<std::optional<std::chrono::milliseconds>> {
+        co_return position;
+    };
+    auto playing = playItem(playback, database, *item, live, std::move(unattended));
+    co_await playing;
+}
+
+} // namespace koru42

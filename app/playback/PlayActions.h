@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Playback.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace koru42 {
+
+class Store;
+
+// What playItem needs from the screen that started it. Each hook is asked only while `alive` says the
+// screen still exists.
+struct PlayItemScreen {
+    std::function<bool()> alive = [] { return true; };
+    // The start question for a resumable position: the position to start at, or nothing when dismissed.
+    std::function<QCoro::Task<std::optional<std::chrono::milliseconds>>(std::chrono::milliseconds position,
+                                                                        QString title)>
+        askStartPosition;
+    std::function<void(const QString&)> showHint = [](const QString&) {};
+    std::function<void()> openFullscreenPlayer = [] {};
+};
+
+// The single entry by which the lists start playback (the title playing already plays on, also when
+// paused, in the big player): live channels play at once (with the list they
+// came from, or the provider list of their category); films and series ask where to start when a
+// resumable position is stored; series without a stream of their own load their episodes first.
+QCoro::Task<void> playItem(Playback& playback, Store& database, MediaItem item,
+                           std::optional<LiveContext> live, PlayItemScreen screen);
+
+// Starts the title played last, if it still exists and nothing plays yet: at its resumable position
+// without a question, a live channel within the favourites when it was zapped there.
+QCoro::Task<void> resumeLast(Playback& playback, Store& database);
+
+} // namespace koru42

@@ -1,0 +1,314 @@
+#include "Playback.h"
+
+#include "ItemKey.h"
+#include "ItemSource.h"
+#include "KeepAwake.h"
+#include "LastPlay.h"
+#include "Localization.h"
+#include "LogRedaction.h"
+#include "MpvPlayer.h"
+#include "PlaybackLog.h"
+#include "Store.h"
+#include "StreamAddress.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+
+namespace koru42 {
+
+namespace {
+
+double toSeconds(std::chrono::milliseconds d) {
+    return double(d.count()) / 1000.0;
+}
+
+} // namespace
+
+Playback::Playback(Store* database, EpisodeSource* episodes, EngineOptions engineOptions, QObject* parent)
+    : QObject(parent), database_(database), episodes_(episodes), engineOptions_(std::move(engineOptions)),
+      progress_(*database), tracks_(*database), keepAwake_(createKeepAwake()) {
+    connect(&bridge_, &BridgeFrame::changed, this, &Playback::bridgeFrameChanged);
+    connect(&levels_, &PlaybackLevels::volumeChanged, this, &Playback::applyVolume);
+    connect(&errorGrace_, &ErrorGrace::expired, this, [this] {
+        if (!kind_)
+            return;
+        setError(kind_ == PlaybackKind::live
+                     ? koru42::tr(QStringLiteral("Sender gerade nicht erreichbar."))
+                     : koru42::tr(QStringLiteral("Video konnte nicht geladen werden.")));
+    });
+}
+
+Playback::~Playback() = default;
+
+MpvPlayer* Playback::player() {
+    if (!player_)
+        createPlayer();
+    return player_;
+}
+
+void Playback::createPlayer() {
+    player_ = new MpvPlayer(engineOptions_, this);
+    connect(player_, &MpvPlayer::playlistPositionChanged, this, &Playback::onPlaylistChanged);
+    connect(player_, &MpvPlayer::positionChanged, this, &Playback::onPosition);
+    connect(player_, &MpvPlayer::tracksChanged, this, [this](const QList<MediaTrack>& tracks) {
+        if (kind_)
+            tracks_.apply(*player_, tracks);
+    });
+    connect(player_, &MpvPlayer::errorOccurred, this, [this](const QString& text) {
+        if (!kind_)
+            return;
+        // mpv quotes the address that failed, Xtream account included.
+        qCDebug(lcPlayback).noquote() << "Playback: engine error:" << redactAddresses(text);
+        errorGrace_.engineFailed();
+    });
+    connect(player_, &MpvPlayer::pausedChanged, this, &Playback::updateKeepAwake);
+    // The engine starts at full volume; a level set before it existed is given to it.
+    if (levels_.volume() < 1.0)
+        applyVolume();
+}
+
+void Playback::applyVolume() {
+    if (player_)
+        player_->setVolume(levels_.volume() * 100);
+}
+
+void Playback::announceChange() {
+    if (kind_ != announcedKind_) {
+        announcedKind_ = kind_;
+        Q_EMIT kindChanged();
+    }
+    if (title_ != announcedTitle_) {
+        announcedTitle_ = title_;
+        Q_EMIT titleChanged();
+    }
+    Q_EMIT changed();
+}
+
+QVariant Playback::currentItem() const {
+    return item_ && kind_ ? QVariant(ItemSource::toVariantMap(*item_)) : QVariant();
+}
+
+QString Playback::kindName() const {
+    if (!kind_)
+        return {};
+    switch (*kind_) {
+    case PlaybackKind::live:
+        return QStringLiteral("live");
+    case PlaybackKind::movie:
+        return QStringLiteral("movie");
+    case PlaybackKind::episode:
+        return QStringLiteral("episode");
+    }
+    return {};
+}
+
+int Playback::episodeIndex() const {
+    return player_ ? player_->playlistPosition() : -1;
+}
+
+void Playback::setError(std::optional<QString> text) {
+    if (text == error_)
+        return;
+    error_ = std::move(text);
+    Q_EMIT errorChanged();
+}
+
+void Playback::clearError() {
+    errorGrace_.cancel();
+    setError(std::nullopt);
+}
+
+void Playback::begin(PlaybackKind kind, const MediaItem& item, QString title, std::optional<LiveContext> live,
+                     std::optional<SeriesPlayback> series) {
+    clearError();
+    tracks_.startMedia();
+    kind_ = kind;
+    item_ = item;
+    title_ = std::move(title);
+    live_ = std::move(live);
+    series_ = std::move(series);
+    announceChange();
+    updateKeepAwake();
+    rememberLastPlay(*database_, item, live_ && live_->favorites);
+}
+
+void Playback::updateKeepAwake() {
+    keepAwake_->setActive(kind_.has_value() && player_ && !player_->paused());
+}
+
+QCoro::Task<void> Playback::playLive(MediaItem item, LiveContext context) {
+    auto saving = saveProgress();
+    co_await saving;
+    const bool wasLive = kind_ == PlaybackKind::live && player_;
+    begin(PlaybackKind::live, item, item.name, context, std::nullopt);
+    if (wasLive) {
+        auto holding = bridge_.hold(*player());
+        co_await holding;
+    }
+    const int generation = bridge_.claim();
+    const int fileSerial = player()->fileSerial();
+    QFuture<int> opening = player()->open(item.streamUrl, std::nullopt);
+    const int opened = co_await opening;
+    if (opened == MpvPlayer::kAddressRefused)
+        refuseAddress(item.streamUrl);
+    else
+        bridge_.releaseOnFirstFrame(*player_, generation, fileSerial);
+}
+
+QCoro::Task<void> Playback::playMovie(MediaItem item, std::chrono::milliseconds start) {
+    auto saving = saveProgress();
+    co_await saving;
+    bridge_.clear();
+    begin(PlaybackKind::movie, item, item.name, std::nullopt, std::nullopt);
+    QFuture<int> opening = player()->open(item.streamUrl, toSeconds(start));
+    const int opened = co_await opening;
+    if (opened == MpvPlayer::kAddressRefused)
+        refuseAddress(item.streamUrl);
+}
+
+QCoro::Task<void> Playback::playEpisodes(MediaItem series, SeriesInfo info, int index,
+                                         std::chrono::milliseconds start) {
+    auto saving = saveProgress();
+    co_await saving;
+    bridge_.clear();
+    const QString title = index >= 0 && index < info.episodes.size()
+                              ? episodeTitle(series.name, info.episodes[index])
+                              : series.name;
+    QList<PlaylistEntry> entries;
+    for (int i = 0; i < info.episodes.size(); ++i)
+        entries.append(
+            {info.episodes[i].url, i == index ? std::optional<double>(toSeconds(start)) : std::nullopt});
+    begin(PlaybackKind::episode, series, title, std::nullopt, SeriesPlayback{series, std::move(info)});
+    QFuture<int> opening = player()->openPlaylist(entries, index);
+    const int opened = co_await opening;
+    if (opened == MpvPlayer::kAddressRefused)
+        refuseAddress(entries.value(index).url);
+}
+
+void Playback::refuseAddress(const QString& address) {
+    qCDebug(lcPlayback).noquote() << "Playback: not a network stream, not opened:"
+                                  << redactAddresses(address);
+    // Whatever played before stops, so the picture does not contradict the message.
+    player()->stop();
+    bridge_.clear();
+    errorGrace_.cancel();
+    setError(
+        koru42::tr(QStringLiteral("Diese Adresse wird nicht abgespielt – nur Netzwerk-Streams ({schemes}) "
+                                  "sind erlaubt."),
+                   {{QStringLiteral("schemes"), allowedStreamSchemes().join(QStringLiteral(", "))}}));
+}
+
+void Playback::onPlaylistChanged(int index) {
+    // -1 (nothing selected) shows up while a new list is built; it names no episode.
+    if (kind_ != PlaybackKind::episode || !series_ || index < 0)
+        return;
+    const auto& episodes = series_->info.episodes;
+    const QString next =
+        index < episodes.size() ? episodeTitle(series_->item.name, episodes[index]) : series_->item.name;
+    if (next == title_)
+        return;
+    title_ = next;
+    // The next episode gets the preferred tracks again.
+    tracks_.startMedia();
+    announceChange();
+}
+
+void Playback::onPosition(double seconds) {
+    // Leaving a file is no sign of playback going on.
+    if (!player_->hasPosition())
+        return;
+    if (errorGrace_.progressed(seconds) && error_)
+        setError(std::nullopt);
+    if ((kind_ == PlaybackKind::movie || kind_ == PlaybackKind::episode) && progress_.due()) {
+        // Not awaited: a position event only starts the write.
+        [](Playback* self) -> QCoro::Task<void> {
+            try {
+                auto saving = self->saveProgress();
+                co_await saving;
+            } catch (const std::exception& e) {
+                qCWarning(lcPlayback).noquote()
+                    << "Playback: progress not saved:" << redactAddresses(QString::fromUtf8(e.what()));
+            }
+        }(this);
+    }
+}
+
+QCoro::Task<void> Playback::saveProgress() {
+    if (!item_ || !player_ || !kind_ || kind_ == PlaybackKind::live)
+        co_return;
+    const std::optional<qint64> episode =
+        kind_ == PlaybackKind::episode ? std::optional<qint64>(player_->playlistPosition()) : std::nullopt;
+    auto saving = progress_.save(*item_, *player_, episode);
+    co_await saving;
+}
+
+QCoro::Task<void> Playback::chooseAudio(MediaTrack track) {
+    auto choosing = tracks_.chooseAudio(*player(), std::move(track));
+    co_await choosing;
+}
+
+QCoro::Task<void> Playback::chooseSubtitle(MediaTrack track) {
+    auto choosing = tracks_.chooseSubtitle(*player(), std::move(track));
+    co_await choosing;
+}
+
+QCoro::Task<void> Playback::switchChannel(int delta) {
+    if (kind_ != PlaybackKind::live || !live_ || !item_)
+        co_return;
+    auto finding = liveNeighbour(*database_, *live_, favoriteKey(*item_), delta);
+    const std::optional<LiveStep> next = co_await finding;
+    if (!next)
+        co_return;
+    auto playing = playLive(next->item, next->context);
+    co_await playing;
+}
+
+QCoro::Task<bool> Playback::playChannelNumber(int number) {
+    if (kind_ != PlaybackKind::live || !live_ || !item_)
+        co_return false;
+    auto finding = liveChannelNumber(*database_, *live_, favoriteKey(*item_), number);
+    const LiveNumber found = co_await finding;
+    if (found.step) {
+        auto playing = playLive(found.step->item, found.step->context);
+        co_await playing;
+    }
+    co_return found.exists;
+}
+
+QCoro::Task<void> Playback::seekRelative(std::chrono::milliseconds delta) {
+    if (kind_ == PlaybackKind::live || !player_)
+        co_return;
+    double target = std::max(0.0, player_->position() + toSeconds(delta));
+    const double duration = player_->duration();
+    if (duration > 0 && target > duration)
+        target = duration;
+    QFuture<int> seeking = player_->seek(target);
+    co_await seeking;
+}
+
+QCoro::Task<void> Playback::jumpToEpisode(int index) {
+    if (kind_ != PlaybackKind::episode)
+        co_return;
+    auto saving = saveProgress();
+    co_await saving;
+    QFuture<int> jumping = player()->jump(index);
+    co_await jumping;
+}
+
+QCoro::Task<void> Playback::stop() {
+    auto saving = saveProgress();
+    co_await saving;
+    bridge_.clear();
+    kind_.reset();
+    item_.reset();
+    live_.reset();
+    series_.reset();
+    announceChange();
+    updateKeepAwake();
+    if (player_) {
+        QFuture<int> stopping = player_->stop();
+        co_await stopping;
+    }
+}
+
+} // namespace koru42

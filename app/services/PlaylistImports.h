@@ -1,0 +1,84 @@
+#pragma once
+
+#include "CatalogImporter.h"
+#include "Records.h"
+#include "SourceConfig.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace koru42 {
+
+class Store;
+class CatalogRevision;
+
+// How an import ended: the summary, or the sentence for the user.
+struct ImportOutcome {
+    std::optional<ImportSummary> summary;
+    QString failure;
+};
+
+// Every import of a playlist runs here, from the first progress step to what follows it: the catalog
+// revision bumped so the screens rebuild, a playlist the user saved sent on to the portal, a failure
+// worded for the user. The screens, the portal sync (and later the guide and scheduled refreshes) ask
+// it; none of them runs `CatalogImporter` alone.
+//
+// The portal client imports what the portal holds through this service, and this service sends a
+// saved playlist to the portal. So that neither needs the other to exist first, the sending is a
+// function handed in (`setPublish`, by the container) and the portal client takes the service.
+class PlaylistImports : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by AppServices")
+public:
+    using Progress = CatalogImporter::Progress;
+    // Sends a stored playlist to the portal. Not awaited: a slow portal must not hold up the editor.
+    using Publish = std::function<void(qint64 playlistId)>;
+
+    PlaylistImports(Store* database, CatalogRevision* revision, QObject* parent = nullptr);
+
+    void setPublish(Publish publish) { publish_ = std::move(publish); }
+
+    // How long each download of an import may take (and an account check made for one).
+    int providerTimeoutMs() const { return providerTimeoutMs_; }
+    void setProviderTimeoutMs(int timeoutMs) { providerTimeoutMs_ = timeoutMs; }
+
+    // What the user entered in the playlist editor, into `playlistId`'s row when editing. Reports
+    // "Starte …" before it returns, then the importer's steps. A success bumps the revision and sends
+    // the playlist to the portal.
+    QCoro::Task<ImportOutcome> save(SourceConfig config, std::optional<qint64> playlistId,
+                                    Progress onProgress);
+    // A stored playlist again from its source, with the same steps as `save`. A success bumps the
+    // revision; the portal has the playlist already.
+    QCoro::Task<ImportOutcome> reload(Playlist playlist, Progress onProgress);
+    // A playlist the portal holds, with the portal's id stored alongside (into `playlistId`'s row when
+    // it is here already). Never sent back, and the revision is left alone: the sync reports once for
+    // everything it changed. The failure names the playlist and nothing else.
+    QCoro::Task<ImportOutcome> importFromPortal(SourceConfig config, qint64 remoteId,
+                                                std::optional<qint64> playlistId);
+
+private:
+    enum class Origin { user, reload, portal };
+    QCoro::Task<ImportOutcome> run(Origin origin, SourceConfig config, std::optional<qint64> playlistId,
+                                   ImportOptions options, Progress onProgress);
+
+    Store* database_;
+    CatalogRevision* revision_;
+    Publish publish_;
+    int providerTimeoutMs_ = kProviderTimeoutMs;
+};
+
+// The text of a failure as the settings screens show it: an import failure's own sentence, anything
+// else after "Unerwarteter Fehler: " with the addresses' account parts hidden.
+QString importFailureText(const std::exception& error);
+
+// The source a stored playlist was imported from.
+SourceConfig sourceOf(const Playlist& playlist);
+
+} // namespace koru42

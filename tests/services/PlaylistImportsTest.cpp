@@ -1,0 +1,184 @@
+// The import service over a real store, the local provider and the local portal, wired to the portal
+// client as the container wires them: what follows an import for each kind of caller, and what a
+// failure leaves behind.
+#include "PortalFixture.h"
+
+#include "Store.h"
+#include "UserListStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace koru42;
+using namespace koru42::test;
+
+namespace {
+
+// Long enough for a push started by mistake to reach the local portal.
+constexpr int kPushWindowMs = 400;
+
+struct Imports : PortalFixture {
+    QStringList progress;
+    QSignalSpy bumps{&revision, &CatalogRevision::changed};
+
+    Imports() {
+        // The portal accepts saves only from a device that said hello.
+        EXPECT_TRUE(await(client.refresh()));
+    }
+
+    CatalogImporter::Progress recordProgress() {
+        return [this](const QString& text) { progress << text; };
+    }
+    SourceConfig xtreamSource(const QString& name, const QString& password = QStringLiteral("pass")) const {
+        SourceConfig config;
+        config.kind = SourceKind::xtream;
+        config.name = name;
+        config.url = provider.base();
+        config.username = QStringLiteral("user");
+        config.password = password;
+        return config;
+    }
+    SourceConfig m3uSource(const QString& name) const {
+        SourceConfig config;
+        config.kind = SourceKind::m3u;
+        config.name = name;
+        config.url = provider.base() + QStringLiteral("/list.m3u");
+        return config;
+    }
+    Playlist stored(qint64 id) {
+        const std::optional<Playlist> row = await(store.db().userLists().playlistById(id));
+        EXPECT_TRUE(row.has_value());
+        return row.value_or(Playlist{});
+    }
+    qsizetype saves() const { return portal.requests(QStringLiteral("playlist_save")).size(); }
+};
+
+TEST(PlaylistImports, WhatFollowsASuccessDependsOnWhoAsked) {
+    // Each row: the caller, then what it must leave: revision bumps, pushes to the portal, the
+    // stored "name|remote_id", the progress it reports first.
+    struct Case {
+        const char* caller;
+        int bumps;
+        qsizetype pushes;
+        const char* row;
+        const char* firstStep; // nullptr: no progress at all
+    };
+    const Case cases[] = {
+        {"user save", 1, 1, "Anbieter|100", "Starte …"},
+        // The portal has it already; a reload changes only the catalog.
+        {"reload", 1, 0, "Anbieter|-", "Starte …"},
+        // Never sent back; the sync reports its changes once, so the import leaves the revision alone.
+        {"portal", 0, 0, "Anbieter|42", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        Imports f;
+        const std::string caller = c.caller;
+        std::optional<QCoro::Task<ImportOutcome>> running;
+        if (caller == "user save") {
+            running.emplace(
+                f.imports.save(f.xtreamSource(QStringLiteral("Anbieter")), std::nullopt, f.recordProgress()));
+        } else if (caller == "reload") {
+            CatalogImporter importer(f.store.db());
+            const qint64 id =
+                await(importer.run(f.xtreamSource(QStringLiteral("Anbieter")), {}, std::nullopt)).playlistId;
+            running.emplace(f.imports.reload(f.stored(id), f.recordProgress()));
+        } else {
+            running.emplace(
+                f.imports.importFromPortal(f.xtreamSource(QStringLiteral("Anbieter")), 42, std::nullopt));
+        }
+        // The first step is reported before the caller has the task, so a screen is busy at once.
+        EXPECT_EQ(f.progress.value(0), c.firstStep ? QString::fromUtf8(c.firstStep) : QString());
+
+        const ImportOutcome outcome = await(std::move(*running));
+        ASSERT_TRUE(outcome.summary.has_value()) << outcome.failure.toStdString();
+        EXPECT_TRUE(outcome.failure.isEmpty());
+        EXPECT_EQ(outcome.summary->describe(), QStringLiteral("2 Sender · 2 Filme · 1 Serien"));
+        if (c.firstStep) {
+            EXPECT_TRUE(f.progress.contains(QStringLiteral("Prüfe Zugangsdaten …")))
+                << f.progress.join(" | ").toStdString();
+        }
+        EXPECT_EQ(f.bumps.size(), c.bumps);
+
+        if (c.pushes > 0) {
+            ASSERT_TRUE(waitUntil([&] { return f.saves() >= c.pushes; }));
+        }
+        QTest::qWait(kPushWindowMs);
+        EXPECT_EQ(f.saves(), c.pushes);
+        EXPECT_TRUE(waitUntil([&] { return f.playlistRows() == QStringList{QString::fromUtf8(c.row)}; }))
+            << f.playlistRows().join(", ").toStdString();
+    }
+}
+
+TEST(PlaylistImports, AnEditedPlaylistGoesToItsPortalCopyOncePerSave) {
+    Imports f;
+    const ImportOutcome added = await(f.imports.save(f.m3uSource(QStringLiteral("Liste")), std::nullopt, {}));
+    ASSERT_TRUE(added.summary.has_value()) << added.failure.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return f.playlistRows() == QStringList{"Liste|100"}; }));
+
+    const ImportOutcome edited =
+        await(f.imports.save(f.m3uSource(QStringLiteral("Umbenannt")), added.summary->playlistId, {}));
+    ASSERT_TRUE(edited.summary.has_value()) << edited.failure.toStdString();
+    EXPECT_EQ(edited.summary->playlistId, added.summary->playlistId);
+    ASSERT_TRUE(waitUntil([&] {
+        return f.portal.playlists().value(100).value(QStringLiteral("name")).toString() == u"Umbenannt";
+    }));
+    QTest::qWait(kPushWindowMs);
+    EXPECT_EQ(f.saves(), 2);
+    EXPECT_EQ(f.portal.playlists().size(), 1) << "the portal copy is updated, not added again";
+    EXPECT_EQ(f.portal.requests(QStringLiteral("playlist_save")).last().json.value("id").toInteger(), 100);
+    EXPECT_EQ(f.bumps.size(), 2);
+}
+
+TEST(PlaylistImports, AFailureIsWordedForItsCallerAndChangesNothing) {
+    // Each row: the caller, what goes wrong, the message.
+    struct Case {
+        const char* caller;
+        const char* fault;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"user save", "wrong password", "Benutzername oder Passwort falsch."},
+        {"user save", "dead server", "Server nicht erreichbar – Internet und Host prüfen."},
+        {"reload", "dead server", "Server nicht erreichbar – Internet und Host prüfen."},
+        // In the background only the playlist is named.
+        {"portal", "wrong password", "„Anbieter“ konnte nicht geladen werden."},
+        {"portal", "dead server", "„Anbieter“ konnte nicht geladen werden."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caller) + ", " + c.fault);
+        Imports f;
+        const qint64 kept = f.importLocally(QStringLiteral("Vorhanden"));
+        const QStringList rowsBefore = f.playlistRows();
+        const QStringList entriesBefore = f.store.column("SELECT name FROM media_items ORDER BY id");
+        const std::string fault = c.fault;
+        const std::string caller = c.caller;
+        SourceConfig source =
+            f.xtreamSource(QStringLiteral("Anbieter"),
+                           fault == "wrong password" ? QStringLiteral("falsch") : QStringLiteral("pass"));
+        if (fault == "dead server")
+            source.url = QStringLiteral("http://127.0.0.1:1"); // nothing listens there
+
+        ImportOutcome outcome;
+        if (caller == "user save") {
+            outcome = await(f.imports.save(source, std::nullopt, {}));
+        } else if (caller == "reload") {
+            Playlist row = f.stored(kept);
+            row.url = QStringLiteral("http://127.0.0.1:1/list.m3u");
+            outcome = await(f.imports.reload(row, {}));
+        } else {
+            outcome = await(f.imports.importFromPortal(source, 42, std::nullopt));
+        }
+
+        EXPECT_FALSE(outcome.summary.has_value());
+        EXPECT_EQ(outcome.failure, QString::fromUtf8(c.message));
+        EXPECT_EQ(f.bumps.size(), 0);
+        EXPECT_EQ(f.playlistRows(), rowsBefore);
+        EXPECT_EQ(f.store.column("SELECT name FROM media_items ORDER BY id"), entriesBefore);
+        QTest::qWait(kPushWindowMs);
+        EXPECT_EQ(f.saves(), 0);
+    }
+}
+
+} // namespace
