@@ -3,6 +3,8 @@
 #include "CatalogSave.h"
 #include "Curation.h"
 #include "DemoCatalog.h"
+#include "GuideImporter.h"
+#include "GuideQueries.h"
 #include "Localization.h"
 #include "M3uParser.h"
 #include "MemoryAdvice.h"
@@ -276,6 +278,9 @@ QCoro::Task<qint64> CatalogImporter::saveCatalog(SourceConfig config, ParsedCata
             else
                 ops::markAllSeen(c);
             done(ImportStep::entriesMarked);
+            // The guide's addresses follow the list; the stored guide serves the new entries at once.
+            ops::setGuideSources(c, id, guideSourcesOf(config, catalog));
+            ops::matchGuide(c, id);
             if (options.remoteId) {
                 ops::setPlaylistRemoteId(c, id, *options.remoteId);
                 done(ImportStep::remoteIdRecorded);

@@ -40,7 +40,7 @@ GuideCollector::Channel* GuideCollector::channelFor(QByteArrayView id) {
 
 bool GuideCollector::wantsChannel(QByteArrayView id) {
     const QByteArrayView trimmed = trimmedUtf8(id);
-    return !trimmed.isEmpty() && channelFor(trimmed)->wanted;
+    return !trimmed.isEmpty() && (channelFor(trimmed)->wanted || selection_.keepNamed);
 }
 
 bool GuideCollector::wantsProgramme(QByteArrayView channelId, QByteArrayView startText,
@@ -76,6 +76,14 @@ bool GuideCollector::wantsProgramme(QByteArrayView channelId, QByteArrayView sta
 
 void GuideCollector::addChannel(const ChannelDraft& draft) {
     Channel* channel = channelFor(trimmedUtf8(draft.id));
+    if (!channel->wanted) {
+        bool named = false;
+        for (int i = 0; i < draft.nameCount && !named && selection_.keepNamed; ++i)
+            named = selection_.keepNamed(trimmedUtf8(draft.names[size_t(i)]));
+        if (!named)
+            return;
+        channel->wanted = true;
+    }
     channel->declared = true;
     GuideChannel& c = channel->channel;
     for (int i = 0; i < draft.nameCount; ++i) {

@@ -16,6 +16,9 @@ namespace koru42 {
 struct GuideSelection {
     // Called once per channel id; false drops the channel and its programmes.
     std::function<bool(QByteArrayView channelId)> keepChannel;
+    // Called with the display names of a declared channel its id did not keep; true keeps it after all.
+    // Programmes met before that declaration are gone: guides declare their channels first.
+    std::function<bool(QByteArrayView name)> keepNamed;
     // Programmes wholly outside [from, to) are dropped (UTC seconds).
     std::optional<qint64> from;
     std::optional<qint64> to;

@@ -232,12 +232,17 @@ ParsedCatalog parseM3u(const QByteArray& utf8) {
             Attrs header;
             scanAttrs(line, header, nullptr);
             for (const Attr& a : header) {
-                if (epgTaken)
-                    break;
-                if (a.key == Bytes("url-tvg") || a.key == Bytes("x-tvg-url")) {
+                if (a.key != Bytes("url-tvg") && a.key != Bytes("x-tvg-url") && a.key != Bytes("tvg-url"))
+                    continue;
+                if (!epgTaken && a.key != Bytes("tvg-url")) {
                     epgTaken = true;
                     const qsizetype comma = a.value.indexOf(',');
                     catalog.epgUrl = str(trimmed(comma < 0 ? a.value : a.value.first(comma)));
+                }
+                for (const QString& part : str(a.value).split(u',', Qt::SkipEmptyParts)) {
+                    const QString address = part.trimmed();
+                    if (!address.isEmpty() && !catalog.guideUrls.contains(address))
+                        catalog.guideUrls.append(address);
                 }
             }
             continue;

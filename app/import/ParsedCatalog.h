@@ -4,6 +4,7 @@
 #include "Utf8Text.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -54,6 +55,9 @@ struct ParsedCatalog {
     QList<ParsedCategory> categories;
     QList<ParsedItem> items;
     std::optional<QString> epgUrl;
+    // Every guide address the list's header names (url-tvg, x-tvg-url, tvg-url, each possibly a
+    // comma-separated list), in order, each once.
+    QStringList guideUrls;
     // Entries left out because their address does not name a network stream (a file, a path, …).
     qint64 refusedAddresses = 0;
     // Kinds whose answer could not be read (an error page, a cut body). A re-import keeps what the store

@@ -62,7 +62,8 @@ bool ProviderAnswer::redirectRefused() const {
     return status && *status >= 300 && *status < 400 && error == QNetworkReply::ProtocolUnknownError;
 }
 
-QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes, BodySink sink) {
+QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes, BodySink sink,
+                                            RequestHeaders headers, QNetworkAccessManager* manager) {
     ProviderAnswer answer;
     // Only web addresses reach the network: anything else (files included) is refused up front.
     const QString scheme = url.scheme().toLower();
@@ -72,11 +73,14 @@ QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxB
     }
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", kProviderUserAgent);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
     request.setTransferTimeout(timeoutMs);
     // Catalog JSON is repetitive enough to trip Qt's ratio guard against decompression bombs, which cuts
     // honest answers short; the absolute limit on decompressed bytes in awaitAnswer bounds bombs instead.
     request.setDecompressedSafetyCheckThreshold(-1);
-    auto waiting = awaitAnswer(sharedNetworkManager()->get(request), timeoutMs, maxBytes, std::move(sink));
+    QNetworkAccessManager* const via = manager ? manager : sharedNetworkManager();
+    auto waiting = awaitAnswer(via->get(request), timeoutMs, maxBytes, std::move(sink));
     co_return co_await waiting;
 }
 
@@ -191,6 +195,10 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
                                 answer.error == QNetworkReply::InsecureRedirectError;
     if (statusAttribute.isValid() && !redirectFailed)
         answer.status = statusAttribute.toInt();
+    if (const QByteArray etag = rawReply->rawHeader("ETag"); !etag.isEmpty())
+        answer.etag = QString::fromLatin1(etag);
+    if (const QByteArray modified = rawReply->rawHeader("Last-Modified"); !modified.isEmpty())
+        answer.lastModified = QString::fromLatin1(modified);
     // Read for every status: some callers want the body of an error answer too. An aborted reply has
     // none.
     if (rawReply->isOpen() && !stopped)
@@ -210,53 +218,59 @@ namespace {
 
 // Maps a failed answer to its message; returns for a good one.
 void throwUnlessOk(const ProviderAnswer& answer) {
+    if (std::optional<ImportException> failure = answerFailure(answer))
+        throw *failure;
+}
+
+} // namespace
+
+std::optional<ImportException> answerFailure(const ProviderAnswer& answer) {
     if (answer.refused)
-        throw invalidAddress();
+        return invalidAddress();
     if (answer.tooLarge)
-        throw ImportException(
+        return ImportException(
             tr(QStringLiteral("Download abgebrochen – die Antwort des Servers ist größer als {limit} MB."),
                {{QStringLiteral("limit"), answer.limit / (1024 * 1024)}}));
     if (answer.outOfMemory)
-        throw ImportException(tr(QStringLiteral("Download abgebrochen – nicht genug Arbeitsspeicher.")));
+        return ImportException(tr(QStringLiteral("Download abgebrochen – nicht genug Arbeitsspeicher.")));
     if (answer.redirectRefused())
-        throw ImportException(tr(QStringLiteral("Der Server leitet auf eine Adresse um, die nicht geladen "
+        return ImportException(tr(QStringLiteral("Der Server leitet auf eine Adresse um, die nicht geladen "
                                                 "wird – nur http und https sind erlaubt.")));
     if (answer.timedOut)
-        throw ImportException(tr(QStringLiteral("Server antwortet nicht (Zeitüberschreitung).")));
+        return ImportException(tr(QStringLiteral("Server antwortet nicht (Zeitüberschreitung).")));
     if (answer.ok())
-        return;
+        return std::nullopt;
     if (answer.status) {
         const int status = *answer.status;
         if (status == 401 || status == 403)
-            throw ImportException(
+            return ImportException(
                 tr(QStringLiteral("Zugang abgelehnt – Benutzername oder Passwort prüfen.")));
         if (status == 404)
-            throw ImportException(
+            return ImportException(
                 tr(QStringLiteral("Adresse nicht gefunden (404) – Host bzw. Link prüfen.")));
         if (status != 200)
-            throw ImportException(tr(QStringLiteral("Server meldet Fehler {code}."), {{"code", status}}));
+            return ImportException(tr(QStringLiteral("Server meldet Fehler {code}."), {{"code", status}}));
         // A 200 whose body broke off is a transport failure, mapped below.
     }
     const QNetworkReply::NetworkError error = answer.error;
     if (isSocketFailure(error))
-        throw ImportException(tr(QStringLiteral("Server nicht erreichbar – Internet und Host prüfen.")));
+        return ImportException(tr(QStringLiteral("Server nicht erreichbar – Internet und Host prüfen.")));
     if (error == QNetworkReply::SslHandshakeFailedError)
-        throw ImportException(tr(
+        return ImportException(tr(
             QStringLiteral("Sichere Verbindung fehlgeschlagen – evtl. http:// statt https:// versuchen.")));
     if (error == QNetworkReply::ProtocolUnknownError)
-        throw invalidAddress();
+        return invalidAddress();
     // Not followed: the account travels in the address, and an https address is the user's word that it
     // must not go out in the clear. The user can still choose http:// knowingly.
     if (error == QNetworkReply::InsecureRedirectError)
-        throw ImportException(tr(QStringLiteral("Der Server leitet auf eine unverschlüsselte Adresse um – "
+        return ImportException(tr(QStringLiteral("Der Server leitet auf eine unverschlüsselte Adresse um – "
                                                 "zum Erlauben die Adresse mit http:// eingeben.")));
     // Anything else, a finished answer without a status included: the client's own words, which may
     // quote an address (the request's or a redirect's), so its account parts are hidden first.
-    throw ImportException(tr(QStringLiteral("Verbindung fehlgeschlagen")) + QStringLiteral(": ") +
+    return ImportException(tr(QStringLiteral("Verbindung fehlgeschlagen")) + QStringLiteral(": ") +
                           redactAddresses(answer.errorString));
 }
 
-} // namespace
 
 QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs, qint64 maxBytes) {
     auto requesting = providerRequest(url, timeoutMs, maxBytes);

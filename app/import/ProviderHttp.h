@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SourceConfig.h"
+
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -37,6 +39,9 @@ struct ProviderAnswer {
     QString errorString; // the client's own words; may quote the address
     std::optional<int> status;
     QByteArray body;
+    // The answer's validators, to ask next time whether it changed (If-None-Match, If-Modified-Since).
+    std::optional<QString> etag;
+    std::optional<QString> lastModified;
 
     bool ok() const {
         return !refused && !timedOut && !tooLarge && !outOfMemory && error == QNetworkReply::NoError &&
@@ -59,10 +64,19 @@ using BodySink = std::function<void(QByteArrayView piece)>;
 QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* reply, int timeoutMs,
                                         qint64 maxBytes = kMaxApiAnswerBytes, BodySink sink = {});
 
+// Header lines a request adds to the User-Agent (conditional requests: If-None-Match, …).
+using RequestHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
 // One GET with the provider User-Agent; never throws. Calls that map failures their own way (guide,
-// movie details, episodes) use this; catalog downloads use providerGet.
+// movie details, episodes) use this; catalog downloads use providerGet. Without a manager the
+// UI thread's shared one is used; a request from another thread brings a manager living there.
 QCoro::Task<ProviderAnswer> providerRequest(QUrl url, int timeoutMs, qint64 maxBytes = kMaxApiAnswerBytes,
-                                            BodySink sink = {});
+                                            BodySink sink = {}, RequestHeaders headers = {},
+                                            QNetworkAccessManager* manager = nullptr);
+
+// The failure of an answer that is not a complete 200, as the sentence for the user; nothing for a
+// good one.
+std::optional<ImportException> answerFailure(const ProviderAnswer& answer);
 
 // Downloads one provider address with the provider User-Agent and returns the body bytes of a 200
 // answer; the caller decodes them. Every failure arrives as an ImportException with a finished message.

@@ -82,6 +82,14 @@ QUrl playerApiAddress(const QString& base, const QString& username, const QStrin
     return url;
 }
 
+QUrl xmltvAddress(const QString& base, const QString& username, const QString& password) {
+    QUrl url(base + QStringLiteral("/xmltv.php"));
+    url.setQuery(QStringLiteral("username=") + formEncode(username) + QStringLiteral("&password=") +
+                     formEncode(password),
+                 QUrl::StrictMode);
+    return url;
+}
+
 JsonDocument parseProviderJson(const QByteArray& body) {
     std::optional<JsonDocument> document = JsonDocument::parse(body);
     if (!document)

@@ -43,6 +43,9 @@ QUrl playerApiAddress(const QString& base, const QString& username, const QStrin
                       const std::optional<QString>& action = std::nullopt,
                       const QList<std::pair<QString, QString>>& more = {});
 
+// The account's programme guide: base + "/xmltv.php" with username and password encoded the same way.
+QUrl xmltvAddress(const QString& base, const QString& username, const QString& password);
+
 // Strict decoding raises the not-an-Xtream-server ImportException; lenient decoding yields nothing.
 JsonDocument parseProviderJson(const QByteArray& body);
 std::optional<JsonDocument> parseProviderJsonLenient(const QByteArray& body);

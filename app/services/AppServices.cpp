@@ -112,6 +112,10 @@ CurationStore* AppServices::curation() const {
     return &database_->curation();
 }
 
+GuideStore* AppServices::guide() const {
+    return &database_->guide();
+}
+
 void AppServices::quit() {
     // Once: a second way out while playback stops (another Escape, the window's close) changes nothing.
     if (quitting_)

@@ -34,6 +34,7 @@ class Store;
 class CatalogStore;
 class UserListStore;
 class CurationStore;
+class GuideStore;
 class AppSettings;
 class Playback;
 class PortalClient;
@@ -70,6 +71,8 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::CatalogStore* catalog READ catalog CONSTANT)
     Q_PROPERTY(koru42::UserListStore* userLists READ userLists CONSTANT)
     Q_PROPERTY(koru42::CurationStore* curation READ curation CONSTANT)
+    // The stored programme guide (XMLTV): now and next, the current programme of each channel.
+    Q_PROPERTY(koru42::GuideStore* guide READ guide CONSTANT)
     // The provider's guide, film details and series episodes, for the player's panels.
     Q_PROPERTY(koru42::OnDemandClient* onDemand READ onDemand CONSTANT)
     Q_PROPERTY(bool storeReadOnly READ storeReadOnly CONSTANT)
@@ -112,6 +115,7 @@ public:
     CatalogStore* catalog() const;
     UserListStore* userLists() const;
     CurationStore* curation() const;
+    GuideStore* guide() const;
 
     // The one way out (the power button, Escape at the top, the window's close, the system's request):
     // stops playback, so its position is saved, then ends the event loop with exit code 0. Announces

@@ -2,6 +2,7 @@
 
 #include "CatalogStore.h"
 #include "CurationStore.h"
+#include "GuideStore.h"
 #include "ItemSource.h"
 #include "MpvPlayer.h"
 #include "OnDemand.h"
@@ -91,6 +92,13 @@ struct CurationStoreForeign {
     Q_GADGET
     QML_FOREIGN(koru42::CurationStore)
     QML_NAMED_ELEMENT(CurationStore)
+    QML_UNCREATABLE("owned by the store")
+};
+
+struct GuideStoreForeign {
+    Q_GADGET
+    QML_FOREIGN(koru42::GuideStore)
+    QML_NAMED_ELEMENT(GuideStore)
     QML_UNCREATABLE("owned by the store")
 };
 

@@ -51,6 +51,35 @@ constexpr const char* kSettings =
     "CREATE TABLE \"settings\" (\"setting_key\" TEXT NOT NULL, \"setting_value\" TEXT NOT NULL, "
     "PRIMARY KEY (\"setting_key\"))";
 
+// The programme guide: the sources of each playlist, the channels and programmes each source's last
+// complete read kept (a read in progress writes under a new generation and takes over in one
+// transaction), and which live entry shows which guide channel.
+constexpr const char* kGuideSources =
+    "CREATE TABLE \"guide_sources\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+    "\"playlist_id\" INTEGER NOT NULL REFERENCES playlists (id) ON DELETE CASCADE, "
+    "\"origin\" TEXT NOT NULL, \"url\" TEXT NOT NULL, \"position\" INTEGER NOT NULL, "
+    "\"generation\" INTEGER NOT NULL DEFAULT 0, \"etag\" TEXT NULL, \"last_modified\" TEXT NULL, "
+    "\"body_hash\" TEXT NULL, \"checked_at\" INTEGER NULL, \"loaded_at\" INTEGER NULL, "
+    "\"error\" TEXT NULL, UNIQUE (\"playlist_id\", \"url\"))";
+constexpr const char* kGuideChannels =
+    "CREATE TABLE \"guide_channels\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+    "\"source_id\" INTEGER NOT NULL REFERENCES guide_sources (id) ON DELETE CASCADE, "
+    "\"generation\" INTEGER NOT NULL, \"channel_id\" TEXT NOT NULL, \"names\" TEXT NOT NULL, "
+    "\"icon\" TEXT NULL)";
+constexpr const char* kGuideProgrammes =
+    "CREATE TABLE \"guide_programmes\" (\"channel_ref\" INTEGER NOT NULL REFERENCES guide_channels (id) "
+    "ON DELETE CASCADE, \"start\" INTEGER NOT NULL, \"stop\" INTEGER NULL, \"title\" TEXT NOT NULL, "
+    "\"sub_title\" TEXT NULL, \"description\" TEXT NULL, \"categories\" TEXT NULL, \"icon\" TEXT NULL, "
+    "\"episode_num\" TEXT NULL, PRIMARY KEY (\"channel_ref\", \"start\")) WITHOUT ROWID";
+constexpr const char* kGuideMatches =
+    "CREATE TABLE \"guide_matches\" (\"playlist_id\" INTEGER NOT NULL REFERENCES playlists (id) ON DELETE "
+    "CASCADE, \"item_key\" TEXT NOT NULL, \"channel_ref\" INTEGER NOT NULL REFERENCES guide_channels (id) "
+    "ON DELETE CASCADE, PRIMARY KEY (\"playlist_id\", \"item_key\")) WITHOUT ROWID";
+constexpr const char* kGuideIndexes[] = {
+    "CREATE INDEX guide_channels_by_source ON guide_channels (source_id, generation)",
+    "CREATE INDEX guide_matches_by_channel ON guide_matches (channel_ref)",
+};
+
 constexpr const char* kIndexes[] = {
     "CREATE INDEX categories_by_kind ON categories (playlist_id, kind, sort_index)",
     "CREATE INDEX items_by_kind ON media_items (kind, playlist_id, sort_index)",
@@ -66,6 +95,13 @@ void exec(SqlConnection& c, const QByteArray& sql) {
 
 void createIndexes(SqlConnection& c) {
     for (const char* sql : kIndexes)
+        exec(c, sql);
+}
+
+void createGuideTables(SqlConnection& c) {
+    for (const char* sql : {kGuideSources, kGuideChannels, kGuideProgrammes, kGuideMatches})
+        exec(c, sql);
+    for (const char* sql : kGuideIndexes)
         exec(c, sql);
 }
 
@@ -122,6 +158,7 @@ void createAll(SqlConnection& c) {
                             kHiddenCategories, kHiddenChannels, kChannelOrder, kSeenEntries, kSettings})
         exec(c, sql);
     createIndexes(c);
+    createGuideTables(c);
 }
 
 void upgrade(SqlConnection& c, int from) {
@@ -129,8 +166,10 @@ void upgrade(SqlConnection& c, int from) {
         upgradeFromBefore2(c);
     else if (from == 6)
         exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"remote_id\" INTEGER NULL");
-    else
+    else if (from < 6)
         upgradeFrom2To5(c, from);
+    if (from < 8)
+        createGuideTables(c);
 }
 
 void dropCatalogIndexes(SqlConnection& c) {

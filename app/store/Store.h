@@ -2,6 +2,7 @@
 
 #include "CatalogStore.h"
 #include "CurationStore.h"
+#include "GuideStore.h"
 #include "Records.h"
 #include "Schema.h"
 #include "StoreCall.h"
@@ -108,6 +109,7 @@ public:
     CatalogStore& catalog() { return catalog_; }
     UserListStore& userLists() { return userLists_; }
     CurationStore& curation() { return curation_; }
+    GuideStore& guide() { return guide_; }
 
 private:
     QString path_;
@@ -116,6 +118,7 @@ private:
     CatalogStore catalog_{*this};
     UserListStore userLists_{*this};
     CurationStore curation_{*this};
+    GuideStore guide_{*this};
 };
 
 } // namespace koru42

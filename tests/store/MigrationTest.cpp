@@ -41,7 +41,10 @@ QByteArray oldSchema(int version) {
            "TEXT NOT "
            "NULL, url TEXT NOT NULL, epg_url TEXT NULL, last_sync INTEGER NULL, username TEXT NULL, password "
            "TEXT "
-           "NULL);"
+           "NULL";
+    if (version >= 7)
+        sql += ", remote_id INTEGER NULL";
+    sql += ");"
            "CREATE TABLE categories (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, playlist_id INTEGER NOT "
            "NULL "
            "REFERENCES playlists (id) ON DELETE CASCADE, kind TEXT NOT NULL, external_id TEXT NULL, name "
@@ -93,7 +96,7 @@ QByteArray oldSchema(int version) {
         sql += "CREATE TABLE hidden_categories (kind TEXT NOT NULL, name TEXT NOT NULL, PRIMARY KEY (kind, "
                "name));"
                "INSERT INTO hidden_categories VALUES ('live', 'Adult');";
-    if (version == 6)
+    if (version >= 6)
         sql += "CREATE TABLE hidden_categories (kind TEXT NOT NULL, name TEXT NOT NULL, is_new INTEGER NOT "
                "NULL DEFAULT "
                "0 CHECK (is_new IN (0, 1)), PRIMARY KEY (kind, name));"
@@ -120,7 +123,7 @@ QByteArray oldSchema(int version) {
            "1, 0), "
            "(1, 1, 'live', 'Zwei', 'zwei', 'http://x/live/2.ts', NULL, 2, 1), "
            "(1, 2, 'movie', 'Film', 'film', 'http://x/movie/1.mkv', 'm-1', NULL, 0);";
-    if (version == 6)
+    if (version >= 6)
         sql += "UPDATE media_items SET item_key = kind || '|' || COALESCE(external_id, NULLIF(stream_url, "
                "''), 'name:' "
                "|| name);";
@@ -150,11 +153,11 @@ QStringList schemaShape(StoreFixture& f) {
 TEST(Migration, EveryOldVersionUpgradesToTheCurrentSchema) {
     StoreFixture fresh;
     const QStringList expected = schemaShape(fresh);
-    for (int version = 1; version <= 6; ++version) {
+    for (int version = 1; version <= 7; ++version) {
         SCOPED_TRACE(version);
         StoreFixture f;
         writeRaw(f.path(), oldSchema(version));
-        EXPECT_EQ(f.scalar("PRAGMA user_version"), 7);
+        EXPECT_EQ(f.scalar("PRAGMA user_version"), Store::schemaVersion);
         EXPECT_EQ(schemaShape(f), expected);
         EXPECT_EQ(f.scalar("PRAGMA foreign_keys"), 1);
         EXPECT_EQ(f.scalar("PRAGMA foreign_key_check"), -1); // no violations
@@ -191,6 +194,8 @@ TEST(Migration, WhatEachUpgradeKeeps) {
          allSeen},
         // Version 6: only the portal id is new.
         {6, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {"movie|m-1|500000"}, {"live|Adult|1"}, {}},
+        // Version 7: only the guide's tables are new.
+        {7, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {"movie|m-1|500000"}, {"live|Adult|1"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -251,7 +256,7 @@ TEST(Migration, EarlierPageIndexFormsAreReplaced) {
            "INSERT INTO playlists (id, name, kind, url) VALUES (1, 'P', 'm3u', '');"
            "INSERT INTO media_items (playlist_id, kind, name, name_normalized, stream_url, sort_index) "
            "VALUES (1, 'live', 'A', 'a', 'http://a', 0);"
-           "PRAGMA user_version = 7;";
+           "PRAGMA user_version = " + QByteArray::number(Store::schemaVersion) + ";";
     StoreFixture f;
     writeRaw(f.path(), sql);
     EXPECT_EQ(

@@ -46,7 +46,7 @@ TEST(Store, FreshDatabaseHasTheCurrentSchemaAndTheDemoCatalog) {
     StoreFixture f;
     await(f.db().ensureDemoCatalog());
 
-    EXPECT_EQ(f.scalar("PRAGMA user_version"), 7);
+    EXPECT_EQ(f.scalar("PRAGMA user_version"), Store::schemaVersion);
     EXPECT_EQ(
         f.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY "
                  "rowid"),

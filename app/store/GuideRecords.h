@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace koru42 {
+
+// One programme as the screens show it; times are UTC seconds since 1970.
+struct GuideProgrammeInfo {
+    qint64 start = 0;
+    std::optional<qint64> stop; // missing for a channel's last programme when the guide gives none
+    QString title;
+    std::optional<QString> subTitle;
+    std::optional<QString> description;
+    QStringList categories;
+    std::optional<QString> icon;
+    std::optional<QString> episodeNum;
+
+    bool operator==(const GuideProgrammeInfo&) const = default;
+};
+
+struct GuideNowNext {
+    std::optional<GuideProgrammeInfo> now;
+    std::optional<GuideProgrammeInfo> next;
+};
+
+// Where one of a playlist's guides is read from, and how its last reading went.
+struct GuideSource {
+    qint64 id = 0;
+    qint64 playlistId = 0;
+    QString origin; // "user" (the editor's address), "list" (the M3U header), "panel" (xmltv.php)
+    QString url;    // for "panel" the path alone: the account is added when it is fetched
+    qint64 generation = 0;
+    std::optional<QString> etag;
+    std::optional<QString> lastModified;
+    std::optional<QString> bodyHash;
+    std::optional<qint64> checkedAt;
+    std::optional<qint64> loadedAt;
+    std::optional<QString> error;
+};
+
+struct GuideSourceSpec {
+    QString origin;
+    QString url;
+    bool operator==(const GuideSourceSpec&) const = default;
+};
+
+// What a playlist's live entries ask of a guide: the guide ids and the name keys (GuideNames.h) that
+// can match. A reader keeps only the guide channels that one of them names.
+struct GuideWants {
+    QSet<QString> ids;
+    QSet<QString> nameKeys;
+};
+
+// The validators and digest of a guide answer, stored to ask next time whether it changed.
+struct GuideValidators {
+    std::optional<QString> etag;
+    std::optional<QString> lastModified;
+    std::optional<QString> bodyHash;
+};
+
+} // namespace koru42

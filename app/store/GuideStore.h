@@ -1,0 +1,39 @@
+#pragma once
+
+#include "GuideRecords.h"
+#include "StoreWatch.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace koru42 {
+
+class Store;
+
+// The programme guide's area of the store: its own tables beside the catalog's, run on the store's one
+// worker (the statements are in GuideQueries.cpp; a guide read writes through GuideImporter).
+class GuideStore : public QObject {
+    Q_OBJECT
+public:
+    explicit GuideStore(Store& database) : database_(database) {}
+
+    QCoro::Task<GuideNowNext> nowNext(qint64 playlistId, QString itemKey, qint64 now);
+    // The programme running at `now` on each entry that has one, by entry id.
+    QCoro::Task<QHash<qint64, GuideProgrammeInfo>> current(QList<qint64> itemIds, qint64 now);
+    QCoro::Task<QList<GuideSource>> sources(std::optional<qint64> playlistId = std::nullopt);
+    // Live entries with a guide, per playlist; now and after every change of the guide's matches.
+    StoreWatch watchChannelCounts(QObject* context, std::function<void(QHash<qint64, int>)> onCounts);
+    // Called after every committed change of what the guide shows (a guide read, a new catalog).
+    StoreWatch watchChanges(QObject* context, std::function<void()> onChange);
+
+private:
+    Store& database_;
+};
+
+} // namespace koru42
