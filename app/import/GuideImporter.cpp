@@ -202,9 +202,8 @@ QCoro::Task<GuideImporter::Outcome> GuideImporter::load(GuideSource source, Play
                                      result.hash.isEmpty() ? source.bodyHash : std::optional(result.hash)};
     if (result.failure || (!result.guide && result.status != 304)) {
         const QString message = result.failure.value_or(QString());
-        auto noting = database_.run([=](SqlConnection& c) {
-            ops::abandonGuideLoad(c, sourceId, -1, message, startedAt);
-        });
+        auto noting = database_.run(
+            [=](SqlConnection& c) { ops::abandonGuideLoad(c, sourceId, -1, message, startedAt); });
         co_await noting;
         throw ImportException(message);
     }
@@ -218,6 +217,8 @@ QCoro::Task<GuideImporter::Outcome> GuideImporter::load(GuideSource source, Play
 
     auto starting = database_.run([sourceId](SqlConnection& c) { return ops::startGuideLoad(c, sourceId); });
     const qint64 generation = co_await starting;
+    if (cancelled->load())
+        co_return Outcome::unchanged;
     const std::shared_ptr<const ParsedGuide> guide = result.guide;
     // A store failure drops what this read wrote; the previous guide stays. (No co_await in a handler.)
     std::optional<StoreError> failed;
@@ -235,9 +236,10 @@ QCoro::Task<GuideImporter::Outcome> GuideImporter::load(GuideSource source, Play
                 [=](SqlConnection& c) { ops::writeGuideProgrammes(c, *refs, *guide, first, last); });
             co_await writing;
         }
-        auto committing = database_.transaction([=](SqlConnection& c) {
-            ops::commitGuideLoad(c, sourceId, generation, validators, startedAt);
-        });
+        if (cancelled->load())
+            co_return Outcome::unchanged;
+        auto committing = database_.transaction(
+            [=](SqlConnection& c) { ops::commitGuideLoad(c, sourceId, generation, validators, startedAt); });
         co_await committing;
     } catch (const StoreError& error) {
         failed = error;
@@ -246,9 +248,8 @@ QCoro::Task<GuideImporter::Outcome> GuideImporter::load(GuideSource source, Play
         if (cancelled->load())
             throw *failed;
         const QString message = failed->message();
-        auto dropping = database_.run([=](SqlConnection& c) {
-            ops::abandonGuideLoad(c, sourceId, generation, message, startedAt);
-        });
+        auto dropping = database_.run(
+            [=](SqlConnection& c) { ops::abandonGuideLoad(c, sourceId, generation, message, startedAt); });
         co_await dropping;
         throw *failed;
     }

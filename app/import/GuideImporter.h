@@ -40,8 +40,8 @@ QList<GuideSourceSpec> guideSourcesOf(const SourceConfig& config, const ParsedCa
 
 // What reading one playlist's guides brought.
 struct GuideRefreshSummary {
-    int loaded = 0;    // sources read and stored
-    int unchanged = 0; // sources that had not changed (304, or the same bytes)
+    int loaded = 0;       // sources read and stored
+    int unchanged = 0;    // sources that had not changed (304, or the same bytes)
     QStringList failures; // one sentence per failed source; its previous guide stays
 };
 

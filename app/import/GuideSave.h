@@ -2,8 +2,8 @@
 
 #include "ParsedGuide.h"
 
-#include <QHash>
 #include <QByteArray>
+#include <QHash>
 
 namespace koru42 {
 

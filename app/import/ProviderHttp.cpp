@@ -235,7 +235,7 @@ std::optional<ImportException> answerFailure(const ProviderAnswer& answer) {
         return ImportException(tr(QStringLiteral("Download abgebrochen – nicht genug Arbeitsspeicher.")));
     if (answer.redirectRefused())
         return ImportException(tr(QStringLiteral("Der Server leitet auf eine Adresse um, die nicht geladen "
-                                                "wird – nur http und https sind erlaubt.")));
+                                                 "wird – nur http und https sind erlaubt.")));
     if (answer.timedOut)
         return ImportException(tr(QStringLiteral("Server antwortet nicht (Zeitüberschreitung).")));
     if (answer.ok())
@@ -264,13 +264,12 @@ std::optional<ImportException> answerFailure(const ProviderAnswer& answer) {
     // must not go out in the clear. The user can still choose http:// knowingly.
     if (error == QNetworkReply::InsecureRedirectError)
         return ImportException(tr(QStringLiteral("Der Server leitet auf eine unverschlüsselte Adresse um – "
-                                                "zum Erlauben die Adresse mit http:// eingeben.")));
+                                                 "zum Erlauben die Adresse mit http:// eingeben.")));
     // Anything else, a finished answer without a status included: the client's own words, which may
     // quote an address (the request's or a redirect's), so its account parts are hidden first.
     return ImportException(tr(QStringLiteral("Verbindung fehlgeschlagen")) + QStringLiteral(": ") +
-                          redactAddresses(answer.errorString));
+                           redactAddresses(answer.errorString));
 }
-
 
 QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs, qint64 maxBytes) {
     auto requesting = providerRequest(url, timeoutMs, maxBytes);

@@ -50,6 +50,8 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, Engine
                                      std::move(portal));
     services->storeReadOnly_ = !writable;
     services->favorites()->watch();
+    if (writable)
+        services->imports()->startGuideSchedule();
     co_return services;
 }
 

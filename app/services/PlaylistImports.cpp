@@ -5,6 +5,7 @@
 #include "LogRedaction.h"
 #include "Store.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 namespace koru42 {
@@ -29,7 +30,59 @@ SourceConfig sourceOf(const Playlist& playlist) {
 }
 
 PlaylistImports::PlaylistImports(Store* database, CatalogRevision* revision, QObject* parent)
-    : QObject(parent), database_(database), revision_(revision) {}
+    : QObject(parent), database_(database), revision_(revision),
+      guides_(std::make_unique<GuideImporter>(*database)) {
+    guideSchedule_.setInterval(30 * 60 * 1000);
+    connect(&guideSchedule_, &QTimer::timeout, this, [this] { refreshDueGuides(); });
+}
+
+PlaylistImports::~PlaylistImports() = default;
+
+void PlaylistImports::setGuideOptions(GuideImportOptions options) {
+    guideOptions_ = options;
+    guides_ = std::make_unique<GuideImporter>(*database_, std::move(options));
+}
+
+void PlaylistImports::startGuideSchedule() {
+    // The first look waits until the start's own work is done.
+    QTimer::singleShot(30 * 1000, this, [this] { refreshDueGuides(); });
+    guideSchedule_.start();
+}
+
+void PlaylistImports::refreshGuides(qint64 playlistId) {
+    if (!guideQueue_.contains(playlistId))
+        guideQueue_.append(playlistId);
+    if (!guideRunning_)
+        runGuideQueue();
+}
+
+QCoro::Task<void> PlaylistImports::refreshDueGuides() {
+    QPointer<PlaylistImports> self(this);
+    auto reading = database_->guide().sources();
+    const QList<GuideSource> sources = co_await reading;
+    if (!self)
+        co_return;
+    const qint64 now = guideOptions_.clock ? guideOptions_.clock() : QDateTime::currentSecsSinceEpoch();
+    for (const GuideSource& source : sources) {
+        if (!source.checkedAt || *source.checkedAt <= now - kGuideRefreshSeconds)
+            refreshGuides(source.playlistId);
+    }
+}
+
+QCoro::Task<void> PlaylistImports::runGuideQueue() {
+    QPointer<PlaylistImports> self(this);
+    guideRunning_ = true;
+    while (self && !guideQueue_.isEmpty()) {
+        const qint64 playlistId = guideQueue_.takeFirst();
+        auto refreshing = guides_->refreshPlaylist(playlistId);
+        const GuideRefreshSummary summary = co_await refreshing;
+        if (!self)
+            co_return;
+        Q_EMIT guidesRefreshed(playlistId, summary.failures);
+    }
+    if (self)
+        guideRunning_ = false;
+}
 
 // Not coroutines: the first step is on screen before the caller gets the task back, so a screen is
 // busy from the moment it asked.
@@ -82,6 +135,7 @@ QCoro::Task<ImportOutcome> PlaylistImports::run(Origin origin, SourceConfig conf
         revision_->bump();
     if (origin == Origin::user && publish_)
         publish_(outcome.summary->playlistId);
+    refreshGuides(outcome.summary->playlistId);
     co_return outcome;
 }
 

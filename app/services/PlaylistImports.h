@@ -1,16 +1,19 @@
 #pragma once
 
 #include "CatalogImporter.h"
+#include "GuideImporter.h"
 #include "Records.h"
 #include "SourceConfig.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace koru42 {
@@ -42,6 +45,7 @@ public:
     using Publish = std::function<void(qint64 playlistId)>;
 
     PlaylistImports(Store* database, CatalogRevision* revision, QObject* parent = nullptr);
+    ~PlaylistImports() override;
 
     void setPublish(Publish publish) { publish_ = std::move(publish); }
 
@@ -63,16 +67,40 @@ public:
     QCoro::Task<ImportOutcome> importFromPortal(SourceConfig config, qint64 remoteId,
                                                 std::optional<qint64> playlistId);
 
+    // The programme guides, read in the background one playlist at a time: after every successful
+    // import, and again once a playlist's guides are 12 hours old (looked at shortly after the start
+    // and then every half hour). A failure stays with its source and keeps the previous guide.
+    void refreshGuides(qint64 playlistId);
+    void startGuideSchedule();
+    // Looks now which playlists' guides are due, and reads them.
+    QCoro::Task<void> refreshDueGuides();
+    void setGuideOptions(GuideImportOptions options);
+    bool guidesRefreshing() const { return guideRunning_; }
+
+Q_SIGNALS:
+    // One playlist's guides were read; `failures` holds a sentence per source that failed.
+    void guidesRefreshed(qint64 playlistId, const QStringList& failures);
+
 private:
     enum class Origin { user, reload, portal };
     QCoro::Task<ImportOutcome> run(Origin origin, SourceConfig config, std::optional<qint64> playlistId,
                                    ImportOptions options, Progress onProgress);
 
+    QCoro::Task<void> runGuideQueue();
+
     Store* database_;
     CatalogRevision* revision_;
     Publish publish_;
     int providerTimeoutMs_ = kProviderTimeoutMs;
+    GuideImportOptions guideOptions_;
+    std::unique_ptr<GuideImporter> guides_;
+    QList<qint64> guideQueue_;
+    bool guideRunning_ = false;
+    QTimer guideSchedule_;
 };
+
+// How old a playlist's guides may grow before they are read again.
+inline constexpr qint64 kGuideRefreshSeconds = 12 * 3600;
 
 // The text of a failure as the settings screens show it: an import failure's own sentence, anything
 // else after "Unerwarteter Fehler: " with the addresses' account parts hidden.

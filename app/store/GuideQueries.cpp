@@ -63,8 +63,8 @@ void setGuideSources(SqlConnection& c, qint64 playlistId, const QList<GuideSourc
             continue;
         kept.insert(source.url);
         if (existing.contains(source.url))
-            c.run("UPDATE guide_sources SET origin = ?1, position = ?2 WHERE id = ?3", source.origin, position,
-                  existing.value(source.url));
+            c.run("UPDATE guide_sources SET origin = ?1, position = ?2 WHERE id = ?3", source.origin,
+                  position, existing.value(source.url));
         else
             c.run("INSERT INTO guide_sources (playlist_id, origin, url, position) VALUES (?1, ?2, ?3, ?4)",
                   playlistId, source.origin, source.url, position);
@@ -79,9 +79,10 @@ void setGuideSources(SqlConnection& c, qint64 playlistId, const QList<GuideSourc
 }
 
 QList<GuideSource> guideSources(SqlConnection& c, std::optional<qint64> playlistId) {
-    auto stmt = c.prepare("SELECT id, playlist_id, origin, url, generation, etag, last_modified, body_hash, "
-                          "checked_at, loaded_at, error FROM guide_sources WHERE ?1 IS NULL OR playlist_id = ?1 "
-                          "ORDER BY playlist_id, position");
+    auto stmt =
+        c.prepare("SELECT id, playlist_id, origin, url, generation, etag, last_modified, body_hash, "
+                  "checked_at, loaded_at, error FROM guide_sources WHERE ?1 IS NULL OR playlist_id = ?1 "
+                  "ORDER BY playlist_id, position");
     stmt.bindAll(playlistId);
     QList<GuideSource> out;
     while (stmt.step()) {
@@ -133,7 +134,8 @@ void commitGuideLoad(SqlConnection& c, qint64 sourceId, qint64 generation, const
     matchGuide(c, playlistOf(c, sourceId));
 }
 
-void abandonGuideLoad(SqlConnection& c, qint64 sourceId, qint64 generation, const QString& error, qint64 now) {
+void abandonGuideLoad(SqlConnection& c, qint64 sourceId, qint64 generation, const QString& error,
+                      qint64 now) {
     c.run("DELETE FROM guide_programmes WHERE channel_ref IN (SELECT id FROM guide_channels WHERE "
           "source_id = ?1 AND generation = ?2)",
           sourceId, generation);
@@ -154,7 +156,8 @@ void matchGuide(SqlConnection& c, qint64 playlistId) {
     {
         auto stmt = c.prepare(
             "SELECT gc.id, gc.channel_id, gc.names FROM guide_channels gc JOIN guide_sources s ON s.id = "
-            "gc.source_id AND gc.generation = s.generation WHERE s.playlist_id = ?1 AND EXISTS (SELECT 1 FROM "
+            "gc.source_id AND gc.generation = s.generation WHERE s.playlist_id = ?1 AND EXISTS (SELECT 1 "
+            "FROM "
             "guide_programmes p WHERE p.channel_ref = gc.id) ORDER BY s.position, gc.id");
         stmt.bindAll(playlistId);
         while (stmt.step()) {

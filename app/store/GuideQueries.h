@@ -30,8 +30,7 @@ qint64 startGuideLoad(SqlConnection& c, qint64 sourceId);
 void commitGuideLoad(SqlConnection& c, qint64 sourceId, qint64 generation, const GuideValidators& validators,
                      qint64 now);
 // Drops what the read wrote and notes why it failed; the previous guide stays.
-void abandonGuideLoad(SqlConnection& c, qint64 sourceId, qint64 generation, const QString& error,
-                      qint64 now);
+void abandonGuideLoad(SqlConnection& c, qint64 sourceId, qint64 generation, const QString& error, qint64 now);
 // The source answered that nothing changed: only the time of the check (and new validators) is kept.
 void noteGuideUnchanged(SqlConnection& c, qint64 sourceId, const GuideValidators& validators, qint64 now);
 

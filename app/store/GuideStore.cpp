@@ -18,7 +18,8 @@ QCoro::Task<QList<GuideSource>> GuideStore::sources(std::optional<qint64> playli
     return database_.run([=](SqlConnection& c) { return ops::guideSources(c, playlistId); });
 }
 
-StoreWatch GuideStore::watchChannelCounts(QObject* context, std::function<void(QHash<qint64, int>)> onCounts) {
+StoreWatch GuideStore::watchChannelCounts(QObject* context,
+                                          std::function<void(QHash<qint64, int>)> onCounts) {
     return database_.watch(
         context, [](SqlConnection& c) { return ops::guideChannelCounts(c); }, std::move(onCounts));
 }

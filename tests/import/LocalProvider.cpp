@@ -1,5 +1,7 @@
 #include "LocalProvider.h"
 
+#include <QCryptographicHash>
+
 #include <httplib.h>
 
 #include <QUrlQuery>
@@ -78,6 +80,11 @@ void LocalProvider::setStreamBody(const QString& prefix, const QByteArray& body)
     streams_[prefix] = std::make_shared<const std::string>(body.toStdString());
 }
 
+void LocalProvider::setGuide(const QString& path, GuideBody guide) {
+    std::lock_guard lock(mutex_);
+    guides_.insert(path, std::move(guide));
+}
+
 void LocalProvider::setRedirect(const QString& path, const QString& location) {
     std::lock_guard lock(mutex_);
     redirects_[path] = location;
@@ -125,9 +132,12 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
     std::optional<QString> redirect;
     std::shared_ptr<const std::string> stream;
     bool streamAccount = false;
+    std::optional<GuideBody> guide;
     {
         std::lock_guard lock(mutex_);
         requests_.append(seen);
+        if (guides_.contains(seen.path))
+            guide = guides_.value(seen.path);
         for (auto it = streams_.cbegin(); it != streams_.cend(); ++it) {
             if (!seen.path.startsWith(it.key()))
                 continue;
@@ -164,6 +174,28 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
             body = defaultBody(action, username, password);
     }
 
+    if (guide) {
+        if (guide->accountRequired && (username != username_ || password != password_)) {
+            response.status = 401;
+            return;
+        }
+        if (guide->validators) {
+            const std::string etag =
+                '"' + QCryptographicHash::hash(guide->bytes, QCryptographicHash::Sha1).toHex().toStdString() +
+                '"';
+            const std::string modified = "Wed, 16 Dec 2026 10:00:00 GMT";
+            response.set_header("ETag", etag);
+            response.set_header("Last-Modified", modified);
+            if (request.get_header_value("If-None-Match") == etag ||
+                (!request.has_header("If-None-Match") &&
+                 request.get_header_value("If-Modified-Since") == modified)) {
+                response.status = 304;
+                return;
+            }
+        }
+        response.set_content(guide->bytes.toStdString(), "application/xml");
+        return;
+    }
     if (stream) {
         if (!streamAccount) {
             response.status = 401;

@@ -78,6 +78,15 @@ public:
     // a path carries the account like a provider's stream address (prefix, user name, password, file)
     // and is refused (401) unless both match.
     void setStreamBody(const QString& prefix, const QByteArray& body);
+    // A programme guide at `path`, answered like a panel's xmltv.php or a guide host: with an ETag and a
+    // Last-Modified, 304 to a request that names either, and (when `accountRequired`) 401 unless the
+    // query carries the account.
+    struct GuideBody {
+        QByteArray bytes;
+        bool validators = true;
+        bool accountRequired = false;
+    };
+    void setGuide(const QString& path, GuideBody guide);
     // Requests for `path` are redirected (302) to `location`.
     void setRedirect(const QString& path, const QString& location);
     // Every answer (action empty) or that of one action misbehaves.
@@ -115,6 +124,7 @@ private:
     QMap<QString, GeneratedBody> generated_;
     QMap<QString, QByteArray> gzipped_;
     QMap<QString, QString> redirects_;
+    QMap<QString, GuideBody> guides_;
     QMap<QString, std::shared_ptr<const std::string>> streams_;
     // Keyed by action; the entry under the null string applies to every action.
     QMap<QString, std::pair<Misbehaviour, int>> misbehaviours_;

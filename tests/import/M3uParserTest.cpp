@@ -149,6 +149,21 @@ TEST(M3uParser, GuideAddressFromTheFirstHeaderAttributeOnly) {
         EXPECT_EQ(parse(c.text).epgUrl, c.expected) << c.text;
 }
 
+TEST(M3uParser, EveryGuideAddressOfTheHeaderIsKeptInOrderOnce) {
+    const struct {
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        {"#EXTM3U x-tvg-url=\" http://a/e.xml , http://b/e.xml\" url-tvg=\"http://c,http://a/e.xml\"\n",
+         {"http://a/e.xml", "http://b/e.xml", "http://c"}},
+        {"#EXTM3U tvg-url=\"http://t.xml.gz\"\n", {"http://t.xml.gz"}},
+        {"#EXTM3U url-tvg=\"\"\n#EXTM3U x-tvg-url=\"http://late\"\n", {"http://late"}},
+        {"#EXTM3U url-tvg=\" , ,\"\n", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse(c.text).guideUrls, c.expected) << c.text;
+}
+
 TEST(M3uParser, KindFromAddress) {
     struct Case {
         const char* url;

@@ -256,7 +256,8 @@ TEST(Migration, EarlierPageIndexFormsAreReplaced) {
            "INSERT INTO playlists (id, name, kind, url) VALUES (1, 'P', 'm3u', '');"
            "INSERT INTO media_items (playlist_id, kind, name, name_normalized, stream_url, sort_index) "
            "VALUES (1, 'live', 'A', 'a', 'http://a', 0);"
-           "PRAGMA user_version = " + QByteArray::number(Store::schemaVersion) + ";";
+           "PRAGMA user_version = " +
+           QByteArray::number(Store::schemaVersion) + ";";
     StoreFixture f;
     writeRaw(f.path(), sql);
     EXPECT_EQ(

@@ -51,7 +51,8 @@ TEST(Store, FreshDatabaseHasTheCurrentSchemaAndTheDemoCatalog) {
         f.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY "
                  "rowid"),
         (QStringList{"playlists", "categories", "media_items", "favorites", "watch_history",
-                     "hidden_categories", "hidden_channels", "channel_order", "seen_entries", "settings"}));
+                     "hidden_categories", "hidden_channels", "channel_order", "seen_entries", "settings",
+                     "guide_sources", "guide_channels", "guide_programmes", "guide_matches"}));
     EXPECT_EQ(
         f.column("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
         (QStringList{"CREATE INDEX categories_by_kind ON categories (playlist_id, kind, sort_index)",
@@ -59,6 +60,8 @@ TEST(Store, FreshDatabaseHasTheCurrentSchemaAndTheDemoCatalog) {
                      "CREATE INDEX items_by_category ON media_items (category_id, sort_index)",
                      "CREATE INDEX items_by_name ON media_items (kind, name_normalized)",
                      "CREATE INDEX items_by_key ON media_items (item_key)",
+                     "CREATE INDEX guide_channels_by_source ON guide_channels (source_id, generation)",
+                     "CREATE INDEX guide_matches_by_channel ON guide_matches (channel_ref)",
                      // Added at every open for the page orders, after the schema's own.
                      "CREATE INDEX items_page_provider ON media_items (kind, playlist_id, sort_index, id, "
                      "category_id)",
@@ -259,7 +262,7 @@ TEST(Store, FilesThatAreNotOurDatabaseAreRefusedAndLeftUntouched) {
          [](const QString& path) {
              sqlite3* raw = nullptr;
              sqlite3_open(path.toUtf8().constData(), &raw);
-             sqlite3_exec(raw, "CREATE TABLE future (x); PRAGMA user_version = 8;", nullptr, nullptr,
+             sqlite3_exec(raw, "CREATE TABLE future (x); PRAGMA user_version = 9;", nullptr, nullptr,
                           nullptr);
              sqlite3_close(raw);
          },
