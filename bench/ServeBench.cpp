@@ -89,6 +89,10 @@ int runServe(const QStringList& args) {
         // slower than any real provider's pre-compressed cache, and the benchmark would time that.
         send(res, *it, "application/octet-stream");
     });
+    // A programme guide beside the catalog (generate-guide's files), for guide-import.
+    server.Get(R"(/(guide\.xml(\.gz)?))", [&](const httplib::Request& req, httplib::Response& res) {
+        send(res, QString::fromStdString(req.matches[1]), "application/octet-stream");
+    });
     std::printf("{\"serving\":\"http://127.0.0.1:%d\"}\n", port);
     std::fflush(stdout);
     return server.listen("127.0.0.1", port) ? 0 : 1;

@@ -17,6 +17,9 @@ int runGenerateGuide(const QStringList& args);
 // Times reading a programme guide through the guide reader, or prints what it keeps.
 int runGuide(const QStringList& args);
 
+// Times a programme guide from its download to the committed store for a playlist of its channels.
+int runGuideImport(const QStringList& args);
+
 // Times the catalog queries, user lists and counts over a large generated catalog.
 int runQueries(const QStringList& args);
 

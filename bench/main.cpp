@@ -25,6 +25,7 @@ constexpr Subcommand kSubcommands[] = {
     {"generate-guide", runGenerateGuide,
      "write a large programme guide (XMLTV, plain and gzip) and its M3U list"},
     {"guide", runGuide, "time reading a programme guide (file or address), or print what it keeps"},
+    {"guide-import", runGuideImport, "time a programme guide from its download to the committed store"},
     {"queries", runQueries, "time catalog pages, counts, search and user lists over a large catalog"},
     {"serve", runServe, "serve a generated catalog on 127.0.0.1 as a provider (M3U and player API)"},
     {"zap", runZap, "time live channel switches to the first rendered frame (needs a display)"},

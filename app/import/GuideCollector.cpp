@@ -28,7 +28,7 @@ GuideCollector::Channel* GuideCollector::channelFor(QByteArrayView id) {
     if (it == index_.cend()) {
         Channel channel;
         // An id that is not UTF-8 is repaired like every other text.
-        channel.channel.id = validUtf8(id) ? keep(id) : Utf8Text(QString::fromUtf8(id));
+        channel.channel.id = validUtf8(id) ? channelArena_.add(id) : Utf8Text(QString::fromUtf8(id));
         channel.wanted = !selection_.keepChannel || selection_.keepChannel(channel.channel.id.view());
         channels_.push_back(std::move(channel));
         it = index_.insert(key, int(channels_.size() - 1));
@@ -93,10 +93,10 @@ void GuideCollector::addChannel(const ChannelDraft& draft) {
         const bool known = std::any_of(c.names.cbegin(), c.names.cend(),
                                        [name](const Utf8Text& n) { return n.view() == name; });
         if (!known)
-            c.names.append(validUtf8(name) ? keep(name) : Utf8Text(QString::fromUtf8(name)));
+            c.names.append(validUtf8(name) ? channelArena_.add(name) : Utf8Text(QString::fromUtf8(name)));
     }
     if (!c.icon && draft.hasIcon && !trimmedUtf8(draft.icon).isEmpty())
-        c.icon = keep(trimmedUtf8(draft.icon));
+        c.icon = channelArena_.add(trimmedUtf8(draft.icon));
 }
 
 void GuideCollector::addProgramme(const ProgrammeDraft& draft) {
@@ -132,15 +132,59 @@ void GuideCollector::addProgramme(const ProgrammeDraft& draft) {
             category && !p.categories.contains(*category))
             p.categories.append(*category);
     }
+    if (channel->lastPassedStart && p.start < *channel->lastPassedStart)
+        channel->unordered = true;
+    heldBytes_ += p.title.size() + (p.subTitle ? p.subTitle->size() : 0) +
+                  (p.description ? p.description->size() : 0) + (p.icon ? p.icon->size() : 0) + 64;
     keys_.push_back({quint32(lastIndex_), quint32(programmes_.size()), p.start});
     programmes_.append(std::move(p));
     channel->hasProgrammes = true;
     ++kept_;
+    if (sink_ && heldBytes_ >= batchBytes_)
+        passBatch();
+}
+
+void GuideCollector::setBatchSink(qint64 bytes, BatchSink sink) {
+    batchBytes_ = bytes;
+    sink_ = std::move(sink);
+}
+
+QList<Utf8Text> GuideCollector::unorderedChannels() const {
+    QList<Utf8Text> out;
+    for (const Channel& channel : channels_) {
+        if (channel.unordered)
+            out.append(channel.channel.id);
+    }
+    return out;
+}
+
+void GuideCollector::passBatch() {
+    QList<GuideProgramme> batch = settle(true);
+    for (const GuideProgramme& p : std::as_const(batch)) {
+        Channel& channel = channels_[size_t(index_.value(p.channel.bytes()))];
+        channel.lastPassedStart = std::max(channel.lastPassedStart.value_or(p.start), p.start);
+    }
+    if (!batch.isEmpty())
+        sink_(std::move(batch));
 }
 
 ParsedGuide GuideCollector::finish() {
     ParsedGuide guide;
     guide.unreadable = unreadable_;
+    if (sink_) {
+        if (QList<GuideProgramme> rest = settle(false); !rest.isEmpty())
+            sink_(std::move(rest));
+    } else {
+        guide.programmes = settle(false);
+    }
+    for (Channel& channel : channels_) {
+        if (channel.wanted && (channel.declared || channel.hasProgrammes))
+            guide.channels.append(channel.channel);
+    }
+    return guide;
+}
+
+QList<GuideProgramme> GuideCollector::settle(bool holdTails) {
     // Channel by channel, each by start; among equal starts the first in the file comes first.
     std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
         return a.channel != b.channel ? a.channel < b.channel
@@ -167,8 +211,10 @@ ParsedGuide GuideCollector::finish() {
     // One pass over each channel's run: duplicates of a start out, stops set, the window applied; kept
     // programmes move down to `kept`.
     qsizetype kept = 0;
+    QList<GuideProgramme> tails;
     const qsizetype count = programmes_.size();
     for (qsizetype i = 0; i < count;) {
+        const qsizetype runStart = kept;
         const quint32 channelIndex = keys_[size_t(i)].channel;
         qsizetype runEnd = i;
         while (runEnd < count && keys_[size_t(runEnd)].channel == channelIndex)
@@ -200,16 +246,39 @@ ParsedGuide GuideCollector::finish() {
                 programmes_[kept] = std::move(p);
             ++kept;
         }
+        // The channel's last programme waits for its next start, which a later batch may bring.
+        if (holdTails && kept > runStart) {
+            --kept;
+            tails.append(std::move(programmes_[kept]));
+        }
         i = runEnd;
     }
     programmes_.resize(kept);
     std::vector<SortKey>().swap(keys_);
-    guide.programmes = std::move(programmes_);
-    for (Channel& channel : channels_) {
-        if (channel.wanted && (channel.declared || channel.hasProgrammes))
-            guide.channels.append(std::move(channel.channel));
+    QList<GuideProgramme> settled = std::move(programmes_);
+    programmes_ = QList<GuideProgramme>();
+    // The settled programmes keep the old arena's blocks alive until they are gone; the held ones move
+    // into a fresh arena, so that they pin none of them.
+    arena_ = Utf8Arena();
+    heldBytes_ = 0;
+    const auto copy = [this](std::optional<Utf8Text>& text) {
+        if (text)
+            text = keep(text->view());
+    };
+    for (GuideProgramme& p : tails) {
+        p.channel = channels_[size_t(index_.value(p.channel.bytes()))].channel.id;
+        p.title = keep(p.title.view());
+        copy(p.subTitle);
+        copy(p.description);
+        copy(p.icon);
+        copy(p.episodeNum);
+        for (Utf8Text& category : p.categories)
+            category = keep(category.view());
+        heldBytes_ += p.title.size() + (p.description ? p.description->size() : 0) + 64;
+        keys_.push_back({quint32(index_.value(p.channel.bytes())), quint32(programmes_.size()), p.start});
+        programmes_.append(std::move(p));
     }
-    return guide;
+    return settled;
 }
 
 } // namespace koru42

@@ -37,7 +37,19 @@ struct GuideSelection {
 // - programmes of channels never declared belong to their channel id, which is listed without names.
 class GuideCollector {
 public:
+    using BatchSink = std::function<void(QList<GuideProgramme>&& programmes)>;
+
     explicit GuideCollector(GuideSelection selection);
+
+    // Hands the programmes on while reading instead of keeping them all, so memory stays flat: each
+    // time about `bytes` of programme text are held they are put in order and passed to `sink`, except
+    // the last programme of each channel, which waits for the channel's next start. Programmes arrive
+    // in order per channel unless the file lists a channel's programmes out of time order across two
+    // batches: such channels are named by unorderedChannels(), and their stops need a pass over
+    // everything stored (the rules above, applied to the stored rows). finish() then returns the
+    // channels and no programmes.
+    void setBatchSink(qint64 bytes, BatchSink sink);
+    QList<Utf8Text> unorderedChannels() const;
 
     bool wantsChannel(QByteArrayView id);
     // Decides on the start tag's attributes alone, so that an unwanted programme is not parsed further.
@@ -55,7 +67,9 @@ private:
         bool wanted = true;
         bool declared = false;
         bool hasProgrammes = false;
-        std::vector<qint64> droppedStarts; // starts of programmes outside the window
+        std::vector<qint64> droppedStarts;     // starts of programmes outside the window
+        std::optional<qint64> lastPassedStart; // the latest start handed to the batch sink
+        bool unordered = false;
     };
     // Where a kept programme goes: the programmes are kept in file order in one list and put in
     // channel and time order in place at the end, so the list never exists twice.
@@ -66,6 +80,10 @@ private:
     };
     Channel* channelFor(QByteArrayView id);
     Utf8Text keep(QByteArrayView text) { return arena_.add(text); }
+    // Puts the held programmes in order and applies the rules; with `holdTails`, each channel's last
+    // programme stays held (its texts copied into a fresh arena) instead of being returned.
+    QList<GuideProgramme> settle(bool holdTails);
+    void passBatch();
 
     GuideSelection selection_;
     QHash<QByteArray, int> index_;
@@ -77,7 +95,11 @@ private:
     std::optional<qint64> stop_;
     QList<GuideProgramme> programmes_;
     std::vector<SortKey> keys_;
-    Utf8Arena arena_;
+    Utf8Arena arena_;        // programme texts; replaced after every batch
+    Utf8Arena channelArena_; // channel texts, kept for the whole read
+    qint64 heldBytes_ = 0;
+    qint64 batchBytes_ = 0;
+    BatchSink sink_;
     qint64 unreadable_ = 0;
     qint64 kept_ = 0;
 };

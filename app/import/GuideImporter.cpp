@@ -11,11 +11,15 @@
 #include "XmltvReader.h"
 #include "XtreamClient.h"
 
-#include <QCoroFuture>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QNetworkAccessManager>
-#include <QPromise>
+#include <QSemaphore>
+
+#include <coroutine>
+#include <deque>
+#include <mutex>
 
 namespace koru42 {
 
@@ -23,9 +27,6 @@ namespace {
 
 constexpr qint64 kDay = 24 * 3600;
 constexpr char kPanelGuidePath[] = "/xmltv.php";
-// Programmes per store job while a read guide is written: short jobs keep the screens' queries, which
-// wait behind them on the one worker, quick.
-constexpr qsizetype kProgrammesPerJob = 20000;
 
 struct ReadJob {
     QUrl url;
@@ -34,21 +35,73 @@ struct ReadJob {
     GuideSelection window;
     int timeoutMs = 0;
     qint64 maxBytes = 0;
+    qint64 batchBytes = 0;
 };
 
+// How a read ended; the programmes went ahead in batches.
 struct ReadResult {
     std::optional<int> status;
     std::optional<QString> etag;
     std::optional<QString> lastModified;
-    std::shared_ptr<ParsedGuide> guide;
     QString hash;
     std::optional<QString> failure;
+    bool complete = false; // a guide read to its end
+    QList<GuideChannel> channels;
+    QList<Utf8Text> unordered;
 };
 
-// Runs on the reading thread: downloads, unpacks and parses at once, so that only a block of input and
-// what is kept are ever in memory; Qt stops reading the socket while the parser is busy.
-QCoro::Task<ReadResult> readGuide(ReadJob job, QNetworkAccessManager& manager,
-                                  std::shared_ptr<std::atomic_bool> cancelled) {
+// From the reading thread to the importer's coroutine: batches of programmes, then how the read
+// ended. At most kBatchesInFlight batches wait; the reader waits for room (and Qt then stops reading
+// the socket), so memory stays flat however large the guide is.
+constexpr int kBatchesInFlight = 2;
+
+struct BatchQueue {
+    std::mutex mutex;
+    std::deque<QList<GuideProgramme>> batches;
+    std::optional<ReadResult> end;
+    QSemaphore room{kBatchesInFlight};
+    std::atomic_bool stop{false};   // the importer gave up: the reader stops
+    std::coroutine_handle<> waiter; // the importer's coroutine, UI thread only
+};
+
+void wake(const std::shared_ptr<BatchQueue>& queue) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [queue] {
+            if (std::coroutine_handle<> waiter = std::exchange(queue->waiter, {}))
+                waiter.resume();
+        },
+        Qt::QueuedConnection);
+}
+
+void pushBatch(const std::shared_ptr<BatchQueue>& queue, QList<GuideProgramme>&& batch,
+               const std::shared_ptr<std::atomic_bool>& cancelled) {
+    while (!queue->room.tryAcquire(1, 100)) {
+        if (queue->stop.load() || cancelled->load())
+            throw ImportException(QString());
+    }
+    {
+        std::lock_guard lock(queue->mutex);
+        queue->batches.push_back(std::move(batch));
+    }
+    wake(queue);
+}
+
+// Resumes when a batch or the end is there.
+struct NextFromReader {
+    std::shared_ptr<BatchQueue> queue;
+    bool await_ready() {
+        std::lock_guard lock(queue->mutex);
+        return !queue->batches.empty() || queue->end.has_value();
+    }
+    void await_suspend(std::coroutine_handle<> waiting) { queue->waiter = waiting; }
+    void await_resume() {}
+};
+
+// Runs on the reading thread: downloads, unpacks and parses at once and hands programmes on in
+// batches, so that only a block of input, a batch and one programme per channel are in memory here.
+QCoro::Task<void> readGuide(ReadJob job, QNetworkAccessManager& manager, std::shared_ptr<BatchQueue> queue,
+                            std::shared_ptr<std::atomic_bool> cancelled) {
     auto wants = std::make_shared<GuideWants>(std::move(job.wants));
     GuideSelection selection = job.window;
     selection.keepChannel = [wants](QByteArrayView id) {
@@ -59,9 +112,12 @@ QCoro::Task<ReadResult> readGuide(ReadJob job, QNetworkAccessManager& manager,
         return !key.isEmpty() && wants->nameKeys.contains(key);
     };
     XmltvReader reader(selection, job.maxBytes);
+    reader.setBatchSink(job.batchBytes, [queue, cancelled](QList<GuideProgramme>&& batch) {
+        pushBatch(queue, std::move(batch), cancelled);
+    });
     QCryptographicHash digest(QCryptographicHash::Sha1);
     BodySink sink = [&](QByteArrayView piece) {
-        if (cancelled->load())
+        if (cancelled->load() || queue->stop.load())
             throw ImportException(QString());
         digest.addData(piece);
         reader.feed(piece);
@@ -73,20 +129,27 @@ QCoro::Task<ReadResult> readGuide(ReadJob job, QNetworkAccessManager& manager,
         result.status = answer.status;
         result.etag = answer.etag;
         result.lastModified = answer.lastModified;
-        if (answer.status == 304)
-            co_return result;
-        if (std::optional<ImportException> failure = answerFailure(answer)) {
-            result.failure = failure->message();
-            co_return result;
+        if (answer.status != 304) {
+            if (std::optional<ImportException> failure = answerFailure(answer)) {
+                result.failure = failure->message();
+            } else {
+                ParsedGuide rest = reader.finish();
+                result.channels = std::move(rest.channels);
+                result.unordered = reader.unorderedChannels();
+                result.hash = QString::fromLatin1(digest.result().toHex());
+                result.complete = true;
+            }
         }
-        result.guide = std::make_shared<ParsedGuide>(reader.finish());
-        result.hash = QString::fromLatin1(digest.result().toHex());
     } catch (const ImportException& error) {
         result.failure = error.message();
     } catch (const std::bad_alloc&) {
         result.failure = tr(QStringLiteral("Download abgebrochen – nicht genug Arbeitsspeicher."));
     }
-    co_return result;
+    {
+        std::lock_guard lock(queue->mutex);
+        queue->end = std::move(result);
+    }
+    wake(queue);
 }
 
 QUrl addressOf(const GuideSource& source, const Playlist& playlist) {
@@ -180,80 +243,142 @@ QCoro::Task<GuideImporter::Outcome> GuideImporter::load(GuideSource source, Play
     job.window.to = startedAt + options_.daysAhead * kDay;
     job.timeoutMs = options_.timeoutMs;
     job.maxBytes = options_.maxBytes;
+    job.batchBytes = options_.batchBytes;
 
-    auto promise = std::make_shared<QPromise<ReadResult>>();
-    QFuture<ReadResult> future = promise->future();
-    promise->start();
-    QThread* thread = QThread::create([job = std::move(job), promise, cancelled]() mutable {
+    auto queue = std::make_shared<BatchQueue>();
+    QThread* thread = QThread::create([job = std::move(job), queue, cancelled]() mutable {
         QNetworkAccessManager manager;
         manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        promise->addResult(QCoro::waitFor(readGuide(std::move(job), manager, cancelled)));
-        promise->finish();
+        QCoro::waitFor(readGuide(std::move(job), manager, queue, cancelled));
     });
     thread->setObjectName(QStringLiteral("guide reader"));
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     reading_ = thread;
     thread->start(QThread::LowPriority);
-    const ReadResult result = co_await future;
-    if (cancelled->load())
-        co_return Outcome::unchanged;
 
-    const GuideValidators validators{result.etag, result.lastModified,
-                                     result.hash.isEmpty() ? source.bodyHash : std::optional(result.hash)};
-    if (result.failure || (!result.guide && result.status != 304)) {
-        const QString message = result.failure.value_or(QString());
-        auto noting = database_.run(
-            [=](SqlConnection& c) { ops::abandonGuideLoad(c, sourceId, -1, message, startedAt); });
+    // Programmes are written under a new generation as they arrive; the first batch waits, so that a
+    // small guide whose bytes did not change is never written at all.
+    const auto refs = std::make_shared<ops::GuideChannelRefs>();
+    std::optional<QList<GuideProgramme>> firstBatch;
+    std::optional<qint64> generation;
+    std::optional<StoreError> storeFailure;
+    ReadResult end;
+    while (true) {
+        NextFromReader next{queue};
+        co_await next;
+        if (cancelled->load()) {
+            queue->stop = true;
+            co_return Outcome::unchanged;
+        }
+        std::optional<QList<GuideProgramme>> batch;
+        {
+            std::lock_guard lock(queue->mutex);
+            if (!queue->batches.empty()) {
+                batch = std::move(queue->batches.front());
+                queue->batches.pop_front();
+                queue->room.release();
+            } else {
+                end = std::move(*queue->end);
+            }
+        }
+        if (!batch)
+            break;
+        if (storeFailure)
+            continue; // the reader is stopping; wait for its end
+        if (!generation && !firstBatch) {
+            firstBatch = std::move(batch);
+            continue;
+        }
+        try {
+            if (!generation) {
+                auto starting = startLoad(sourceId);
+                generation = co_await starting;
+            }
+            if (firstBatch) {
+                auto writingFirst = writeProgrammes(sourceId, *generation, refs, std::move(*firstBatch));
+                firstBatch.reset();
+                co_await writingFirst;
+            }
+            auto writing = writeProgrammes(sourceId, *generation, refs, std::move(*batch));
+            co_await writing;
+        } catch (const StoreError& error) {
+            storeFailure = error;
+            queue->stop = true;
+        }
+        if (cancelled->load()) {
+            queue->stop = true;
+            co_return Outcome::unchanged;
+        }
+    }
+
+    const GuideValidators validators{end.etag, end.lastModified,
+                                     end.hash.isEmpty() ? source.bodyHash : std::optional(end.hash)};
+    const bool unchanged =
+        end.status == 304 || (end.complete && source.loadedAt && source.bodyHash == end.hash);
+    if (storeFailure || (!end.complete && !unchanged)) {
+        const QString message = storeFailure ? storeFailure->message() : end.failure.value_or(QString());
+        auto noting = database_.run([=](SqlConnection& c) {
+            ops::abandonGuideLoad(c, sourceId, generation.value_or(-1), message, startedAt);
+        });
         co_await noting;
+        if (storeFailure)
+            throw *storeFailure;
         throw ImportException(message);
     }
-    // Nothing changed: the server says so, or the bytes are those of the stored guide.
-    if (result.status == 304 || (source.loadedAt && source.bodyHash == result.hash)) {
-        auto noting = database_.run(
-            [=](SqlConnection& c) { ops::noteGuideUnchanged(c, sourceId, validators, startedAt); });
+    if (unchanged) {
+        // A large guide may have been written before its bytes turned out to be the stored ones.
+        auto noting = database_.run([=](SqlConnection& c) {
+            if (generation)
+                ops::abandonGuideLoad(c, sourceId, *generation, QString(), startedAt);
+            ops::noteGuideUnchanged(c, sourceId, validators, startedAt);
+        });
         co_await noting;
         co_return Outcome::unchanged;
     }
-
-    auto starting = database_.run([sourceId](SqlConnection& c) { return ops::startGuideLoad(c, sourceId); });
-    const qint64 generation = co_await starting;
+    if (!generation) {
+        auto starting = startLoad(sourceId);
+        generation = co_await starting;
+    }
     if (cancelled->load())
         co_return Outcome::unchanged;
-    const std::shared_ptr<const ParsedGuide> guide = result.guide;
-    // A store failure drops what this read wrote; the previous guide stays. (No co_await in a handler.)
-    std::optional<StoreError> failed;
+    // The last batch, the channels' names, the stops of channels listed out of order, and the swap, in
+    // one transaction.
+    auto last = std::make_shared<const QList<GuideProgramme>>(firstBatch ? std::move(*firstBatch)
+                                                                         : QList<GuideProgramme>());
+    auto channels = std::make_shared<const QList<GuideChannel>>(std::move(end.channels));
+    auto unordered = std::make_shared<const QList<Utf8Text>>(std::move(end.unordered));
+    const qint64 written = *generation;
+    auto committing = database_.transaction([=](SqlConnection& c) {
+        ops::writeGuideProgrammes(c, sourceId, written, *last, *refs);
+        ops::writeGuideChannels(c, sourceId, written, *channels, *refs);
+        ops::repairGuideStops(c, *refs, *unordered);
+        ops::commitGuideLoad(c, sourceId, written, validators, startedAt);
+    });
     try {
-        auto writingChannels = database_.transaction([=](SqlConnection& c) {
-            return ops::writeGuideChannels(c, sourceId, generation, guide->channels);
-        });
-        QHash<QByteArray, qint64> channelRefs = co_await writingChannels;
-        const auto refs = std::make_shared<const QHash<QByteArray, qint64>>(std::move(channelRefs));
-        for (qsizetype first = 0; first < guide->programmes.size(); first += kProgrammesPerJob) {
-            if (cancelled->load())
-                co_return Outcome::unchanged;
-            const qsizetype last = std::min(first + kProgrammesPerJob, guide->programmes.size());
-            auto writing = database_.transaction(
-                [=](SqlConnection& c) { ops::writeGuideProgrammes(c, *refs, *guide, first, last); });
-            co_await writing;
-        }
-        if (cancelled->load())
-            co_return Outcome::unchanged;
-        auto committing = database_.transaction(
-            [=](SqlConnection& c) { ops::commitGuideLoad(c, sourceId, generation, validators, startedAt); });
         co_await committing;
     } catch (const StoreError& error) {
-        failed = error;
+        storeFailure = error;
     }
-    if (failed) {
-        if (cancelled->load())
-            throw *failed;
-        const QString message = failed->message();
+    if (storeFailure) {
+        const QString message = storeFailure->message();
         auto dropping = database_.run(
-            [=](SqlConnection& c) { ops::abandonGuideLoad(c, sourceId, generation, message, startedAt); });
+            [=](SqlConnection& c) { ops::abandonGuideLoad(c, sourceId, written, message, startedAt); });
         co_await dropping;
-        throw *failed;
+        throw *storeFailure;
     }
     co_return Outcome::loaded;
+}
+
+QCoro::Task<qint64> GuideImporter::startLoad(qint64 sourceId) {
+    return database_.run([sourceId](SqlConnection& c) { return ops::startGuideLoad(c, sourceId); });
+}
+
+QCoro::Task<void> GuideImporter::writeProgrammes(qint64 sourceId, qint64 generation,
+                                                 std::shared_ptr<QHash<QByteArray, qint64>> refs,
+                                                 QList<GuideProgramme> programmes) {
+    auto batch = std::make_shared<const QList<GuideProgramme>>(std::move(programmes));
+    return database_.transaction(
+        [=](SqlConnection& c) { ops::writeGuideProgrammes(c, sourceId, generation, *batch, *refs); });
 }
 
 } // namespace koru42

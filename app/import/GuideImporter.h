@@ -2,6 +2,7 @@
 
 #include "GuideRecords.h"
 #include "ParsedCatalog.h"
+#include "ParsedGuide.h"
 #include "Records.h"
 #include "SourceConfig.h"
 
@@ -31,6 +32,8 @@ struct GuideImportOptions {
     int daysAhead = 14;
     // Seconds since 1970, UTC; tests set the time.
     std::function<qint64()> clock{};
+    // Programme text handed from the reader to the store at a time (about 8 000 programmes).
+    qint64 batchBytes = qint64(8) << 20;
 };
 
 // The guide addresses of a playlist in the order they are read: the editor's address, the list's own
@@ -62,6 +65,10 @@ public:
 private:
     enum class Outcome { loaded, unchanged };
     QCoro::Task<Outcome> load(GuideSource source, Playlist playlist);
+    QCoro::Task<qint64> startLoad(qint64 sourceId);
+    QCoro::Task<void> writeProgrammes(qint64 sourceId, qint64 generation,
+                                      std::shared_ptr<QHash<QByteArray, qint64>> refs,
+                                      QList<GuideProgramme> programmes);
     qint64 now() const;
 
     Store& database_;

@@ -24,40 +24,63 @@ std::optional<QByteArray> optionalLines(const QList<Utf8Text>& texts) {
 
 } // namespace
 
-QHash<QByteArray, qint64> writeGuideChannels(SqlConnection& c, qint64 sourceId, qint64 generation,
-                                             const QList<GuideChannel>& channels) {
-    QHash<QByteArray, qint64> refs;
-    refs.reserve(channels.size());
-    auto insert = c.prepare("INSERT INTO guide_channels (source_id, generation, channel_id, names, icon) "
-                            "VALUES (?1, ?2, ?3, ?4, ?5)");
-    for (const GuideChannel& channel : channels) {
-        insert.bindAll(sourceId, generation, channel.id, joinedLines(channel.names), channel.icon);
-        insert.run();
-        insert.reset();
-        refs.insert(channel.id.bytes(), c.lastInsertRowId());
-    }
-    return refs;
+namespace {
+
+qint64 insertChannel(SqlConnection& c, qint64 sourceId, qint64 generation, const GuideChannel& channel) {
+    c.run("INSERT INTO guide_channels (source_id, generation, channel_id, names, icon) VALUES (?1, ?2, ?3, "
+          "?4, ?5)",
+          sourceId, generation, channel.id, joinedLines(channel.names), channel.icon);
+    return c.lastInsertRowId();
 }
 
-void writeGuideProgrammes(SqlConnection& c, const QHash<QByteArray, qint64>& channelRefs,
-                          const ParsedGuide& guide, qsizetype first, qsizetype last) {
+} // namespace
+
+void writeGuideChannels(SqlConnection& c, qint64 sourceId, qint64 generation,
+                        const QList<GuideChannel>& channels, GuideChannelRefs& refs) {
+    for (const GuideChannel& channel : channels) {
+        if (const auto it = refs.constFind(channel.id.bytes()); it != refs.cend())
+            c.run("UPDATE guide_channels SET names = ?1, icon = ?2 WHERE id = ?3", joinedLines(channel.names),
+                  channel.icon, it.value());
+        else
+            refs.insert(channel.id.bytes(), insertChannel(c, sourceId, generation, channel));
+    }
+}
+
+void writeGuideProgrammes(SqlConnection& c, qint64 sourceId, qint64 generation,
+                          const QList<GuideProgramme>& programmes, GuideChannelRefs& refs) {
     auto insert = c.prepare("INSERT OR IGNORE INTO guide_programmes (channel_ref, start, stop, title, "
                             "sub_title, description, categories, icon, episode_num) "
                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     qint64 ref = 0;
     QByteArrayView lastChannel;
-    for (qsizetype i = first; i < last; ++i) {
-        const GuideProgramme& p = guide.programmes[i];
-        if (p.channel.view() != lastChannel || ref == 0) {
-            ref = channelRefs.value(p.channel.bytes());
+    for (const GuideProgramme& p : programmes) {
+        if (ref == 0 || p.channel.view() != lastChannel) {
+            auto it = refs.constFind(p.channel.bytes());
+            if (it == refs.cend())
+                it = refs.insert(p.channel.bytes(),
+                                 insertChannel(c, sourceId, generation, GuideChannel{p.channel, {}, {}}));
+            ref = it.value();
             lastChannel = p.channel.view();
         }
-        if (ref == 0)
-            continue;
         insert.bindAll(ref, p.start, p.stop, p.title, p.subTitle, p.description, optionalLines(p.categories),
                        p.icon, p.episodeNum);
         insert.run();
         insert.reset();
+    }
+}
+
+void repairGuideStops(SqlConnection& c, const GuideChannelRefs& refs, const QList<Utf8Text>& channels) {
+    for (const Utf8Text& channel : channels) {
+        const qint64 ref = refs.value(channel.bytes());
+        if (ref == 0)
+            continue;
+        c.run(
+            "UPDATE guide_programmes SET stop = n.next FROM (SELECT start, LEAD(start) OVER (ORDER BY start) "
+            "AS next FROM guide_programmes WHERE channel_ref = ?1) AS n WHERE guide_programmes.channel_ref = "
+            "?1 "
+            "AND guide_programmes.start = n.start AND n.next IS NOT NULL AND (guide_programmes.stop IS NULL "
+            "OR guide_programmes.stop > n.next)",
+            ref);
     }
 }
 

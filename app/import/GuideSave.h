@@ -11,14 +11,20 @@ class SqlConnection;
 
 namespace ops {
 
-// Writes a read guide's channels under `generation` of the source, inside the caller's transaction;
-// returns their row ids by guide channel id.
-QHash<QByteArray, qint64> writeGuideChannels(SqlConnection& c, qint64 sourceId, qint64 generation,
-                                             const QList<GuideChannel>& channels);
-// Writes programmes [first, last) of `guide` for the channels written before. The guide already holds
-// each channel's programmes once per start.
-void writeGuideProgrammes(SqlConnection& c, const QHash<QByteArray, qint64>& channelRefs,
-                          const ParsedGuide& guide, qsizetype first, qsizetype last);
+// Row ids of the channels a guide read has written so far, by guide channel id. Used on the worker only.
+using GuideChannelRefs = QHash<QByteArray, qint64>;
+
+// Writes channels of a guide read under `generation` of the source, inside the caller's transaction:
+// new ones are inserted, known ones get their names and icon.
+void writeGuideChannels(SqlConnection& c, qint64 sourceId, qint64 generation,
+                        const QList<GuideChannel>& channels, GuideChannelRefs& refs);
+// Writes programmes; a channel not written yet gets a row with its id alone (its names come with the
+// channels at the end). The first programme of a channel and start wins, as in the file.
+void writeGuideProgrammes(SqlConnection& c, qint64 sourceId, qint64 generation,
+                          const QList<GuideProgramme>& programmes, GuideChannelRefs& refs);
+// For channels whose programmes came out of time order: each stop ends at the next start at the latest,
+// and a missing one there.
+void repairGuideStops(SqlConnection& c, const GuideChannelRefs& refs, const QList<Utf8Text>& channels);
 
 } // namespace ops
 } // namespace koru42

@@ -59,6 +59,14 @@ qint64 XmltvReader::plainBytes() const {
     return decompressor_->plainBytes();
 }
 
+void XmltvReader::setBatchSink(qint64 bytes, GuideCollector::BatchSink sink) {
+    collector_->setBatchSink(bytes, std::move(sink));
+}
+
+QList<Utf8Text> XmltvReader::unorderedChannels() const {
+    return collector_->unorderedChannels();
+}
+
 qint64 XmltvReader::programmesKept() const {
     return collector_->programmesKept();
 }

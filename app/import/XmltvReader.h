@@ -53,6 +53,10 @@ public:
     void feed(QByteArrayView chunk);
     ParsedGuide finish();
 
+    // See GuideCollector::setBatchSink: programmes handed on in batches while reading.
+    void setBatchSink(qint64 bytes, GuideCollector::BatchSink sink);
+    QList<Utf8Text> unorderedChannels() const;
+
     qint64 plainBytes() const;
     qint64 programmesKept() const;
 

@@ -70,11 +70,12 @@ struct GuideWorld {
         CatalogImporter importer(f.db());
         playlistId = await(importer.run(config, {}, std::nullopt)).playlistId;
     }
-    GuideRefreshSummary refresh() {
-        GuideImporter importer(
-            f.db(), {.timeoutMs = 10000, .maxBytes = 0, .daysBack = 1, .daysAhead = 14, .clock = [] {
-                         return kNow;
-                     }});
+    GuideRefreshSummary refresh(qint64 batchBytes = qint64(8) << 20) {
+        GuideImportOptions options;
+        options.timeoutMs = 10000;
+        options.clock = [] { return kNow; };
+        options.batchBytes = batchBytes;
+        GuideImporter importer(f.db(), options);
         return await(importer.refreshPlaylist(playlistId));
     }
     QString nowTitle(const QString& key) {
@@ -176,4 +177,29 @@ TEST(GuideImport, ABadAnswerKeepsThePreviousGuide) {
     ASSERT_EQ(refused.failures.size(), 1);
     EXPECT_TRUE(refused.failures[0].contains(QStringLiteral("Zugang abgelehnt")))
         << refused.failures[0].toStdString();
+}
+
+// A guide handed to the store in many batches: a channel listed out of time order is repaired in the
+// store, and a large guide whose bytes did not change leaves the stored one as it was.
+TEST(GuideImport, AGuideWrittenInBatchesComesOutAsRead) {
+    GuideWorld w;
+    const QByteArray late = QByteArray("<?xml version=\"1.0\"?>\n<tv>\n<channel id=\"news1\"/>\n") +
+                            programme("news1", kNow - 3600, kNow - 1800, "Eins") +
+                            programme("news1", kNow + 1800, kNow + 3600, "Vier") +
+                            programme("news1", kNow + 3600, kNow + 5400, "Fuenf") +
+                            programme("sport.two", kNow, kNow + 600, "x") +
+                            // Out of order, after later ones were handed on: runs into "Vier".
+                            programme("news1", kNow - 1800, kNow + 2400, "Zwei") + "</tv>\n";
+    w.provider.setGuide(QStringLiteral("/xmltv.php"), {late, false, true});
+    EXPECT_EQ(w.refresh(1).loaded, 1);
+    EXPECT_EQ(
+        w.f.column("SELECT title || ' ' || (start - 1797508800) || ' ' || (stop - 1797508800) FROM "
+                   "guide_programmes p JOIN guide_channels c ON c.id = p.channel_ref WHERE c.channel_id = "
+                   "'news1' ORDER BY start"),
+        (QStringList{"Eins -3600 -1800", "Zwei -1800 1800", "Vier 1800 3600", "Fuenf 3600 5400"}));
+    const QStringList stored = w.f.column("SELECT generation || ' ' || loaded_at FROM guide_sources");
+    EXPECT_EQ(w.refresh(1).unchanged, 1);
+    EXPECT_EQ(w.f.column("SELECT generation || ' ' || loaded_at FROM guide_sources"), stored);
+    EXPECT_EQ(w.f.scalar("SELECT count(*) FROM guide_programmes"), 4);
+    EXPECT_EQ(w.f.scalar("SELECT count(DISTINCT generation) FROM guide_channels"), 1);
 }

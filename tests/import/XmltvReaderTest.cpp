@@ -454,3 +454,62 @@ TEST(XmltvReader, StopsAnEndlessAnswerAtTheLimitWithBoundedMemory) {
     }
     EXPECT_LE(fed, qint64(64 << 20));
 }
+
+// Handing programmes on in batches gives what reading whole gives once they are stored (the first of a
+// channel and start wins); a channel listed out of time order across batches is named for repair.
+TEST(XmltvReader, BatchesGiveTheWholeGuideAndNameChannelsOutOfOrder) {
+    // Channels interleaved, each in time order, with a duplicate, missing stops, an overlap, and one
+    // programme beyond the window that still ends the one before it.
+    QByteArray body;
+    for (int hour = 10; hour < 20; ++hour) {
+        const QByteArray h = QByteArray::number(hour);
+        const QByteArray start = "20261217" + h + "0000 +0000";
+        const QByteArray stop = "20261217" + h + "5000 +0000";
+        body += programme("a", start.constData(), stop.constData(), "A" + h);
+        body += programme("b", start.constData(), hour % 3 ? nullptr : stop.constData(), "B" + h);
+        if (hour == 12)
+            body += programme("a", start.constData(), stop.constData(), "A dup");
+        if (hour == 15)
+            body +=
+                programme("c", ("20261217" + h + "3000 +0000").constData(), "20261217230000 +0000", "C long");
+    }
+    body += programme("c", "20261217190000 +0000", "20261217200000 +0000", "C late");
+    body += programme("b", "20261230000000 +0000", "20261230010000 +0000", "B beyond");
+    GuideSelection window;
+    window.to = 1798500000; // 2026-12-29
+    const ParsedGuide whole = read(tv(body), window);
+
+    XmltvReader reader(window);
+    QList<GuideProgramme> batched;
+    reader.setBatchSink(1, [&batched](QList<GuideProgramme>&& batch) { batched += batch; });
+    reader.feed(tv(body));
+    const ParsedGuide rest = reader.finish();
+    EXPECT_TRUE(rest.programmes.isEmpty());
+    EXPECT_EQ(rest.channels, whole.channels);
+    EXPECT_TRUE(reader.unorderedChannels().isEmpty());
+    // As the store keeps them: per channel and start, the first written.
+    std::stable_sort(batched.begin(), batched.end(), [](const GuideProgramme& x, const GuideProgramme& y) {
+        return std::pair(x.channel.view(), x.start) < std::pair(y.channel.view(), y.start);
+    });
+    batched.erase(std::unique(batched.begin(), batched.end(),
+                              [](const GuideProgramme& x, const GuideProgramme& y) {
+                                  return x.channel == y.channel && x.start == y.start;
+                              }),
+                  batched.end());
+    QList<GuideProgramme> expected = whole.programmes;
+    std::stable_sort(expected.begin(), expected.end(), [](const GuideProgramme& x, const GuideProgramme& y) {
+        return std::pair(x.channel.view(), x.start) < std::pair(y.channel.view(), y.start);
+    });
+    EXPECT_EQ(batched, expected);
+
+    // A programme before what was already handed on.
+    XmltvReader late;
+    late.setBatchSink(1, [](QList<GuideProgramme>&&) {});
+    late.feed(tv(programme("a", "20261217100000 +0000", nullptr, "1") +
+                 programme("a", "20261217110000 +0000", nullptr, "2") +
+                 programme("a", "20261217120000 +0000", nullptr, "3") +
+                 programme("b", "20261217100000 +0000", nullptr, "x") +
+                 programme("a", "20261217103000 +0000", nullptr, "early")));
+    late.finish();
+    EXPECT_EQ(late.unorderedChannels(), QList<Utf8Text>{"a"});
+}
