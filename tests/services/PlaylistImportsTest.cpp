@@ -182,3 +182,45 @@ TEST(PlaylistImports, AFailureIsWordedForItsCallerAndChangesNothing) {
 }
 
 } // namespace
+
+// The guides follow every import and then the clock: read again once 12 hours old, not before.
+TEST(PlaylistImports, GuidesAreReadAfterAnImportAndAgainWhenTwelveHoursOld) {
+    Imports f;
+    qint64 now = 1797508800;
+    GuideImportOptions options;
+    options.clock = [&now] { return now; };
+    f.imports.setGuideOptions(options);
+    f.provider.setGuide(QStringLiteral("/xmltv.php"),
+                        {"<?xml version=\"1.0\"?><tv><channel id=\"news1\"/><programme channel=\"news1\" "
+                         "start=\"20261217110000 +0000\" stop=\"20261217130000 +0000\"><title>Mittag</title>"
+                         "</programme></tv>",
+                         true, true});
+    const auto guideRequests = [&f] {
+        qsizetype n = 0;
+        for (const LocalProvider::Request& r : f.provider.requests())
+            n += r.path == u"/xmltv.php";
+        return n;
+    };
+    QSignalSpy refreshed(&f.imports, &PlaylistImports::guidesRefreshed);
+    auto saving = f.imports.save(f.xtreamSource(QStringLiteral("Anbieter")), std::nullopt, {});
+    const ImportOutcome outcome = await(std::move(saving));
+    ASSERT_TRUE(outcome.summary);
+    ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_EQ(refreshed.at(0).at(1).toStringList(), QStringList());
+    EXPECT_EQ(guideRequests(), 1);
+    const GuideNowNext shown =
+        await(f.store.db().guide().nowNext(outcome.summary->playlistId, QStringLiteral("live|101"), now));
+    ASSERT_TRUE(shown.now);
+    EXPECT_EQ(shown.now->title, "Mittag");
+
+    // Eleven hours later nothing is due; at twelve the guide is asked for again (and answers 304).
+    now += 11 * 3600;
+    await(f.imports.refreshDueGuides());
+    QTest::qWait(200);
+    EXPECT_EQ(guideRequests(), 1);
+    now += 3600;
+    await(f.imports.refreshDueGuides());
+    ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_EQ(guideRequests(), 2);
+    EXPECT_FALSE(f.imports.guidesRefreshing());
+}

@@ -32,13 +32,18 @@ TEST(PortalSync, UnchangedOrGuideOnlyChangesAreNotImportedAgain) {
     const qint64 a = f.portal.addPlaylist(f.xtream(QStringLiteral("Anbieter A")));
     f.start();
     const QStringList synced = f.store.column("SELECT last_sync FROM playlists");
-    const auto providerRequests = f.provider.requests().size();
+    // The catalog's requests; the guide is read in the background after every import.
+    const auto catalogRequests = [&f] {
+        const QList<LocalProvider::Request> all = f.provider.requests();
+        return std::count_if(all.cbegin(), all.cend(), [](const auto& r) { return r.path != u"/xmltv.php"; });
+    };
+    const auto providerRequests = catalogRequests();
     f.messages.clear();
 
     f.portal.changePlaylist(a, {{"epg_url", f.provider.base() + QStringLiteral("/guide.xml")}});
     f.start();
 
-    EXPECT_EQ(f.provider.requests().size(), providerRequests);
+    EXPECT_EQ(catalogRequests(), providerRequests);
     EXPECT_EQ(f.store.column("SELECT last_sync FROM playlists"), synced);
     EXPECT_TRUE(f.messages.isEmpty());
     EXPECT_EQ(f.catalogChanges, 1);
