@@ -62,8 +62,10 @@ void writeGuideProgrammes(SqlConnection& c, qint64 sourceId, qint64 generation,
             ref = it.value();
             lastChannel = p.channel.view();
         }
-        insert.bindAll(ref, p.start, p.stop, p.title, p.subTitle, p.description, optionalLines(p.categories),
-                       p.icon, p.episodeNum);
+        // Texts bound without copies: they live in `programmes` until the row is written.
+        const std::optional<QByteArray> categories = optionalLines(p.categories);
+        insert.bindAll(ref, p.start, p.stop, textRef(p.title), textRef(p.subTitle), textRef(p.description),
+                       categories, textRef(p.icon), textRef(p.episodeNum));
         insert.run();
         insert.reset();
     }

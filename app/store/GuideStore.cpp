@@ -25,11 +25,13 @@ StoreWatch GuideStore::watchChannelCounts(QObject* context,
 }
 
 StoreWatch GuideStore::watchChanges(QObject* context, std::function<void()> onChange) {
-    // Every guide commit rewrites its playlist's matches; reading them ties the watch to that table.
+    // Every guide commit rewrites its playlist's matches, and every reading of a source, good or
+    // failed, notes itself in the source's row; reading both ties the watch to both tables.
     return database_.watch(
         context,
         [](SqlConnection& c) {
-            auto stmt = c.prepare("SELECT count(*) FROM guide_matches");
+            auto stmt = c.prepare("SELECT (SELECT count(*) FROM guide_matches), (SELECT max(checked_at) FROM "
+                                  "guide_sources)");
             return stmt.step() ? stmt.int64(0) : qint64(0);
         },
         [onChange = std::move(onChange)](qint64) { onChange(); });

@@ -29,7 +29,8 @@ public:
     QCoro::Task<QList<GuideSource>> sources(std::optional<qint64> playlistId = std::nullopt);
     // Live entries with a guide, per playlist; now and after every change of the guide's matches.
     StoreWatch watchChannelCounts(QObject* context, std::function<void(QHash<qint64, int>)> onCounts);
-    // Called after every committed change of what the guide shows (a guide read, a new catalog).
+    // Called after every committed change of what the guide shows (a guide read, a new catalog) and of
+    // its sources' state (a reading that failed).
     StoreWatch watchChanges(QObject* context, std::function<void()> onChange);
 
 private:
