@@ -14,6 +14,8 @@
 #include "SqlConnection.h"
 #include "UserListStore.h"
 
+#include <QDir>
+
 using namespace koru42;
 using namespace koru42::test;
 
@@ -430,6 +432,10 @@ TEST(SettingsView, PlaylistRowShowsItsGuideCountAndTheLastGuideError) {
     EXPECT_TRUE(waitUntil([&] { return problem() == failure; })) << problem().toStdString();
     EXPECT_GT(s.item("playlistRow0")->height(), plainHeight) << "the row grows for its lines";
     EXPECT_EQ(s.item("hideChannelsRow")->height(), 56) << "rows without lines keep their height";
+    QDir().mkpath(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS));
+    s.ui->settle(200);
+    s.ui->window->grabWindow().save(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS) +
+                                    QStringLiteral("/guide-settings-row.png"));
 
     applyLanguage(AppLanguage::en);
     s.ui->settle();
