@@ -4,8 +4,9 @@ import Koru42.Focus
 import Koru42.L10n
 import Koru42.Controls
 
-// One focusable row of a pick list in a sheet: an optional leading text (a number), the title and
-// an optional trailing text; the selected row is drawn light. Rows sit 52 apart.
+// One focusable row of a pick list in a sheet: an optional leading text (a number), the title with an
+// optional programme line below it, and an optional trailing text; the selected row is drawn light.
+// Rows sit 52 apart.
 TvFocusable {
     id: row
 
@@ -13,6 +14,9 @@ TvFocusable {
     property string leading: ""
     property string trailing: ""
     property bool selected: false
+    // What runs now on a channel, shown under the title with its progress (0–1; below 0 none).
+    property string programme: ""
+    property real programmeProgress: -1
 
     signal tapped()
 
@@ -44,17 +48,32 @@ TvFocusable {
             font.family: Theme.fontFamily
             font.pixelSize: 12
         }
-        Text {
-            textFormat: Text.PlainText
+        Column {
             width: parent.width - x - (trailingText.visible ? trailingText.implicitWidth : 0)
             anchors.verticalCenter: parent.verticalCenter
-            text: row.title
-            color: row.selected ? Theme.textOnPrimary : Theme.text
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
-            font.weight: row.selected ? Font.Bold : Font.Medium
-            elide: Text.ElideRight
-            maximumLineCount: 1
+            spacing: 1
+            Text {
+                textFormat: Text.PlainText
+                width: parent.width
+                text: row.title
+                color: row.selected ? Theme.textOnPrimary : Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                font.weight: row.selected ? Font.Bold : Font.Medium
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            ProgrammeLine {
+                objectName: "programme"
+                visible: row.programme !== ""
+                width: parent.width
+                title: row.programme
+                progress: row.programmeProgress
+                fontSize: 11
+                textColor: row._sideColor
+                trackColor: row.selected ? Theme.textMuted : Theme.track
+                fillColor: row.selected ? Theme.textOnPrimary : Theme.primary
+            }
         }
         Text {
             id: trailingText

@@ -38,6 +38,9 @@ public:
     // current at the call; a binding calling it is not re-evaluated on a switch unless it also reads
     // L10n.language, so bindings use qsTr() instead.
     Q_INVOKABLE QString tr(const QString& text, const QVariantMap& params = {}) const;
+    // A whole number grouped as the current language writes it ("1.234", "1,234"). Bindings that
+    // also call qsTr() follow a language switch.
+    Q_INVOKABLE QString count(qint64 n) const { return formatCount(n); }
 
 signals:
     void languageChanged();

@@ -152,4 +152,23 @@ void registerTranslationEngine(QQmlEngine* engine) {
         engines.append(engine);
 }
 
+QString formatCount(qint64 n, AppLanguage language) {
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    switch (language) {
+    case AppLanguage::de:
+        return german.toString(n);
+    case AppLanguage::tr:
+        return turkish.toString(n);
+    case AppLanguage::en:
+        break;
+    }
+    return english.toString(n);
+}
+
+QString formatCount(qint64 n) {
+    return formatCount(n, currentLanguage());
+}
+
 } // namespace koru42

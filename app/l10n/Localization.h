@@ -49,6 +49,11 @@ QString tr(const QString& text, const TrParams& params = {});
 // The process-wide interface language; German until applyLanguage() says otherwise. Any thread.
 AppLanguage currentLanguage();
 
+// A whole number with the language's thousands grouping: "12.345" in German and Turkish, "12,345" in
+// English. Any thread.
+QString formatCount(qint64 n, AppLanguage language);
+QString formatCount(qint64 n);
+
 // Switches the interface language: every registered QML engine re-evaluates its qsTr() bindings at once,
 // and LanguageState announces the change. Nothing happens when `language` is already current.
 // UI thread only.

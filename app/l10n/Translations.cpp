@@ -199,6 +199,8 @@ constexpr TranslationRow kTable[] = {
      "Download stopped – the server's answer is larger than {limit} MB."},
     {"Download abgebrochen – nicht genug Arbeitsspeicher.", "İndirme durduruldu – yeterli bellek yok.",
      "Download stopped – not enough memory."},
+    {"Programmführer: {n} von {total} Sendern", "Yayın akışı: {n} / {total} kanal",
+     "Programme guide: {n} of {total} channels"},
     {"Die Quelle liefert keinen Programmführer (kein XMLTV).",
      "Kaynak bir yayın akışı sunmuyor (XMLTV değil).",
      "The source does not deliver a programme guide (not XMLTV)."},

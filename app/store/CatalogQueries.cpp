@@ -187,6 +187,15 @@ int countItems(SqlConnection& c, MediaKind kind, std::optional<qint64> categoryI
     return stmt.step() && !stmt.isNull(0) ? int(stmt.int64(0)) : 0;
 }
 
+QHash<qint64, int> liveCountsByPlaylist(SqlConnection& c) {
+    QHash<qint64, int> out;
+    auto stmt =
+        c.prepare("SELECT playlist_id, COUNT(id) FROM media_items WHERE kind = 'live' GROUP BY playlist_id");
+    while (stmt.step())
+        out.insert(stmt.int64(0), int(stmt.int64(1)));
+    return out;
+}
+
 int providerIndexOf(SqlConnection& c, const MediaItem& item) {
     const QList<MediaItem> list = itemsPage(c, item.kind, 0, 1048576, item.categoryId);
     for (qsizetype i = 0; i < list.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "Store.h"
 #include "ViewSettings.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,8 @@ std::optional<QString> categoryName(SqlConnection& c, std::optional<qint64> cate
 QList<MediaItem> itemsPage(SqlConnection& c, MediaKind kind, int offset, int limit,
                            std::optional<qint64> categoryId, SortMode sort = SortMode::Provider);
 int countItems(SqlConnection& c, MediaKind kind, std::optional<qint64> categoryId);
+// Live entries per playlist, hidden ones included (as the guide's channel counts count them).
+QHash<qint64, int> liveCountsByPlaylist(SqlConnection& c);
 int providerIndexOf(SqlConnection& c, const MediaItem& item);
 ListPlace placeInList(SqlConnection& c, MediaKind kind, std::optional<qint64> categoryId, SortMode sort,
                       const QString& key, int hint);

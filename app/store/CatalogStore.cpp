@@ -15,6 +15,11 @@ QCoro::Task<int> CatalogStore::countItems(MediaKind kind, std::optional<qint64> 
     return database_.run([=](SqlConnection& c) { return ops::countItems(c, kind, categoryId); });
 }
 
+StoreWatch CatalogStore::watchLiveCounts(QObject* context, std::function<void(QHash<qint64, int>)> onCounts) {
+    return database_.watch(
+        context, [](SqlConnection& c) { return ops::liveCountsByPlaylist(c); }, std::move(onCounts));
+}
+
 QCoro::Task<int> CatalogStore::providerIndexOf(const MediaItem& item) {
     return database_.run([item](SqlConnection& c) { return ops::providerIndexOf(c, item); });
 }

@@ -47,6 +47,8 @@ public:
                                             std::optional<qint64> categoryId,
                                             SortMode sort = SortMode::Provider);
     QCoro::Task<int> countItems(MediaKind kind, std::optional<qint64> categoryId);
+    // Live entries per playlist; now and after every change of the entries.
+    StoreWatch watchLiveCounts(QObject* context, std::function<void(QHash<qint64, int>)> onCounts);
     QCoro::Task<int> providerIndexOf(const MediaItem& item);
     // The place of the entry with item key `key` in a list; `hint` is where it stood last.
     QCoro::Task<ListPlace> placeInList(MediaKind kind, std::optional<qint64> categoryId, SortMode sort,

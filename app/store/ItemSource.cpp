@@ -110,6 +110,10 @@ std::optional<int> ListSource::count() const {
 }
 
 std::optional<MediaItem> ListSource::itemAt(int index) {
+    return loadedAt(index);
+}
+
+std::optional<MediaItem> ListSource::loadedAt(int index) const {
     if (!items_ || index < 0 || index >= items_->size())
         return std::nullopt;
     return items_->at(index);
@@ -183,6 +187,15 @@ std::optional<MediaItem> PagedItems::itemAt(int index) {
     }
     load(page);
     return std::nullopt;
+}
+
+std::optional<MediaItem> PagedItems::loadedAt(int index) const {
+    if (index < 0)
+        return std::nullopt;
+    auto cached = pages_.constFind(index / kPageSize);
+    if (cached == pages_.cend() || index % kPageSize >= cached->size())
+        return std::nullopt;
+    return cached->at(index % kPageSize);
 }
 
 void PagedItems::load(int page) {

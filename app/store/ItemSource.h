@@ -35,6 +35,9 @@ public:
     // The entry at `index`, or nothing while it is not loaded; asking starts its load, and `changed`
     // follows its arrival.
     virtual std::optional<MediaItem> itemAt(int index) = 0;
+    // The entry at `index` if it is loaded; never starts a load (for helpers that follow the rows a
+    // view has loaded without asking for more).
+    virtual std::optional<MediaItem> loadedAt(int index) const = 0;
 
     int countOrUnknown() const { return count().value_or(-1); }
     bool counted() const { return count().has_value(); }
@@ -61,6 +64,7 @@ public:
 
     std::optional<int> count() const override;
     std::optional<MediaItem> itemAt(int index) override;
+    std::optional<MediaItem> loadedAt(int index) const override;
 
     const std::optional<QList<MediaItem>>& items() const { return items_; }
     // Replaces the whole list; the source is counted from then on.
@@ -102,6 +106,7 @@ public:
 
     std::optional<int> count() const override { return count_; }
     std::optional<MediaItem> itemAt(int index) override;
+    std::optional<MediaItem> loadedAt(int index) const override;
 
     // For diagnostics and tests.
     QList<int> cachedPages() const { return pages_.keys(); }

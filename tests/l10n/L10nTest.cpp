@@ -47,7 +47,7 @@ protected:
 
 TEST(TranslationTable, HasEveryKeyOnceWithBothTranslationsCarryingTheKeysPlaceholders) {
     const auto table = translationTable();
-    EXPECT_EQ(table.size(), 212u);
+    EXPECT_EQ(table.size(), 213u);
 
     QSet<QString> keys;
     for (const TranslationRow& row : table) {
@@ -170,6 +170,24 @@ TEST_F(LanguageTest, TrWorksFromWorkerThreads) {
         worker.join();
     for (std::size_t i = 0; i < results.size(); ++i)
         EXPECT_EQ(results[i], QStringLiteral("%1 kayıt kaydediliyor …").arg(i));
+}
+
+TEST(FormatCount, GroupsThousandsAsEachLanguageWrites) {
+    const struct {
+        qint64 n;
+        AppLanguage language;
+        const char* expected;
+    } cases[] = {
+        {0, AppLanguage::de, "0"},
+        {999, AppLanguage::de, "999"},
+        {1234, AppLanguage::de, "1.234"},
+        {2500000, AppLanguage::de, "2.500.000"},
+        {1234, AppLanguage::tr, "1.234"},
+        {1234, AppLanguage::en, "1,234"},
+        {-12345, AppLanguage::en, "-12,345"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatCount(c.n, c.language), QString::fromLatin1(c.expected)) << c.n;
 }
 
 // --- AppLanguage ---

@@ -215,6 +215,7 @@ Item {
                     kind: view.kind
                     viewMode: view.services.settings.viewMode
                     watchedShares: pageSource.watchedShares
+                    guide: view.services.guide
                     emptyText: page.modelData.list === PageSource.Continue ? "Nichts angefangen."
                                                                           : "Keine Einträge"
                     onOpen: (entry, index) => view.openEntry(entry, index, pageSource, page.modelData.list)

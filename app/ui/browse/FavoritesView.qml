@@ -167,6 +167,7 @@ Item {
                         kind: page.modelData
                         viewMode: view.services.settings.viewMode
                         numbered: true
+                        guide: view.services.guide
                         emptyText: L10n.fill(qsTr("Noch keine {kind}-Favoriten."), { kind: view.kindLabel(page.modelData) })
                                    + "\n" + qsTr("Stern auf einem Titel anklicken.")
                         onOpen: (entry, index) => view.openEntry(entry, index, pageSource)

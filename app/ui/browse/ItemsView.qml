@@ -24,6 +24,9 @@ FocusScope {
     property string emptyText: ""
     // How far the user got in entries (0–1 by item key); their tiles show it as a bar.
     property var watchedShares: ({})
+    // The stored programme guide: live rows in list form show what runs now under the name.
+    property GuideStore guide: null
+    readonly property alias programmes: programmes
 
     // An entry (a map as item sources give it) and its 0-based position.
     signal open(var entry, int index)
@@ -60,7 +63,11 @@ FocusScope {
     readonly property real pictureHeight: smallLive ? 92 : (live ? tileWidth : 1.5 * tileWidth)
     readonly property real captionSize: large ? 12 : 10
     readonly property real rowHeight: smallLive ? 92 : pictureHeight + 5 + 1.3 * captionSize * textScale + 2
-    readonly property real listRowExtent: 1.3 * 14 * textScale + 14 + 3
+    // Live rows make room for the programme line while some channel has a guide; without one they
+    // stay a single line.
+    readonly property bool programmeLines: live && viewMode === View.List && programmes.available
+    readonly property real listRowExtent: programmeLines ? 1.3 * (14 + 12) * textScale + 2 + 16 + 3
+                                                         : 1.3 * 14 * textScale + 14 + 3
 
     function isFavorite(entry) {
         favoriteRevision
@@ -90,6 +97,13 @@ FocusScope {
         contentView.currentIndex = index
         contentView.positionViewAtIndex(index, GridView.Contain)
         contentView.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    // One store call per loaded page of rows, not one per row.
+    CurrentProgrammes {
+        id: programmes
+        guide: view.live && view.viewMode === View.List ? view.guide : null
+        source: guide ? view.source : null
     }
 
     Connections {

@@ -6,7 +6,8 @@ import Koru42.L10n
 import Koru42.Services
 import Koru42.Browse
 
-// One row of the items list: the number (channel number or position), the name and the star.
+// One row of the items list: the number (channel number or position), the name and the star; a live
+// channel with a guide shows the programme running now and its progress under the name.
 // The row's extent includes a gap of 3 below the box.
 TvFocusable {
     id: row
@@ -18,6 +19,11 @@ TvFocusable {
 
     readonly property bool present: !loading && item !== null && item !== undefined
     readonly property string number: itemsView.rowNumber(present ? item : null, index)
+    // {title, progress} of what runs now, or an empty map; re-read whenever programmes arrive.
+    readonly property var programme: present && itemsView.programmeLines
+                                     ? (itemsView.programmes.revision, itemsView.programmes.programmeOf(item.id))
+                                     : ({})
+    readonly property bool hasProgramme: programme.title !== undefined
 
     objectName: "row" + index
     pressable: present
@@ -50,17 +56,30 @@ TvFocusable {
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
             }
-            Text {
-                textFormat: Text.PlainText
+            Column {
                 width: parent.width - x - (star.visible ? star.width + 4 : 0)
                 anchors.verticalCenter: parent.verticalCenter
-                text: row.present ? row.item.name : ""
-                color: Theme.text
-                font.family: Theme.fontFamily
-                font.pixelSize: 14 * row.itemsView.textScale
-                font.weight: Font.Medium
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                spacing: 2
+
+                Text {
+                    textFormat: Text.PlainText
+                    width: parent.width
+                    text: row.present ? row.item.name : ""
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14 * row.itemsView.textScale
+                    font.weight: Font.Medium
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                ProgrammeLine {
+                    objectName: "programme"
+                    visible: row.hasProgramme
+                    width: parent.width
+                    title: row.hasProgramme ? row.programme.title : ""
+                    progress: row.hasProgramme ? row.programme.progress : -1
+                    fontSize: 12 * row.itemsView.textScale
+                }
             }
             Item {
                 visible: star.visible

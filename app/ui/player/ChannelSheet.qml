@@ -26,6 +26,12 @@ PlayerSheet {
         store: sheet.services.store
         userLists: sheet.services.userLists
     }
+    // What runs now on the loaded rows, from the stored guide.
+    CurrentProgrammes {
+        id: programmes
+        guide: sheet.services.guide
+        source: choices.available ? choices.source : null
+    }
 
     SheetTitle {
         id: titleText
@@ -64,6 +70,9 @@ PlayerSheet {
             title: item ? item.name : ""
             leading: item ? choices.leading(index, item) : ""
             selected: index === choices.currentIndex
+            readonly property var current: item ? (programmes.revision, programmes.programmeOf(item.id)) : ({})
+            programme: current.title !== undefined ? current.title : ""
+            programmeProgress: current.title !== undefined ? current.progress : -1
             autofocus: selected
             pressable: !!item
             onTapped: {

@@ -18,6 +18,7 @@ Item {
         id: guide
         catalog: ServiceScope.services.catalog
         onDemand: ServiceScope.services.onDemand
+        guide: ServiceScope.services.guide
         itemId: panel.itemId
         refreshInterval: panel.refreshInterval
     }

@@ -1,6 +1,7 @@
 #include "GuidePanelModel.h"
 
 #include "CatalogStore.h"
+#include "GuideStore.h"
 #include "OnDemand.h"
 #include "PlayerViewLog.h"
 
@@ -31,6 +32,34 @@ QVariantList guideCards(const QList<EpgEntry>& entries, const QDateTime& now) {
     return cards;
 }
 
+QVariantList guideCards(const GuideNowNext& stored, const QDateTime& now) {
+    QVariantList cards;
+    const qint64 at = now.toSecsSinceEpoch();
+    for (const std::optional<GuideProgrammeInfo>& programme : {stored.now, stored.next}) {
+        if (!programme)
+            continue;
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(programme->start);
+        const bool onNow = programme->start <= at && (!programme->stop || at < *programme->stop);
+        // A guide's last programme may have no end: its slot is its start alone.
+        QString slot = guideClock(start);
+        double progress = 0.0;
+        if (programme->stop) {
+            slot = guideSlot(start, QDateTime::fromSecsSinceEpoch(*programme->stop));
+            if (onNow && *programme->stop > programme->start)
+                progress = double(at - programme->start) / double(*programme->stop - programme->start);
+        }
+        cards.append(QVariantMap{
+            {QStringLiteral("title"), programme->title},
+            {QStringLiteral("slot"), slot},
+            {QStringLiteral("now"), onNow},
+            {QStringLiteral("progress"), progress},
+            {QStringLiteral("description"),
+             programme->description.value_or(programme->subTitle.value_or(QString()))},
+        });
+    }
+    return cards;
+}
+
 GuidePanelModel::GuidePanelModel(QObject* parent) : QObject(parent) {
     timer_.setInterval(60000);
     connect(&timer_, &QTimer::timeout, this, &GuidePanelModel::fetch);
@@ -47,6 +76,13 @@ void GuidePanelModel::setOnDemand(OnDemandClient* onDemand) {
     if (onDemand == onDemand_)
         return;
     onDemand_ = onDemand;
+    Q_EMIT handlesChanged();
+}
+
+void GuidePanelModel::setGuide(GuideStore* guide) {
+    if (guide == guide_)
+        return;
+    guide_ = guide;
     Q_EMIT handlesChanged();
 }
 
@@ -71,6 +107,10 @@ void GuidePanelModel::componentComplete() {
         return;
     fetch();
     timer_.start();
+    // A new guide read may bring this channel's programmes. The watch's first result is now: the
+    // fetch above is still running then and this one is skipped.
+    if (guide_)
+        guideChanges_ = guide_->watchChanges(this, [this] { fetch(); });
 }
 
 void GuidePanelModel::fetch() {
@@ -84,9 +124,10 @@ void GuidePanelModel::fetch() {
 QCoro::Task<void> GuidePanelModel::load(QPointer<GuidePanelModel> self) {
     OnDemandClient* client = self->onDemand_;
     QList<EpgEntry> entries;
+    std::optional<MediaItem> item;
     try {
         auto finding = self->catalog_->itemById(self->itemId_);
-        const std::optional<MediaItem> item = co_await finding;
+        item = co_await finding;
         if (!self)
             co_return;
         if (item) {
@@ -100,8 +141,24 @@ QCoro::Task<void> GuidePanelModel::load(QPointer<GuidePanelModel> self) {
     // The panel went away meanwhile: nobody shows this answer.
     if (!self)
         co_return;
+    const QDateTime now = client->now();
+    QVariantList cards = guideCards(entries, now);
+    // Nothing from the provider (or no provider to ask): the stored guide's now and next.
+    if (cards.isEmpty() && item && item->itemKey && self->guide_) {
+        try {
+            auto asking = self->guide_->nowNext(item->playlistId, *item->itemKey, now.toSecsSinceEpoch());
+            const GuideNowNext stored = co_await asking;
+            if (!self)
+                co_return;
+            cards = guideCards(stored, now);
+        } catch (const std::exception& e) {
+            qCWarning(lcPlayerView, "Stored guide: %s", e.what());
+        }
+        if (!self)
+            co_return;
+    }
     self->fetching_ = false;
-    self->entries_ = guideCards(entries, client->now());
+    self->entries_ = cards;
     self->loading_ = false;
     Q_EMIT self->entriesChanged();
 }

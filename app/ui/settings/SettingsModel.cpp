@@ -4,10 +4,12 @@
 #include "Localization.h"
 #include "PlaylistImports.h"
 #include "PortalClient.h"
+#include "SettingsLog.h"
 #include "Store.h"
 #include "UserListStore.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace koru42 {
 
@@ -29,6 +31,8 @@ void SettingsModel::setUserLists(UserListStore* userLists) {
             playlists_ = std::move(rows);
             loaded_ = true;
             Q_EMIT playlistsChanged();
+            // An import sets the playlist's guide sources.
+            readGuideSources();
         });
     }
     Q_EMIT handlesChanged();
@@ -55,6 +59,56 @@ void SettingsModel::setRevision(CatalogRevision* revision) {
     Q_EMIT handlesChanged();
 }
 
+void SettingsModel::setCatalog(CatalogStore* catalog) {
+    if (catalog_ == catalog)
+        return;
+    catalog_ = catalog;
+    liveCountsWatch_.cancel();
+    if (catalog_) {
+        liveCountsWatch_ = catalog_->watchLiveCounts(this, [this](QHash<qint64, int> counts) {
+            liveCounts_ = std::move(counts);
+            Q_EMIT playlistsChanged();
+        });
+    }
+    Q_EMIT handlesChanged();
+}
+
+void SettingsModel::setGuide(GuideStore* guide) {
+    if (guide_ == guide)
+        return;
+    guide_ = guide;
+    guideCountsWatch_.cancel();
+    if (guide_) {
+        guideCountsWatch_ = guide_->watchChannelCounts(this, [this](QHash<qint64, int> counts) {
+            guideCounts_ = std::move(counts);
+            Q_EMIT playlistsChanged();
+            // A guide read that changed the matches has also changed its source.
+            readGuideSources();
+        });
+    }
+    Q_EMIT handlesChanged();
+}
+
+void SettingsModel::readGuideSources() {
+    if (guide_)
+        loadGuideSources(QPointer<SettingsModel>(this), guide_);
+}
+
+QCoro::Task<void> SettingsModel::loadGuideSources(QPointer<SettingsModel> self, QPointer<GuideStore> guide) {
+    QList<GuideSource> sources;
+    try {
+        auto reading = guide->sources(std::nullopt);
+        sources = co_await reading;
+    } catch (const std::exception& e) {
+        qCWarning(lcSettings, "Guide sources: %s", e.what());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->guideSources_ = std::move(sources);
+    Q_EMIT self->playlistsChanged();
+}
+
 void SettingsModel::setStore(Store* store) {
     if (store_ == store)
         return;
@@ -65,8 +119,24 @@ void SettingsModel::setStore(Store* store) {
 QVariantList SettingsModel::playlists() const {
     QVariantList list;
     list.reserve(playlists_.size());
-    for (const Playlist& row : playlists_)
-        list.append(QVariantMap{{QStringLiteral("id"), row.id}, {QStringLiteral("name"), row.name}});
+    for (const Playlist& row : playlists_) {
+        bool hasSource = false;
+        QString error;
+        for (const GuideSource& source : guideSources_) {
+            if (source.playlistId != row.id)
+                continue;
+            hasSource = true;
+            if (error.isEmpty() && source.error)
+                error = *source.error;
+        }
+        const int guided = guideCounts_.value(row.id);
+        list.append(QVariantMap{{QStringLiteral("id"), row.id},
+                                {QStringLiteral("name"), row.name},
+                                {QStringLiteral("liveChannels"), liveCounts_.value(row.id)},
+                                {QStringLiteral("guideChannels"), guided},
+                                {QStringLiteral("hasGuide"), hasSource || guided > 0},
+                                {QStringLiteral("guideError"), error}});
+    }
     return list;
 }
 
@@ -120,6 +190,7 @@ QCoro::Task<void> SettingsModel::runReload(QPointer<SettingsModel> self, Playlis
     const ImportOutcome outcome = co_await importing;
     if (!self)
         co_return;
+    self->readGuideSources();
     self->setReloading(false);
     self->setProgressText(QString());
     Q_EMIT self->reported(outcome.summary ? koru42::tr(QStringLiteral("Geladen")) + QStringLiteral(": ") +

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "CatalogRevision.h"
+#include "CatalogStore.h"
+#include "GuideRecords.h"
+#include "GuideStore.h"
 #include "PlaylistImports.h"
 #include "PortalClient.h"
 #include "Records.h"
@@ -9,6 +12,7 @@
 #include "UserListStore.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,7 +24,8 @@
 namespace koru42 {
 
 // The state and actions of the settings screen: the stored playlists as the store delivers them, a
-// playlist's reload (with its progress text) and deletion, and the interface language.
+// playlist's reload (with its progress text) and deletion, how much of each playlist's guide is there
+// (and why its last read failed), and the interface language.
 class SettingsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,9 +37,15 @@ class SettingsModel : public QObject {
     Q_PROPERTY(koru42::PortalClient* portal READ portal WRITE setPortal NOTIFY handlesChanged)
     // Bumped after a deletion.
     Q_PROPERTY(koru42::CatalogRevision* revision READ revision WRITE setRevision NOTIFY handlesChanged)
+    // The live channels per playlist.
+    Q_PROPERTY(koru42::CatalogStore* catalog READ catalog WRITE setCatalog NOTIFY handlesChanged)
+    // The live channels with a guide, and the guide sources' last errors.
+    Q_PROPERTY(koru42::GuideStore* guide READ guide WRITE setGuide NOTIFY handlesChanged)
     // Keeps the chosen language for the next start.
     Q_PROPERTY(koru42::Store* store READ store WRITE setStore NOTIFY handlesChanged)
-    // The playlists (never the demo), oldest first: maps of id and name.
+    // The playlists (never the demo), oldest first: maps of id, name, liveChannels, guideChannels,
+    // hasGuide (a guide source or a channel with a guide) and guideError (the last failed read of one of
+    // its sources, as a sentence; empty when none failed).
     Q_PROPERTY(QVariantList playlists READ playlists NOTIFY playlistsChanged)
     // False until the store delivered the list for the first time.
     Q_PROPERTY(bool loaded READ loaded NOTIFY playlistsChanged)
@@ -54,6 +65,10 @@ public:
     void setRevision(CatalogRevision* revision);
     Store* store() const { return store_; }
     void setStore(Store* store);
+    CatalogStore* catalog() const { return catalog_; }
+    void setCatalog(CatalogStore* catalog);
+    GuideStore* guide() const { return guide_; }
+    void setGuide(GuideStore* guide);
     QVariantList playlists() const;
     bool loaded() const { return loaded_; }
     bool reloading() const { return reloading_; }
@@ -83,6 +98,9 @@ private:
                                        QPointer<UserListStore> userLists, QPointer<CatalogRevision> revision,
                                        Playlist row);
     void setProgressText(const QString& text);
+    // Reads the guide sources again (their errors are not watched).
+    void readGuideSources();
+    static QCoro::Task<void> loadGuideSources(QPointer<SettingsModel> self, QPointer<GuideStore> guide);
     void setReloading(bool on);
 
     QPointer<UserListStore> userLists_;
@@ -90,7 +108,14 @@ private:
     QPointer<PortalClient> portal_;
     QPointer<CatalogRevision> revision_;
     QPointer<Store> store_;
+    QPointer<CatalogStore> catalog_;
+    QPointer<GuideStore> guide_;
     StoreWatch watch_;
+    StoreWatch liveCountsWatch_;
+    StoreWatch guideCountsWatch_;
+    QHash<qint64, int> liveCounts_;
+    QHash<qint64, int> guideCounts_;
+    QList<GuideSource> guideSources_;
     QList<Playlist> playlists_;
     bool loaded_ = false;
     bool reloading_ = false;

@@ -27,6 +27,8 @@ Item {
         portal: view.services.portal
         revision: view.services.revision
         store: view.services.store
+        catalog: view.services.catalog
+        guide: view.services.guide
         onReported: (text) => messageBar.show(text, 4000)
     }
 
@@ -168,6 +170,11 @@ Item {
                     width: column.width
                     icon: "playlist"
                     title: modelData.name
+                    detail: modelData.hasGuide
+                            ? L10n.fill(qsTr("Programmführer: {n} von {total} Sendern"),
+                                        {n: L10n.count(modelData.guideChannels), total: L10n.count(modelData.liveChannels)})
+                            : ""
+                    problem: modelData.guideError
                     trailingIcon: "more"
                     onClicked: view.openActions(modelData.id, modelData.name, playlistRow)
                 }

@@ -1,6 +1,7 @@
 // The information below the embedded player in the real window, over a real store, a local Xtream
 // provider and real libmpv: the guide of the channel that plays (made anew for every channel,
 // refreshed as time moves on), a film's details and a series' episodes that follow the player.
+#include "GuideRows.h"
 #include "LocalProvider.h"
 #include "MediaServer.h"
 #include "UiFixture.h"
@@ -11,6 +12,8 @@
 #include "Playback.h"
 #include "SqlConnection.h"
 #include "Store.h"
+
+#include <QDir>
 
 using namespace koru42;
 using namespace koru42::test;
@@ -283,6 +286,76 @@ TEST_F(PlayerInfoPanelTest, GuideShowsWhatTheProviderGivesAndNeverAnError) {
                                     : QStringLiteral("<none>"))
             << c.name;
     }
+}
+
+// Where the provider's short guide gives nothing (empty, unreachable, an M3U list), the panel shows now
+// and next of the stored guide in the same cards; where it answers, its answer stays.
+TEST_F(PlayerInfoPanelTest, StoredGuideFillsInWhereTheProviderGivesNone) {
+    ASSERT_NE(ui.window, nullptr);
+    const QString stream = provider.base() + QStringLiteral("/live/user/pass/101.ts");
+    await(ui.services->store()->run([stream](SqlConnection& c) {
+        c.run("INSERT INTO playlists (id, name, kind, url) VALUES (83, 'Liste', 'm3u', "
+              "'http://127.0.0.1:1/l.m3u')");
+        c.run("INSERT INTO categories (id, playlist_id, kind, name, sort_index) VALUES (831, 83, 'live', "
+              "'M', 0)");
+        return c.run(
+            "INSERT INTO media_items (id, playlist_id, category_id, kind, name, name_normalized, "
+            "stream_url, sort_index) VALUES (980191, 83, 831, 'live', 'Listensender', 'listensender', ?1, 0)",
+            stream);
+    }));
+    await(ui.services->store()->fillItemKeys());
+    const qint64 t = now.toSecsSinceEpoch();
+    const QList<StoredProgramme> stored{
+        {QStringLiteral("Gespeichert"), t - 600, t + 600, QStringLiteral("Aus dem Programmführer")},
+        {QStringLiteral("Danach"), t + 600, t + 1800, std::nullopt}};
+    storeGuide(*ui.services->store(), 81,
+               {{QStringLiteral("Drei"), stored}, {QStringLiteral("Vier"), stored}});
+    storeGuide(*ui.services->store(), 82, {{QStringLiteral("Funkstille"), stored}});
+    storeGuide(*ui.services->store(), 83, {{QStringLiteral("Listensender"), stored}});
+
+    const struct {
+        const char* name;
+        qint64 channel;
+        QList<QByteArray> programmes; // the provider's short guide
+        QStringList cards;
+    } cases[] = {
+        {"provider answers: its guide stays",
+         103,
+         {programme("Vom Anbieter", now.addSecs(-60), now.addSecs(600))},
+         {"*Vom Anbieter"}},
+        {"provider's guide empty", 104, {}, {"*Gespeichert", "Danach"}},
+        {"provider unreachable", 190, {}, {"*Gespeichert", "Danach"}},
+        {"M3U entry", 191, {}, {"*Gespeichert", "Danach"}},
+    };
+    QQuickItem* shown = nullptr;
+    for (const auto& c : cases) {
+        setGuide(c.programmes);
+        playLive(c.channel);
+        shown = panel(identity("epg", c.channel));
+        ASSERT_NE(shown, nullptr) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return cards(shown) == c.cards; }, 10000))
+            << c.name << ": " << cards(shown).join(", ").toStdString();
+    }
+    // The M3U channel's stored programme reads as the provider's would.
+    QQuickItem* onNow = Ui::find(shown, QStringLiteral("guideCard-0"));
+    ASSERT_NE(onNow, nullptr);
+    EXPECT_EQ(text(onNow, "guideSlot"), QDateTime::fromSecsSinceEpoch(t - 600).toString(u"HH:mm") +
+                                            QStringLiteral("–") +
+                                            QDateTime::fromSecsSinceEpoch(t + 600).toString(u"HH:mm"));
+    EXPECT_EQ(text(onNow, "guideDescription"), QStringLiteral("Aus dem Programmführer"));
+    QDir().mkpath(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS));
+    ui.settle(200);
+    ui.window->grabWindow().save(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS) +
+                                 QStringLiteral("/guide-info-panel.png"));
+
+    // When the programme ends, the next refresh shows the next one on now.
+    area()->setProperty("guideRefreshInterval", 100);
+    playLive(104);
+    shown = panel(identity("epg", 104));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return cards(shown) == QStringList({"*Gespeichert", "Danach"}); }));
+    now = now.addSecs(601);
+    EXPECT_TRUE(waitUntil([&] { return cards(shown) == QStringList({"*Danach"}); }));
 }
 
 TEST_F(PlayerInfoPanelTest, FilmDetailsAndTheirFallbacks) {

@@ -1,6 +1,7 @@
 // The player's sheets in the real window with real libmpv and local media over HTTP: the track choice
 // reaching the engine, the channel list placed at the playing channel and playing another, the
 // episodes by season, the favourites, and the requests of keys, drags and buttons that open them.
+#include "GuideRows.h"
 #include "MediaServer.h"
 #include "UiFixture.h"
 
@@ -11,6 +12,7 @@
 #include "Store.h"
 #include "UserListStore.h"
 
+#include <QDir>
 #include <QQuickWindow>
 
 using namespace koru42;
@@ -271,6 +273,32 @@ TEST(PlayerSheets, ChannelRowPlaysItsChannelInTheSameList) {
     EXPECT_EQ(t.playback()->live()->categoryId, kNews);
     // The focus is back on the player.
     EXPECT_EQ(t.ui.focusedName(), QStringLiteral("playerSlot"));
+}
+
+// Rows of channels with a stored guide show what runs now under the name; the others only the name.
+TEST(PlayerSheets, ChannelRowsShowTheProgrammeOnNow) {
+    SheetsUi t;
+    ASSERT_NE(t.ui.window, nullptr);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    storeGuide(*t.ui.services->store(), 96,
+               {{QStringLiteral("Kanal 2"), {{QStringLiteral("Tagesschau"), now - 300, now + 600}}},
+                {QStringLiteral("Kanal 3"), {{QStringLiteral("Wetter"), now - 60, now + 240}}}});
+    t.playChannel(1);
+    t.show("showPlayerListSheet");
+    ASSERT_TRUE(t.waitForSheet(QStringLiteral("channelSheet")));
+    auto programme = [&](int index) {
+        QQuickItem* r = t.row(QStringLiteral("channelRow%1").arg(index));
+        return r ? r->property("programme").toString() : QStringLiteral("<none>");
+    };
+    EXPECT_TRUE(waitUntil([&] { return programme(1) == QStringLiteral("Tagesschau"); }))
+        << programme(1).toStdString();
+    EXPECT_EQ(programme(2), QStringLiteral("Wetter"));
+    EXPECT_EQ(programme(0), QString());
+    EXPECT_EQ(programme(3), QString());
+    QDir().mkpath(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS));
+    t.ui.settle(200);
+    t.ui.window->grabWindow().save(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS) +
+                                   QStringLiteral("/guide-channel-sheet.png"));
 }
 
 // Favourites: the channel sheet numbers them 1…n whatever their channel numbers; the favourites

@@ -1,5 +1,6 @@
 // The settings tab and the playlist editor in the real window, over a real store, a local provider
 // (Xtream and M3U, checking the account on every request) and a local portal.
+#include "GuideRows.h"
 #include "LocalPortal.h"
 #include "LocalProvider.h"
 #include "UiFixture.h"
@@ -12,6 +13,8 @@
 #include "SettingsModel.h"
 #include "SqlConnection.h"
 #include "UserListStore.h"
+
+#include <QDir>
 
 using namespace koru42;
 using namespace koru42::test;
@@ -380,6 +383,66 @@ TEST(PlaylistEditor, LeavingWithBackDoesNothing) {
     EXPECT_EQ(s.playlistRows().first().section(QLatin1Char('|'), 1, 1), QStringLiteral("Liste"));
     s.ui->settle(300);
     EXPECT_TRUE(s.portal.requests(QStringLiteral("playlist_save")).isEmpty());
+}
+
+// A playlist's row says how many of its live channels have a guide and, when the last read of one of its
+// guide sources failed, why; grouped and worded in the interface language.
+TEST(SettingsView, PlaylistRowShowsItsGuideCountAndTheLastGuideError) {
+    SettingsScreen s;
+    const qint64 id = s.importM3u(QStringLiteral("Meine Liste"));
+    ASSERT_TRUE(waitUntil([&] { return s.item("playlistRow0") != nullptr; }));
+    auto detail = [&] {
+        QQuickItem* found = Ui::find(s.item("playlistRow0"), QStringLiteral("rowDetail"));
+        return found ? found->property("text").toString() : QString();
+    };
+    auto problem = [&] {
+        QQuickItem* found = Ui::find(s.item("playlistRow0"), QStringLiteral("rowProblem"));
+        return found ? found->property("text").toString() : QString();
+    };
+    // The list names a guide (url-tvg) that has not been read yet.
+    EXPECT_TRUE(waitUntil([&] { return detail() == QStringLiteral("Programmführer: 0 von 2 Sendern"); }))
+        << detail().toStdString();
+    EXPECT_EQ(problem(), QString());
+    const qreal plainHeight = s.item("hideChannelsRow")->height();
+
+    // Many channels, some of them with a guide; the list's own guide failed to read, the user's one is
+    // read.
+    const QString failure =
+        QStringLiteral("Der Programmführer ist beschädigt und lässt sich nicht entpacken.");
+    await(s.ui->services->store()->run([id, failure](SqlConnection& c) {
+        c.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2498) "
+              "INSERT INTO media_items (playlist_id, kind, name, name_normalized, stream_url, sort_index, "
+              "item_key) "
+              "SELECT ?1, 'live', 'Sender ' || i, 'sender ' || i, 'http://s/' || i, 10 + i, 'k' || i FROM n",
+              id);
+        return c.run("UPDATE guide_sources SET error = ?2, checked_at = 1 WHERE playlist_id = ?1", id,
+                     failure);
+    }));
+    storeGuide(*s.ui->services->store(), id, {{QStringLiteral("Channel One"), {}}},
+               QStringLiteral("http://guide.example/eigen.xml"));
+    await(s.ui->services->store()->transaction([id](SqlConnection& c) {
+        return c.run("INSERT INTO guide_matches (playlist_id, item_key, channel_ref) SELECT ?1, item_key, "
+                     "(SELECT MAX(id) FROM guide_channels) FROM media_items WHERE playlist_id = ?1 AND "
+                     "item_key LIKE 'k%' AND sort_index <= 10 + 1233",
+                     id);
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        return detail() == QStringLiteral("Programmführer: 1.234 von 2.500 Sendern");
+    })) << detail().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return problem() == failure; })) << problem().toStdString();
+    EXPECT_GT(s.item("playlistRow0")->height(), plainHeight) << "the row grows for its lines";
+    EXPECT_EQ(s.item("hideChannelsRow")->height(), 56) << "rows without lines keep their height";
+    QDir().mkpath(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS));
+    s.ui->settle(200);
+    s.ui->window->grabWindow().save(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS) +
+                                    QStringLiteral("/guide-settings-row.png"));
+
+    applyLanguage(AppLanguage::en);
+    s.ui->settle();
+    EXPECT_EQ(detail(), QStringLiteral("Programme guide: 1,234 of 2,500 channels"));
+    applyLanguage(AppLanguage::tr);
+    s.ui->settle();
+    EXPECT_EQ(detail(), QStringLiteral("Yayın akışı: 1.234 / 2.500 kanal"));
 }
 
 TEST(SettingsView, ReloadShowsItsProgressUntilDoneAndKeepsTheCatalogOfAnUnreachableProvider) {
