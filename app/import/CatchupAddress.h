@@ -13,7 +13,8 @@ namespace koru42 {
 inline constexpr qint64 kUnstatedArchiveDays = 7;
 
 // Whether a programme can be asked of the entry's archive: the entry has one, the programme has
-// begun and lasts, and its start lies within the archive's days before now.
+// begun and lasts, and its start lies within the archive's days before now (kUnstatedArchiveDays when
+// the source did not say how many).
 bool isInArchive(const MediaItem& entry, const CatchupTimes& times);
 
 // The address that plays a past programme of a live entry from the provider's archive, or nothing

@@ -118,6 +118,12 @@ QString expandCatchupTemplate(QStringView pattern, const CatchupTimes& times) {
                     i = close + 1;
                     continue;
                 }
+                if (dollar) {
+                    // An unknown ${…} stays whole, braces included.
+                    out += pattern.sliced(i, close - i + 1);
+                    i = close + 1;
+                    continue;
+                }
             }
         }
         out += pattern[i];

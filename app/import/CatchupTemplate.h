@@ -22,8 +22,8 @@ struct CatchupTimes {
 //   {utc:F} {utcend:F} {lutc:F}  the time written in UTC by the format F, whose letters Y m d H M S
 //                           stand for the parts above and whose other characters stay (a '%' before a
 //                           letter is dropped, so "%Y%m%d" reads like "Ymd")
-// Divisions round up, so the asked span covers the whole programme. Anything else in braces, and a
-// unit that is not a positive whole number, stays as written.
+// Divisions round up, so the asked span covers the whole programme. Anything else in braces (with or
+// without the $), and a unit that is not a positive whole number, stays as written.
 QString expandCatchupTemplate(QStringView pattern, const CatchupTimes& times);
 
 } // namespace koru42

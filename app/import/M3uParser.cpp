@@ -177,7 +177,7 @@ void applyCatchup(ParsedItem& item, const CatchupAttrs& own, const CatchupAttrs&
     const std::optional<Bytes> daysText = own.days ? own.days : header.days;
     std::optional<qint32> days;
     if (const std::optional<qint64> n = daysText ? wholeNumber(*daysText) : std::nullopt; n && *n > 0)
-        days = qint32(std::min<qint64>(*n, 3650));
+        days = qint32(std::min<qint64>(*n, 3650)); // ten years, as for Xtream
     std::optional<CatchupMode> mode;
     if (modeText)
         mode = catchupModeFromName(str(*modeText));

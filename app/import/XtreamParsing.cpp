@@ -108,6 +108,7 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
             item.added = wholeNumberOf(e["added"]);
             if (isYes(e["tv_archive"])) {
                 item.catchupMode = CatchupMode::xc;
+                // Capped at ten years, which keeps the window's arithmetic far from overflow.
                 if (const auto days = wholeNumberOf(e["tv_archive_duration"]); days && *days > 0)
                     item.catchupDays = qint32(std::min<qint64>(*days, 3650));
             }

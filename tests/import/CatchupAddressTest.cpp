@@ -105,9 +105,8 @@ TEST(CatchupTemplate, Placeholders) {
         {"{lutc:%Y%m%d-%H%M}", "20260329-0330"},
         {"{utc:d.m.Y}", "29.03.2026"},
         // What names nothing stays as written.
-        {"{foo}|${bar}|{duration:0}|{duration:x}|{offset:-60}|{}|{utc",
-         "{foo}|${bar}|{duration:0}|{duration:x}|"
-         "{offset:-60}|{}|{utc"},
+        {"{foo}|${bar}|${utc}|{duration:0}|{duration:x}|{offset:-60}|{}|{utc",
+         "{foo}|${bar}|${utc}|{duration:0}|{duration:x}|{offset:-60}|{}|{utc"},
         {"http://a.example/p?s={utc}&x={foo}&d={duration:60}", "http://a.example/p?s=" + S + "&x={foo}&d=46"},
         {"", ""},
     };
