@@ -169,9 +169,10 @@ QCoro::Task<ParsedCatalog> CatalogImporter::parseM3uInBackground(QUrl address) {
 QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Progress onProgress) {
     report(onProgress, tr(QStringLiteral("Prüfe Zugangsdaten …")));
     auto checking = checkXtream(config, options_.timeoutMs);
-    co_await checking;
+    const XtreamAccount account = co_await checking;
     const QString base = xtreamBaseForImport(config.url);
     ParsedCatalog catalog;
+    catalog.serverClock = account.serverClock;
     // The next kind downloads while the worker parses the previous one; the messages keep their order.
     const QString firstLabel = tr(QString::fromUtf8(kXtreamKinds[0].label));
     report(onProgress, tr(QStringLiteral("Lade {what} …"), {{QStringLiteral("what"), firstLabel}}));

@@ -18,7 +18,7 @@ namespace koru42::ops {
 namespace {
 
 constexpr qsizetype kBulkImportEntries = 20000;
-// Rows per insert statement: 64 × 18 parameters stays far below SQLite's limit on parameters.
+// Rows per insert statement: 64 × 21 parameters stays far below SQLite's limit on parameters.
 constexpr int kRowsPerInsert = 64;
 
 std::optional<QString> nonEmpty(const QString& text) {
@@ -55,8 +55,9 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
         id = *playlistId;
         c.run("UPDATE playlists SET name = ?1, kind = ?2, url = ?3, epg_url = ?4, last_sync = ?5, username = "
               "?6, "
-              "password = ?7 WHERE id = ?8",
-              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password, id);
+              "password = ?7, server_time_zone = ?9, server_utc_offset = ?10 WHERE id = ?8",
+              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password, id,
+              catalog.serverClock.timeZone, catalog.serverClock.utcOffset);
         if (c.changes() == 0)
             throw StoreError(SQLITE_NOTFOUND, QStringLiteral("Playlist %1 gibt es nicht mehr.").arg(id));
         if (!catalog.unreadableKinds.isEmpty()) {
@@ -76,10 +77,12 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
             c.run("DELETE FROM categories WHERE playlist_id = ?1", id);
         }
     } else {
-        c.run("INSERT INTO playlists (name, kind, url, epg_url, last_sync, username, password) VALUES (?1, "
+        c.run("INSERT INTO playlists (name, kind, url, epg_url, last_sync, username, password, "
+              "server_time_zone, server_utc_offset) VALUES (?1, "
               "?2, ?3, "
-              "?4, ?5, ?6, ?7)",
-              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password);
+              "?4, ?5, ?6, ?7, ?8, ?9)",
+              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password,
+              catalog.serverClock.timeZone, catalog.serverClock.utcOffset);
         id = c.lastInsertRowId();
     }
 
@@ -111,11 +114,12 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
     // Entries go in several rows per statement: far fewer statement runs, and the table's id counter
     // (AUTOINCREMENT) is read and written once per statement rather than once per entry. Texts are
     // bound without copies; they live in the catalog and in `rows` until the statement has run.
-    constexpr int kColumns = 18;
+    constexpr int kColumns = 21;
     const auto insertSql = [](int rows) {
         QByteArray sql("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, "
                        "logo_url, stream_url, external_id, channel_number, sort_index, description, year, "
-                       "rating, genre, container, epg_id, added, item_key) VALUES ");
+                       "rating, genre, container, epg_id, added, item_key, catchup_mode, catchup_source, "
+                       "catchup_days) VALUES ");
         for (int row = 0; row < rows; ++row) {
             sql += row == 0 ? "(" : ",(";
             for (int column = 0; column < kColumns; ++column)
@@ -136,13 +140,20 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
     const QByteArray kindNames[3] = {mediaKindName(MediaKind::live).toUtf8(),
                                      mediaKindName(MediaKind::movie).toUtf8(),
                                      mediaKindName(MediaKind::series).toUtf8()};
+    std::array<QByteArray, kAllCatchupModes.size()> modeNames;
+    for (const CatchupMode mode : kAllCatchupModes)
+        modeNames[size_t(mode)] = catchupModeName(mode).toUtf8();
     const auto bindRow = [&](SqlStatement& insert, int first, const PendingRow& row) {
         const ParsedItem& item = *row.item;
         insert.bindFrom(first, id, row.categoryId, textRef(kindNames[int(item.kind)]), textRef(item.name),
                         textRef(row.nameNormalized), textRef(item.logoUrl), textRef(item.streamUrl),
                         textRef(item.externalId), item.channelNumber, row.sortIndex,
                         textRef(item.description), textRef(item.year), item.rating, textRef(item.genre),
-                        textRef(item.container), textRef(item.epgId), item.added, textRef(row.itemKey));
+                        textRef(item.container), textRef(item.epgId), item.added, textRef(row.itemKey),
+                        item.catchupMode ? std::optional(textRef(modeNames[size_t(*item.catchupMode)]))
+                                         : std::nullopt,
+                        textRef(item.catchupSource),
+                        item.catchupDays ? std::optional(qint64(*item.catchupDays)) : std::nullopt);
     };
     auto insertMany = c.prepare(insertSql(kRowsPerInsert));
     const auto flush = [&] {

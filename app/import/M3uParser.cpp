@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
 
 #include <simdjson.h>
@@ -144,6 +145,54 @@ std::optional<qint64> wholeNumber(Bytes text) {
     return negative ? -value : value;
 }
 
+// A value when the attribute is there and not blank.
+std::optional<Bytes> valueOf(const Attrs& attrs, const char* lowerKey) {
+    const Attr* attr = findAttr(attrs, lowerKey);
+    const Bytes value = attr ? trimmed(attr->value) : Bytes();
+    return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
+// The archive attributes of one line (the header's are every entry's defaults).
+struct CatchupAttrs {
+    std::optional<Bytes> mode;   // catchup
+    std::optional<Bytes> source; // catchup-source
+    std::optional<Bytes> days;   // catchup-days, else the older timeshift
+};
+
+CatchupAttrs catchupAttrsOf(const Attrs& attrs) {
+    CatchupAttrs out{valueOf(attrs, "catchup"), valueOf(attrs, "catchup-source"),
+                     valueOf(attrs, "catchup-days")};
+    if (!out.days)
+        out.days = valueOf(attrs, "timeshift");
+    return out;
+}
+
+// Fills a live entry's archive from its own attributes, each falling back to the header's. Without a
+// mode, a source means the default mode (a full template) and days alone mean shift (the stream
+// address with the times added); a mode the program does not know means no archive.
+void applyCatchup(ParsedItem& item, const CatchupAttrs& own, const CatchupAttrs& header,
+                  const QByteArray& buffer) {
+    const std::optional<Bytes> modeText = own.mode ? own.mode : header.mode;
+    const std::optional<Bytes> source = own.source ? own.source : header.source;
+    const std::optional<Bytes> daysText = own.days ? own.days : header.days;
+    std::optional<qint32> days;
+    if (const std::optional<qint64> n = daysText ? wholeNumber(*daysText) : std::nullopt; n && *n > 0)
+        days = qint32(std::min<qint64>(*n, 3650)); // ten years, as for Xtream
+    std::optional<CatchupMode> mode;
+    if (modeText)
+        mode = catchupModeFromName(str(*modeText));
+    else if (source)
+        mode = CatchupMode::defaultMode;
+    else if (days)
+        mode = CatchupMode::shift;
+    if (!mode)
+        return;
+    item.catchupMode = mode;
+    item.catchupDays = days;
+    if (source)
+        item.catchupSource = Utf8Text::slice(buffer, *source);
+}
+
 bool startsWith(Bytes line, const char* prefix) {
     return line.startsWith(Bytes(prefix));
 }
@@ -206,6 +255,7 @@ ParsedCatalog parseM3u(const QByteArray& utf8) {
     ParsedCatalog catalog;
     QHash<QByteArray, qsizetype> categoryIndex;
     bool epgTaken = false;
+    CatchupAttrs headerCatchup;
     bool pending = false; // an #EXTINF waits for its address
     Attrs attrs;
     std::optional<Utf8Text> title;
@@ -231,6 +281,7 @@ ParsedCatalog parseM3u(const QByteArray& utf8) {
         if (startsWith(line, "#EXTM3U")) {
             Attrs header;
             scanAttrs(line, header, nullptr);
+            headerCatchup = catchupAttrsOf(header);
             for (const Attr& a : header) {
                 if (a.key != Bytes("url-tvg") && a.key != Bytes("x-tvg-url") && a.key != Bytes("tvg-url"))
                     continue;
@@ -332,6 +383,7 @@ ParsedCatalog parseM3u(const QByteArray& utf8) {
             const Attr* chno = findAttr(attrs, "tvg-chno");
             std::optional<qint64> number = chno ? wholeNumber(chno->value) : std::nullopt;
             item.channelNumber = number ? *number : ++fallbackChannel;
+            applyCatchup(item, catchupAttrsOf(attrs), headerCatchup, buffer);
         } else if (const auto at = yearOffset(item.name.view())) {
             item.year = Utf8Text::slice(item.name.bytes(), item.name.view().sliced(*at, 4));
         }

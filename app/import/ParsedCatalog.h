@@ -1,11 +1,12 @@
 #pragma once
 
+#include "CatchupMode.h"
 #include "MediaKind.h"
 #include "Utf8Text.h"
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,6 +37,10 @@ struct ParsedItem {
     std::optional<Utf8Text> genre;
     std::optional<Utf8Text> container;
     std::optional<Utf8Text> epgId;
+    // The archive of a live entry, when the source names one (see MediaItem).
+    std::optional<CatchupMode> catchupMode;
+    std::optional<qint32> catchupDays;
+    std::optional<Utf8Text> catchupSource;
 
     bool operator==(const ParsedItem&) const = default;
 };
@@ -48,6 +53,15 @@ Q_DECLARE_TYPEINFO(koru42::ParsedCategory, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(koru42::ParsedItem, Q_RELOCATABLE_TYPE);
 
 namespace koru42 {
+
+// The clock of an Xtream server, from its account answer: the zone it names, and its offset from UTC
+// (seconds) as its local time and its UTC time tell, for servers that name no zone.
+struct ServerClock {
+    std::optional<QString> timeZone;
+    std::optional<qint64> utcOffset;
+
+    bool operator==(const ServerClock&) const = default;
+};
 
 // What one source delivered: categories in first-met order, entries in source order, and the
 // programme-guide address an M3U list may announce.
@@ -64,6 +78,8 @@ struct ParsedCatalog {
     // holds of them and ignores what they brought; only a readable list, even an empty one, replaces a
     // kind.
     QList<MediaKind> unreadableKinds;
+    // Xtream: the server's clock, stored with the playlist.
+    ServerClock serverClock;
 };
 
 } // namespace koru42

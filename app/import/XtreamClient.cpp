@@ -150,6 +150,7 @@ QCoro::Task<XtreamAccount> checkXtream(SourceConfig config, int timeoutMs) {
     if (const std::optional<qint64> seconds = wholeNumber(userInfo["exp_date"]))
         account.expiry = QDateTime::fromSecsSinceEpoch(*seconds).toLocalTime();
     account.maxConnections = wholeNumber(userInfo["max_connections"]);
+    account.serverClock = parseServerClock(root["server_info"]);
     co_return account;
 }
 

@@ -55,6 +55,8 @@ struct XtreamAccount {
     std::optional<QString> status;
     std::optional<QDateTime> expiry;
     std::optional<qint64> maxConnections;
+    // The server's clock, kept with the playlist for addresses that name a time in it.
+    ServerClock serverClock;
 
     // One line for the playlist editor, e.g. "Verbunden · gültig bis 05.03.2026 · 2 Verbindungen", or
     // "abgelaufen am" once `now` has passed the expiry.

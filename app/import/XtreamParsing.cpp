@@ -3,13 +3,48 @@
 #include "MemoryAdvice.h"
 #include "StreamAddress.h"
 
+#include <QDateTime>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace koru42 {
 
 QString encodeAddressComponent(const QString& text) {
     // Letters, digits and - _ . ! ~ * ' ( ) stay as they are; everything else is percent-encoded.
     return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
+}
+
+namespace {
+
+// "1", 1, "true" and true say yes; anything else, absence included, says no.
+bool isYes(const JsonValue& value) {
+    if (const auto number = wholeNumberOf(value))
+        return *number > 0;
+    return textOf(value).value_or(QString()).toLower() == u"true";
+}
+
+} // namespace
+
+ServerClock parseServerClock(const JsonValue& serverInfo) {
+    ServerClock clock;
+    clock.timeZone = textOf(serverInfo["timezone"]);
+    const std::optional<QString> localText = textOf(serverInfo["time_now"]);
+    const std::optional<qint64> utc = wholeNumberOf(serverInfo["timestamp_now"]);
+    if (localText && utc) {
+        // The local wall time read as if it were UTC: the difference is the server's offset.
+        QDateTime local = QDateTime::fromString(*localText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (local.isValid()) {
+            local.setTimeSpec(Qt::UTC);
+            constexpr double kQuarterHour = 15 * 60;
+            const double seconds = double(local.toSecsSinceEpoch() - *utc);
+            // Beyond fourteen hours no zone lies: the two fields disagree.
+            if (std::abs(seconds) <= 14 * 3600 + kQuarterHour / 2)
+                clock.utcOffset = qint64(std::round(seconds / kQuarterHour) * kQuarterHour);
+        }
+    }
+    return clock;
 }
 
 QList<ParsedCategory> parseXtreamCategories(MediaKind kind, const JsonValue& json) {
@@ -71,6 +106,12 @@ QList<ParsedItem> parseXtreamItems(MediaKind kind, const JsonValue& json, const 
             item.channelNumber = wholeNumberOf(e["num"]);
             item.epgId = text(e["epg_channel_id"]);
             item.added = wholeNumberOf(e["added"]);
+            if (isYes(e["tv_archive"])) {
+                item.catchupMode = CatchupMode::xc;
+                // Capped at ten years, which keeps the window's arithmetic far from overflow.
+                if (const auto days = wholeNumberOf(e["tv_archive_duration"]); days && *days > 0)
+                    item.catchupDays = qint32(std::min<qint64>(*days, 3650));
+            }
             break;
         case MediaKind::movie: {
             Utf8Text extension = text(e["container_extension"]).value_or(Utf8Text("mp4"));

@@ -29,6 +29,8 @@ Playlist readPlaylist(const SqlStatement& row, int c) {
     p.username = row.optText(c + 6);
     p.password = row.optText(c + 7);
     p.remoteId = row.optInt64(c + 8);
+    p.serverTimeZone = row.optText(c + 9);
+    p.serverUtcOffset = row.optInt64(c + 10);
     return p;
 }
 
@@ -64,6 +66,10 @@ MediaItem readMediaItem(const SqlStatement& row, int c) {
     m.epgId = row.optText(c + 16);
     m.added = row.optInt64(c + 17);
     m.itemKey = row.optText(c + 18);
+    if (const auto mode = row.optText(c + 19))
+        m.catchupMode = catchupModeFromName(*mode);
+    m.catchupSource = row.optText(c + 20);
+    m.catchupDays = row.optInt64(c + 21);
     return m;
 }
 

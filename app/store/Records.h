@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatchupMode.h"
 #include "MediaKind.h"
 #include "SqlValue.h"
 
@@ -26,6 +27,10 @@ struct Playlist {
     std::optional<QString> username;
     std::optional<QString> password;
     std::optional<qint64> remoteId;
+    // The provider's clock, for addresses that name a time in it: its zone (an IANA name), or when the
+    // provider named none, its offset from UTC in seconds. Xtream accounts only.
+    std::optional<QString> serverTimeZone;
+    std::optional<qint64> serverUtcOffset;
 };
 
 struct Category {
@@ -57,6 +62,11 @@ struct MediaItem {
     std::optional<QString> epgId;
     std::optional<qint64> added;
     std::optional<QString> itemKey;
+    // The provider's archive of a live entry: how past programmes are asked for, the list's address
+    // template (M3U), and how many days back it reaches (absent: not stated).
+    std::optional<CatchupMode> catchupMode;
+    std::optional<QString> catchupSource;
+    std::optional<qint64> catchupDays;
 
     bool operator==(const MediaItem&) const = default;
 };

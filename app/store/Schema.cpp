@@ -14,7 +14,9 @@ namespace {
 constexpr const char* kPlaylists =
     "CREATE TABLE \"playlists\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, \"name\" TEXT NOT NULL, "
     "\"kind\" TEXT NOT NULL, \"url\" TEXT NOT NULL, \"epg_url\" TEXT NULL, \"last_sync\" INTEGER NULL, "
-    "\"username\" TEXT NULL, \"password\" TEXT NULL, \"remote_id\" INTEGER NULL)";
+    "\"username\" TEXT NULL, \"password\" TEXT NULL, \"remote_id\" INTEGER NULL, \"server_time_zone\" TEXT "
+    "NULL, "
+    "\"server_utc_offset\" INTEGER NULL)";
 constexpr const char* kCategories =
     "CREATE TABLE \"categories\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
     "\"playlist_id\" INTEGER NOT NULL REFERENCES playlists (id) ON DELETE CASCADE, \"kind\" TEXT NOT NULL, "
@@ -27,7 +29,8 @@ constexpr const char* kMediaItems =
     "\"stream_url\" TEXT NOT NULL, \"external_id\" TEXT NULL, \"channel_number\" INTEGER NULL, "
     "\"sort_index\" INTEGER NOT NULL, \"description\" TEXT NULL, \"year\" TEXT NULL, \"rating\" REAL NULL, "
     "\"genre\" TEXT NULL, \"container\" TEXT NULL, \"epg_id\" TEXT NULL, \"added\" INTEGER NULL, "
-    "\"item_key\" TEXT NULL)";
+    "\"item_key\" TEXT NULL, \"catchup_mode\" TEXT NULL, \"catchup_source\" TEXT NULL, \"catchup_days\" "
+    "INTEGER NULL)";
 constexpr const char* kFavorites =
     "CREATE TABLE \"favorites\" (\"item_key\" TEXT NOT NULL, \"added_at\" INTEGER NOT NULL, "
     "\"position\" INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (\"item_key\"))";
@@ -146,6 +149,16 @@ void upgradeFrom2To5(SqlConnection& c, int from) {
     ops::markAllSeen(c);
 }
 
+// Version 9: the archive facts of live entries and the provider's clock of a playlist, for playing past
+// programmes.
+void addCatchupColumns(SqlConnection& c) {
+    exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"server_time_zone\" TEXT NULL");
+    exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"server_utc_offset\" INTEGER NULL");
+    exec(c, "ALTER TABLE \"media_items\" ADD COLUMN \"catchup_mode\" TEXT NULL");
+    exec(c, "ALTER TABLE \"media_items\" ADD COLUMN \"catchup_source\" TEXT NULL");
+    exec(c, "ALTER TABLE \"media_items\" ADD COLUMN \"catchup_days\" INTEGER NULL");
+}
+
 } // namespace
 
 int userVersion(SqlConnection& c) {
@@ -170,6 +183,9 @@ void upgrade(SqlConnection& c, int from) {
         upgradeFrom2To5(c, from);
     if (from < 8)
         createGuideTables(c);
+    // Before version 2 the tables were made anew above, already in their current form.
+    if (from >= 2 && from < 9)
+        addCatchupColumns(c);
 }
 
 void dropCatalogIndexes(SqlConnection& c) {

@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "CatalogImporter.h"
+#include "CatchupAddress.h"
 #include "Localization.h"
 #include "M3uParser.h"
 
@@ -209,4 +210,69 @@ TEST(Importer, GroupedCounts) {
         {0, "0"}, {999, "999"}, {1000, "1.000"}, {1234567, "1.234.567"}, {300000, "300.000"}};
     for (const auto& [n, text] : cases)
         EXPECT_EQ(groupThousands(n), QString::fromUtf8(text));
+}
+
+// What a list and an account say of their archives goes into the store and comes back on the records,
+// where it is enough to build a past programme's address.
+TEST(Importer, ArchiveFactsAndTheServersClockAreStoredAndReadBack) {
+    StoreFixture f;
+    const QByteArray list =
+        "#EXTM3U catchup=\"shift\" catchup-days=\"2\"\n"
+        "#EXTINF:-1 tvg-id=\"a\" catchup=\"default\" catchup-source=\"http://arc/{utc}.ts\" "
+        "catchup-days=\"4\",A\nhttp://x/live/1.ts\n"
+        "#EXTINF:-1 tvg-id=\"b\",B\nhttp://x/live/2.ts\n"
+        "#EXTINF:-1,Film\nhttp://x/movie/u/p/5.mkv\n";
+    import(f, m3uSource(), list);
+    EXPECT_EQ(
+        f.column("SELECT name || '|' || COALESCE(catchup_mode, '-') || '|' || COALESCE(catchup_source, '-') "
+                 "|| '|' || COALESCE(catchup_days, '-') FROM media_items ORDER BY kind, sort_index"),
+        (QStringList{"A|default|http://arc/{utc}.ts|4", "B|shift|-|2", "Film|-|-|-"}));
+    EXPECT_EQ(
+        f.column("SELECT COALESCE(server_time_zone, '-') || '|' || COALESCE(server_utc_offset, '-') FROM "
+                 "playlists"),
+        QStringList{"-|-"});
+    const std::optional<MediaItem> a = await(f.db().catalog().itemByKey(QStringLiteral("live|a")));
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->catchupMode, CatchupMode::defaultMode);
+    EXPECT_EQ(a->catchupSource, QStringLiteral("http://arc/{utc}.ts"));
+    EXPECT_EQ(a->catchupDays, 4);
+
+    // An Xtream account: the server's clock with the playlist, the archive with the channel.
+    SourceConfig account;
+    account.kind = SourceKind::xtream;
+    account.url = QStringLiteral("http://panel.example:8080");
+    account.username = QStringLiteral("u");
+    account.password = QStringLiteral("p");
+    ParsedCatalog catalog;
+    catalog.serverClock = {QStringLiteral("America/New_York"), -4 * 3600};
+    ParsedItem& channel = catalog.items.emplaceBack();
+    channel.name = "Eins";
+    channel.streamUrl = "http://panel.example:8080/live/u/p/101.m3u8";
+    channel.externalId = "101";
+    channel.catchupMode = CatchupMode::xc;
+    channel.catchupDays = 3;
+    CatalogImporter importer(f.db());
+    const qint64 id = await(importer.importParsed(
+                                account, catalog, [](const QString&) {}, std::nullopt))
+                          .playlistId;
+    const std::optional<Playlist> playlist = await(f.db().userLists().playlistById(id));
+    ASSERT_TRUE(playlist.has_value());
+    EXPECT_EQ(playlist->serverTimeZone, QStringLiteral("America/New_York"));
+    EXPECT_EQ(playlist->serverUtcOffset, -4 * 3600);
+    const std::optional<MediaItem> eins = await(f.db().catalog().itemByKey(QStringLiteral("live|101")));
+    ASSERT_TRUE(eins.has_value());
+    // 2026-03-29 00:30 UTC is 20:30 the evening before in New York.
+    constexpr qint64 kStart = 1774744200;
+    EXPECT_EQ(catchupAddress(*eins, *playlist, {kStart, kStart + 3600, kStart + 7200}),
+              QStringLiteral("http://panel.example:8080/timeshift/u/p/60/2026-03-28:20-30/101.m3u8"));
+
+    // A re-import whose answer names no clock forgets the old one.
+    catalog.serverClock = {};
+    await(importer.importParsed(
+        account, catalog, [](const QString&) {}, id));
+    EXPECT_EQ(
+        f.column("SELECT COALESCE(server_time_zone, '-') || '|' || COALESCE(server_utc_offset, '-') FROM "
+                 "playlists WHERE id = " +
+                 QByteArray::number(id)),
+        QStringList{"-|-"});
 }

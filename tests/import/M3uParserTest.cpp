@@ -273,3 +273,70 @@ TEST(Utf8Arena, TextsStayWholeAcrossBlocks) {
     for (const auto& [text, expected] : kept)
         ASSERT_EQ(text.bytes(), expected);
 }
+
+// The archive of live entries: their own catchup attributes, the header's as defaults, and the older
+// timeshift days.
+TEST(M3uParser, ArchiveAttributesOfEntriesAndHeader) {
+    const auto described = [](const ParsedCatalog& catalog) {
+        QStringList out;
+        for (const ParsedItem& i : catalog.items)
+            out << (i.catchupMode ? catchupModeName(*i.catchupMode) : QStringLiteral("-")) + u'|' +
+                       (i.catchupSource ? i.catchupSource->toString() : QStringLiteral("-")) + u'|' +
+                       (i.catchupDays ? QString::number(*i.catchupDays) : QStringLiteral("-"));
+        return out;
+    };
+    const struct {
+        const char* name;
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        {"all three on the entry",
+         "#EXTM3U\n#EXTINF:-1 catchup=\"default\" catchup-source=\"http://a/{utc}.ts\" catchup-days=\"3\",A\n"
+         "http://x/1.ts\n",
+         {"default|http://a/{utc}.ts|3"}},
+        {"spellings of the modes",
+         "#EXTINF:-1 catchup=\"fs\",A\nhttp://x/1/index.m3u8\n#EXTINF:-1 catchup=\" Flussonic \",B\n"
+         "http://x/2/index.m3u8\n#EXTINF:-1 CATCHUP=\"XC\",C\nhttp://x/u/p/3\n"
+         "#EXTINF:-1 catchup=\"append\" catchup-source=\"?u={utc}\",D\nhttp://x/4.ts\n"
+         "#EXTINF:-1 catchup=\"shift\",E\nhttp://x/5.ts\n",
+         {"flussonic|-|-", "flussonic|-|-", "xc|-|-", "append|?u={utc}|-", "shift|-|-"}},
+        {"a mode the program does not know: no archive",
+         "#EXTINF:-1 catchup=\"vod\" catchup-days=\"3\",A\nhttp://x/1.ts\n",
+         {"-|-|-"}},
+        {"the header's defaults, each overridden on its own",
+         "#EXTM3U catchup=\"shift\" catchup-days=\"5\" catchup-source=\"?t={utc}\"\n"
+         "#EXTINF:-1,A\nhttp://x/1.ts\n#EXTINF:-1 catchup-days=\"2\",B\nhttp://x/2.ts\n"
+         "#EXTINF:-1 catchup=\"append\",C\nhttp://x/3.ts\n#EXTINF:-1 catchup-source=\"?o={utc}\",D\n"
+         "http://x/4.ts\n",
+         {"shift|?t={utc}|5", "shift|?t={utc}|2", "append|?t={utc}|5", "shift|?o={utc}|5"}},
+        {"timeshift days without a template: shift",
+         "#EXTINF:-1 timeshift=\"4\",A\nhttp://x/1.ts\n",
+         {"shift|-|4"}},
+        {"timeshift days with a template: default",
+         "#EXTINF:-1 timeshift=\"4\" catchup-source=\"http://a/{utc}\",A\nhttp://x/1.ts\n",
+         {"default|http://a/{utc}|4"}},
+        {"catchup-days before timeshift",
+         "#EXTINF:-1 timeshift=\"4\" catchup-days=\"6\",A\nhttp://x/1.ts\n",
+         {"shift|-|6"}},
+        {"timeshift on the header",
+         "#EXTM3U timeshift=\"3\"\n#EXTINF:-1,A\nhttp://x/1.ts\n#EXTINF:-1 catchup=\"fs\",B\n"
+         "http://x/2/mpegts\n",
+         {"shift|-|3", "flussonic|-|3"}},
+        {"days that say nothing",
+         "#EXTINF:-1 timeshift=\"0\",A\nhttp://x/1.ts\n#EXTINF:-1 catchup-days=\"abc\",B\nhttp://x/2.ts\n"
+         "#EXTINF:-1 catchup=\"shift\" catchup-days=\"-2\",C\nhttp://x/3.ts\n",
+         {"-|-|-", "-|-|-", "shift|-|-"}},
+        {"blank attributes inherit",
+         "#EXTM3U catchup=\"xc\" catchup-days=\"7\"\n#EXTINF:-1 catchup=\"\" catchup-days=\" \",A\n"
+         "http://x/u/p/1\n",
+         {"xc|-|7"}},
+        {"films have no archive",
+         "#EXTM3U catchup=\"shift\" catchup-days=\"5\"\n#EXTINF:-1,Film\nhttp://x/movie/u/p/1.mkv\n",
+         {"-|-|-"}},
+        {"no attributes, no archive", "#EXTM3U\n#EXTINF:-1,A\nhttp://x/1.ts\n", {"-|-|-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(described(parse(c.text)), c.expected);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "LocalProvider.h"
 #include "LocalTlsServer.h"
+#include "StoreFixture.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
@@ -379,6 +380,28 @@ TEST_F(XtreamServer, AccountFieldsAsRead) {
               QStringLiteral("Verbunden · abgelaufen am 05.03.2026 · 3 Verbindungen"));
     EXPECT_EQ(account.describe(QDateTime(QDate(2026, 12, 17), QTime(12, 0))),
               QStringLiteral("Verbunden · abgelaufen am 05.03.2026 · 3 Verbindungen"));
+}
+
+// The account answer's clock reaches the playlist's row, and the live streams' archives their entries.
+TEST_F(XtreamServer, AnImportKeepsTheServersClockAndTheArchives) {
+    LocalProvider provider;
+    provider.setAccount(QStringLiteral("user"), QStringLiteral("pass"));
+    provider.setAccountBody(R"J({"user_info":{"auth":1,"status":"Active"},"server_info":{
+        "timezone":"Europe/Istanbul","time_now":"2026-03-29 03:30:00","timestamp_now":"1774744200"}})J");
+    provider.setBody(QStringLiteral("get_live_streams"),
+                     R"J([{"name":"Eins","stream_id":1,"tv_archive":"1","tv_archive_duration":"5"},
+                          {"name":"Zwei","stream_id":2,"tv_archive":0}])J");
+    koru42::test::StoreFixture f;
+    CatalogImporter importer(f.db());
+    const SourceConfig config{SourceKind::xtream,     QString(), provider.base(), QStringLiteral("user"),
+                              QStringLiteral("pass"), QString()};
+    koru42::test::await(importer.run(config, {}, std::nullopt));
+    EXPECT_EQ(f.column("SELECT server_time_zone || '|' || server_utc_offset FROM playlists"),
+              QStringList{"Europe/Istanbul|10800"});
+    EXPECT_EQ(
+        f.column("SELECT name || '|' || COALESCE(catchup_mode, '-') || '|' || COALESCE(catchup_days, '-') "
+                 "FROM media_items WHERE kind = 'live' ORDER BY sort_index"),
+        (QStringList{"Eins|xc|5", "Zwei|-|-"}));
 }
 
 TEST_F(XtreamServer, AccountCheckFailuresFromTheServer) {

@@ -158,3 +158,68 @@ TEST(XtreamParsing, StreamsOfEachKind) {
     EXPECT_EQ(series[1].rating, 8.4);
     EXPECT_EQ(series[1].logoUrl, std::nullopt);
 }
+
+TEST(XtreamParsing, ArchiveOfLiveStreamsAsNumbersOrTexts) {
+    const auto live =
+        parseXtreamItems(MediaKind::live,
+                         doc(R"J([{"name":"A","stream_id":1,"tv_archive":1,"tv_archive_duration":7},
+                {"name":"B","stream_id":2,"tv_archive":"1","tv_archive_duration":"3"},
+                {"name":"C","stream_id":3,"tv_archive":true,"tv_archive_duration":""},
+                {"name":"D","stream_id":4,"tv_archive":0,"tv_archive_duration":5},
+                {"name":"E","stream_id":5,"tv_archive":"0","tv_archive_duration":"5"},
+                {"name":"F","stream_id":6},
+                {"name":"G","stream_id":7,"tv_archive":"1","tv_archive_duration":"0"},
+                {"name":"H","stream_id":8,"tv_archive":null,"tv_archive_duration":"2"}])J")
+                             .root(),
+                         QStringLiteral("http://h"), QStringLiteral("p"), QStringLiteral("u"));
+    QStringList described;
+    for (const ParsedItem& i : live)
+        described << i.name.toString() + u'|' +
+                         (i.catchupMode ? catchupModeName(*i.catchupMode) : QStringLiteral("-")) + u'|' +
+                         (i.catchupDays ? QString::number(*i.catchupDays) : QStringLiteral("-")) + u'|' +
+                         (i.catchupSource ? i.catchupSource->toString() : QStringLiteral("-"));
+    EXPECT_EQ(described, (QStringList{"A|xc|7|-", "B|xc|3|-", "C|xc|-|-", "D|-|-|-", "E|-|-|-", "F|-|-|-",
+                                      "G|xc|-|-", "H|-|-|-"}));
+    // Films have no archive, whatever their fields say.
+    const auto films = parseXtreamItems(
+        MediaKind::movie,
+        doc(R"J([{"name":"M","stream_id":9,"tv_archive":1,"tv_archive_duration":3}])J").root(),
+        QStringLiteral("http://h"), QStringLiteral("p"), QStringLiteral("u"));
+    ASSERT_EQ(films.size(), 1);
+    EXPECT_EQ(films[0].catchupMode, std::nullopt);
+}
+
+TEST(XtreamParsing, ServerClockFromItsZoneOrItsTimes) {
+    const struct {
+        const char* name;
+        const char* serverInfo;
+        ServerClock expected;
+    } cases[] = {
+        {"zone and times",
+         R"J({"timezone":"Europe/Istanbul","time_now":"2026-03-29 03:30:05",
+            "timestamp_now":1774744205})J",
+         {QStringLiteral("Europe/Istanbul"), 3 * 3600}},
+        {"times as texts, behind UTC",
+         R"J({"time_now":"2026-03-28 20:30:00","timestamp_now":"1774744200"})J",
+         {std::nullopt, -4 * 3600}},
+        {"seconds apart: the nearest quarter hour",
+         R"J({"time_now":"2026-03-29 06:00:02",
+            "timestamp_now":1774744200})J",
+         {std::nullopt, 5 * 3600 + 1800}},
+        {"the day before, a quarter hour",
+         R"J({"time_now":"2026-03-28 23:45:00","timestamp_now":1774744200})J",
+         {std::nullopt, -45 * 60}},
+        {"a blank zone", R"J({"timezone":" ","timestamp_now":1774744200})J", {}},
+        {"a time that is no time",
+         R"J({"timezone":"UTC","time_now":"now","timestamp_now":1774744200})J",
+         {QStringLiteral("UTC"), std::nullopt}},
+        {"no UTC time", R"J({"time_now":"2026-03-29 03:30:00"})J", {}},
+        {"times a day apart", R"J({"time_now":"2026-03-30 00:30:00","timestamp_now":1774744200})J", {}},
+        {"not an object", R"J("x")J", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonDocument d = doc(c.serverInfo);
+        EXPECT_EQ(parseServerClock(d.root()), c.expected);
+    }
+}

@@ -111,6 +111,26 @@ QByteArray oldSchema(int version) {
                "CREATE TABLE seen_entries (entry TEXT NOT NULL, PRIMARY KEY (entry));"
                "INSERT INTO hidden_channels VALUES ('live|ch-2', 0);"
                "INSERT INTO channel_order VALUES ('all', 'live|ch-1', 0);";
+    if (version >= 8)
+        sql +=
+            "CREATE TABLE guide_sources (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, playlist_id INTEGER "
+            "NOT NULL REFERENCES playlists (id) ON DELETE CASCADE, origin TEXT NOT NULL, url TEXT NOT NULL, "
+            "position INTEGER NOT NULL, generation INTEGER NOT NULL DEFAULT 0, etag TEXT NULL, "
+            "last_modified TEXT NULL, body_hash TEXT NULL, checked_at INTEGER NULL, loaded_at INTEGER NULL, "
+            "error TEXT NULL, UNIQUE (playlist_id, url));"
+            "CREATE TABLE guide_channels (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, source_id INTEGER "
+            "NOT "
+            "NULL REFERENCES guide_sources (id) ON DELETE CASCADE, generation INTEGER NOT NULL, channel_id "
+            "TEXT NOT NULL, names TEXT NOT NULL, icon TEXT NULL);"
+            "CREATE TABLE guide_programmes (channel_ref INTEGER NOT NULL REFERENCES guide_channels (id) ON "
+            "DELETE CASCADE, start INTEGER NOT NULL, stop INTEGER NULL, title TEXT NOT NULL, sub_title TEXT "
+            "NULL, description TEXT NULL, categories TEXT NULL, icon TEXT NULL, episode_num TEXT NULL, "
+            "PRIMARY KEY (channel_ref, start)) WITHOUT ROWID;"
+            "CREATE TABLE guide_matches (playlist_id INTEGER NOT NULL REFERENCES playlists (id) ON DELETE "
+            "CASCADE, item_key TEXT NOT NULL, channel_ref INTEGER NOT NULL REFERENCES guide_channels (id) ON "
+            "DELETE CASCADE, PRIMARY KEY (playlist_id, item_key)) WITHOUT ROWID;"
+            "CREATE INDEX guide_channels_by_source ON guide_channels (source_id, generation);"
+            "CREATE INDEX guide_matches_by_channel ON guide_matches (channel_ref);";
     sql +=
         "INSERT INTO playlists (name, kind, url, username, password) VALUES ('Anbieter', 'xtream', "
         "'http://x', 'u', "
@@ -127,6 +147,14 @@ QByteArray oldSchema(int version) {
         sql += "UPDATE media_items SET item_key = kind || '|' || COALESCE(external_id, NULLIF(stream_url, "
                "''), 'name:' "
                "|| name);";
+    if (version >= 8)
+        sql += "INSERT INTO guide_sources (playlist_id, origin, url, position) VALUES (1, 'panel', "
+               "'http://x/xmltv.php', 0);"
+               "INSERT INTO guide_channels (source_id, generation, channel_id, names) VALUES (1, 0, 'ard', "
+               "'ARD');"
+               "INSERT INTO guide_programmes (channel_ref, start, stop, title) VALUES (1, 100, 200, "
+               "'Tagesschau');"
+               "INSERT INTO guide_matches (playlist_id, item_key, channel_ref) VALUES (1, 'live|ch-1', 1);";
     sql += "PRAGMA user_version = " + QByteArray::number(version) + ";";
     return sql;
 }
@@ -153,7 +181,7 @@ QStringList schemaShape(StoreFixture& f) {
 TEST(Migration, EveryOldVersionUpgradesToTheCurrentSchema) {
     StoreFixture fresh;
     const QStringList expected = schemaShape(fresh);
-    for (int version = 1; version <= 7; ++version) {
+    for (int version = 1; version < Store::schemaVersion; ++version) {
         SCOPED_TRACE(version);
         StoreFixture f;
         writeRaw(f.path(), oldSchema(version));
@@ -173,6 +201,7 @@ TEST(Migration, WhatEachUpgradeKeeps) {
         QStringList history;
         QStringList hiddenCategories;
         QStringList seen;
+        QStringList guide;
     };
     const QStringList keys{"live|ch-1", "live|http://x/live/2.ts", "movie|m-1"};
     const QStringList allSeen{"cat:live:Nachrichten", "cat:movie:Kino", "ch:live|ch-1",
@@ -196,6 +225,14 @@ TEST(Migration, WhatEachUpgradeKeeps) {
         {6, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {"movie|m-1|500000"}, {"live|Adult|1"}, {}},
         // Version 7: only the guide's tables are new.
         {7, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {"movie|m-1|500000"}, {"live|Adult|1"}, {}},
+        // Version 8: only the archive facts of entries and the server's clock are new.
+        {8,
+         {"Anbieter|<null>"},
+         {"live|ch-1|0", "movie|m-1|0"},
+         {"movie|m-1|500000"},
+         {"live|Adult|1"},
+         {},
+         {"http://x/xmltv.php|ard|Tagesschau|live|ch-1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -209,6 +246,19 @@ TEST(Migration, WhatEachUpgradeKeeps) {
         EXPECT_EQ(f.column("SELECT kind || '|' || name || '|' || is_new FROM hidden_categories"),
                   c.hiddenCategories);
         EXPECT_EQ(f.column("SELECT entry FROM seen_entries ORDER BY entry"), c.seen);
+        EXPECT_EQ(
+            f.column("SELECT s.url || '|' || ch.channel_id || '|' || p.title || '|' || m.item_key FROM "
+                     "guide_sources s JOIN guide_channels ch ON ch.source_id = s.id JOIN guide_programmes p "
+                     "ON p.channel_ref = ch.id JOIN guide_matches m ON m.channel_ref = ch.id"),
+            c.guide);
+        // The new columns start empty: nothing is known of archives and clocks until the next import.
+        EXPECT_EQ(f.scalar("SELECT count(*) FROM playlists WHERE server_time_zone IS NOT NULL OR "
+                           "server_utc_offset IS NOT NULL"),
+                  0);
+        EXPECT_EQ(
+            f.scalar("SELECT count(*) FROM media_items WHERE catchup_mode IS NOT NULL OR catchup_source "
+                     "IS NOT NULL OR catchup_days IS NOT NULL"),
+            0);
         if (c.version > 1)
             EXPECT_EQ(f.column("SELECT item_key FROM media_items ORDER BY item_key"), keys);
         else

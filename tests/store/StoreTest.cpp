@@ -262,8 +262,9 @@ TEST(Store, FilesThatAreNotOurDatabaseAreRefusedAndLeftUntouched) {
          [](const QString& path) {
              sqlite3* raw = nullptr;
              sqlite3_open(path.toUtf8().constData(), &raw);
-             sqlite3_exec(raw, "CREATE TABLE future (x); PRAGMA user_version = 9;", nullptr, nullptr,
-                          nullptr);
+             const QByteArray sql = "CREATE TABLE future (x); PRAGMA user_version = " +
+                                    QByteArray::number(Store::schemaVersion + 1) + ";";
+             sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr);
              sqlite3_close(raw);
          },
          "neueren Version"},

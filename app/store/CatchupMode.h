@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace koru42 {
+
+// How a live entry's past programmes are asked of the provider; stored by name with the entry.
+// `xc` is the Xtream timeshift form (Xtream accounts, and M3U lists of Xtream-shaped addresses).
+enum class CatchupMode { defaultMode, append, shift, flussonic, xc };
+
+inline constexpr std::array<CatchupMode, 5> kAllCatchupModes{CatchupMode::defaultMode, CatchupMode::append,
+                                                             CatchupMode::shift, CatchupMode::flussonic,
+                                                             CatchupMode::xc};
+
+QString catchupModeName(CatchupMode mode);
+// The stored names, and the spellings lists use for them ("fs" and the flussonic variants are
+// flussonic); case and surrounding blanks do not matter. Nothing for anything else.
+std::optional<CatchupMode> catchupModeFromName(QStringView name);
+
+} // namespace koru42
