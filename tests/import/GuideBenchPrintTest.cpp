@@ -1,3 +1,5 @@
+#include "GzipFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <thread>
+
+using koru42::test::gzip;
 
 namespace {
 
@@ -31,20 +35,6 @@ const QStringList kLines = {
     R"({"channel":"a.de","names":["A","A HD"]})",
     R"({"channel":"b.de","names":[]})",
 };
-
-QByteArray gzip(QByteArrayView plain) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(plain.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
 
 struct BenchRun {
     int exitCode = -1;

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include "GzipFixture.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -42,20 +44,6 @@ QByteArray guide(const char* titleNow = "Nachrichten") {
            programme("other", kNow - 600, kNow + 600, "Nie gezeigt") +
            // Outside the window (more than 14 days ahead): not kept.
            programme("NEWS1", kNow + 15 * 86400, kNow + 15 * 86400 + 600, "Zu weit") + "</tv>\n";
-}
-
-QByteArray gzip(QByteArrayView plain) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(plain.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
 }
 
 struct GuideWorld {

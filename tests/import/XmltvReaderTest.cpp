@@ -2,6 +2,8 @@
 #include "GuideErrors.h"
 #include "GuideTime.h"
 
+#include "GzipFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <lzma.h>
@@ -10,6 +12,7 @@
 #include <QStringList>
 
 using namespace koru42;
+using namespace koru42::test;
 
 namespace {
 
@@ -49,20 +52,6 @@ ParsedGuide read(QByteArrayView bytes, GuideSelection selection = {}, qsizetype 
     for (qsizetype at = 0; at < bytes.size(); at += chunk)
         reader.feed(bytes.sliced(at, std::min(chunk, bytes.size() - at)));
     return reader.finish();
-}
-
-QByteArray gzip(QByteArrayView plain, int level = 6) {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(plain.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
 }
 
 QByteArray xz(QByteArrayView plain) {
