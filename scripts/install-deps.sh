@@ -10,7 +10,7 @@ packages=(
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qttest qt6-shadertools-dev
   qcoro-qt6-dev libsqlite3-dev libmpv-dev libsimdjson-dev libcpp-httplib-dev libqrencode-dev
-  zlib1g-dev liblzma-dev libexpat1-dev libxml2-dev
+  zlib1g-dev libisal-dev liblzma-dev libexpat1-dev libxml2-dev
   libgl-dev libgl1-mesa-dri fonts-inter ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -32,8 +32,8 @@ struct GuideImportOptions {
     int daysAhead = 14;
     // Seconds since 1970, UTC; tests set the time.
     std::function<qint64()> clock{};
-    // Programme text handed from the reader to the store at a time (about 4 000 programmes).
-    qint64 batchBytes = qint64(4) << 20;
+    // Programme text handed from the reader to the store at a time (about 2 000 programmes).
+    qint64 batchBytes = qint64(2) << 20;
 };
 
 // The guide addresses of a playlist in the order they are read: the editor's address, the list's own

@@ -46,8 +46,39 @@ void writeGuideChannels(SqlConnection& c, qint64 sourceId, qint64 generation,
     }
 }
 
+namespace {
+
+// Programmes arrive channel by channel and go to the end of their table's tree, so only a few pages
+// are touched at a time: the store's large page cache would only fill with pages written once and
+// hold tens of MB through a gigabyte guide. The connection's own size comes back afterwards.
+class SmallPageCache {
+public:
+    explicit SmallPageCache(SqlConnection& c) : c_(c) {
+        auto stmt = c_.prepare("PRAGMA cache_size");
+        previous_ = stmt.step() ? stmt.int64(0) : 0;
+        stmt.reset();
+        c_.execScript("PRAGMA cache_size = -4096");
+    }
+    ~SmallPageCache() {
+        try {
+            c_.execScript("PRAGMA cache_size = " + QByteArray::number(previous_));
+        } catch (...) {
+            // A failing store fails the write that follows as well; the size is only memory.
+        }
+    }
+    SmallPageCache(const SmallPageCache&) = delete;
+    SmallPageCache& operator=(const SmallPageCache&) = delete;
+
+private:
+    SqlConnection& c_;
+    qint64 previous_ = 0;
+};
+
+} // namespace
+
 void writeGuideProgrammes(SqlConnection& c, qint64 sourceId, qint64 generation,
                           const QList<GuideProgramme>& programmes, GuideChannelRefs& refs) {
+    const SmallPageCache cache(c);
     auto insert = c.prepare("INSERT OR IGNORE INTO guide_programmes (channel_ref, start, stop, title, "
                             "sub_title, description, categories, icon, episode_num) "
                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");

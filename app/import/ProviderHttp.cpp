@@ -91,8 +91,10 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* replyToOwn, int timeoutMs
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(replyToOwn);
     QNetworkReply* const rawReply = reply.get();
     // Qt stops reading the socket while this much is waiting unread, so a body that arrives faster than
-    // it is taken (a decompression bomb inflates a few KB into MBs) cannot pile up inside Qt.
-    rawReply->setReadBufferSize(4 * 1024 * 1024);
+    // it is taken (a decompression bomb inflates a few KB into MBs) cannot pile up inside Qt. A streamed
+    // body (a guide) is taken slower than a local server sends it, and Qt's own buffers ahead of this
+    // one grow with it: a smaller one keeps a gigabyte guide's download within a few MB.
+    rawReply->setReadBufferSize(sink ? 512 * 1024 : 4 * 1024 * 1024);
     // The transfer time-out only watches for silence; this one bounds the whole request.
     bool timedOut = false;
     QTimer deadline;
