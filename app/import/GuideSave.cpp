@@ -16,10 +16,19 @@ QByteArray joinedLines(const QList<Utf8Text>& texts) {
     return out;
 }
 
-std::optional<QByteArray> optionalLines(const QList<Utf8Text>& texts) {
+// A programme's categories as one text, a line each: most have one or none, which need no joining.
+std::optional<SqlTextRef> categoryLines(const QList<Utf8Text>& texts, QByteArray& buffer) {
     if (texts.isEmpty())
         return std::nullopt;
-    return joinedLines(texts);
+    if (texts.size() == 1)
+        return textRef(texts.front());
+    buffer.resize(0); // keeps its capacity
+    for (const Utf8Text& text : texts) {
+        if (!buffer.isEmpty())
+            buffer += '\n';
+        buffer += text.view();
+    }
+    return textRef(QByteArrayView(buffer));
 }
 
 } // namespace
@@ -84,6 +93,7 @@ void writeGuideProgrammes(SqlConnection& c, qint64 sourceId, qint64 generation,
                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     qint64 ref = 0;
     QByteArrayView lastChannel;
+    QByteArray lines; // reused for every programme with several categories
     for (const GuideProgramme& p : programmes) {
         if (ref == 0 || p.channel.view() != lastChannel) {
             auto it = refs.constFind(p.channel.bytes());
@@ -93,10 +103,9 @@ void writeGuideProgrammes(SqlConnection& c, qint64 sourceId, qint64 generation,
             ref = it.value();
             lastChannel = p.channel.view();
         }
-        // Texts bound without copies: they live in `programmes` until the row is written.
-        const std::optional<QByteArray> categories = optionalLines(p.categories);
+        // Texts bound without copies: they live in `programmes` (or `lines`) until the row is written.
         insert.bindAll(ref, p.start, p.stop, textRef(p.title), textRef(p.subTitle), textRef(p.description),
-                       categories, textRef(p.icon), textRef(p.episodeNum));
+                       categoryLines(p.categories, lines), textRef(p.icon), textRef(p.episodeNum));
         insert.run();
         insert.reset();
     }

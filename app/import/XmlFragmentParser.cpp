@@ -36,6 +36,25 @@ bool guideElementAt(QByteArrayView data, qsizetype at) {
     return false;
 }
 
+// Where the rest of an unwanted element ends, found in one pass over its tags (most programmes of a
+// large guide are skipped): after `closing`, or at a guide element that starts first, since a broken
+// element without its end must not take the next one with it; -1 when neither is in `data` yet.
+qsizetype endOfSkipped(QByteArrayView data, QByteArrayView closing) {
+    const char* const begin = data.data();
+    const char* const end = begin + data.size();
+    for (const char* p = begin; p < end; ++p) {
+        p = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
+        if (!p)
+            break;
+        const qsizetype at = p - begin;
+        if (end - p >= closing.size() && memcmp(p, closing.data(), size_t(closing.size())) == 0)
+            return at + closing.size();
+        if (guideElementAt(data, at))
+            return at;
+    }
+    return -1;
+}
+
 } // namespace
 
 qsizetype nextGuideElement(QByteArrayView data) {
@@ -223,15 +242,12 @@ XmlFragmentParser::Result XmlFragmentParser::parseFast(QByteArrayView data) {
             const QByteArrayView closing = depth == 0 ? (name == "programme" ? QByteArrayView("</programme>")
                                                                              : QByteArrayView("</channel>"))
                                                       : QByteArrayView();
-            const QByteArrayView rest(n, end - n);
-            const qsizetype at = rest.indexOf(closing);
-            // A broken element without its end must not take the next one with it.
-            const qsizetype next = nextGuideElement(at < 0 ? rest : rest.first(at));
-            if (next >= 0)
-                return status(Status::skipped, n + next);
-            if (at < 0)
+            if (closing.isEmpty())
+                return status(Status::skipped, n);
+            const qsizetype skipped = endOfSkipped(QByteArrayView(n, end - n), closing);
+            if (skipped < 0)
                 return status(Status::needMore, p);
-            return status(Status::skipped, n + at + closing.size());
+            return status(Status::skipped, n + skipped);
         }
         if (closed) {
             builder_.end();
