@@ -271,16 +271,28 @@ QCoro::Task<GuideImporter::Outcome> GuideImporter::load(GuideSource source, Play
             co_return Outcome::unchanged;
         }
         std::optional<QList<GuideProgramme>> batch;
+        bool woken = true;
         {
             std::lock_guard lock(queue->mutex);
             if (!queue->batches.empty()) {
+                // All that waits goes into one transaction: while the store is the slower side, each
+                // commit (a sync of the disk) then carries more, and nothing more is held than before.
                 batch = std::move(queue->batches.front());
                 queue->batches.pop_front();
                 queue->room.release();
-            } else {
+                while (!queue->batches.empty()) {
+                    batch->append(std::move(queue->batches.front()));
+                    queue->batches.pop_front();
+                    queue->room.release();
+                }
+            } else if (queue->end) {
                 end = std::move(*queue->end);
+            } else {
+                woken = false; // the wake-up of a batch that went with an earlier one
             }
         }
+        if (!woken)
+            continue;
         if (!batch)
             break;
         if (storeFailure)

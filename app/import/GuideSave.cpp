@@ -66,7 +66,7 @@ public:
         auto stmt = c_.prepare("PRAGMA cache_size");
         previous_ = stmt.step() ? stmt.int64(0) : 0;
         stmt.reset();
-        c_.execScript("PRAGMA cache_size = -4096");
+        c_.execScript("PRAGMA cache_size = -8192");
     }
     ~SmallPageCache() {
         try {
