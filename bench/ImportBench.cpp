@@ -16,6 +16,33 @@
 using namespace koru42;
 using namespace koru42::bench;
 
+namespace {
+
+// A day of a provider's list: every 100th entry renamed, every 200th gone, and one new entry after
+// every 200th.
+void changeADay(ParsedCatalog& catalog) {
+    QList<ParsedItem> next;
+    next.reserve(catalog.items.size() + catalog.items.size() / 200 + 1);
+    for (qsizetype i = 0; i < catalog.items.size(); ++i) {
+        ParsedItem item = catalog.items[i];
+        if (i % 200 == 199)
+            continue;
+        if (i % 100 == 50)
+            item.name = Utf8Text(item.name.bytes() + " (neu)");
+        next.append(item);
+        if (i % 200 == 100) {
+            ParsedItem added = item;
+            added.name = Utf8Text("Neu " + QByteArray::number(i));
+            added.streamUrl = Utf8Text(item.streamUrl.bytes() + "?neu=" + QByteArray::number(i));
+            added.externalId.reset();
+            next.append(added);
+        }
+    }
+    catalog.items = std::move(next);
+}
+
+} // namespace
+
 int runImport(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -32,6 +59,11 @@ int runImport(const QStringList& args) {
         {QStringLiteral("db"), QStringLiteral("Database file (created fresh)."), QStringLiteral("PATH")});
     parser.addOption(
         {QStringLiteral("reimport"), QStringLiteral("Import a second time over the first and time that.")});
+    parser.addOption({QStringLiteral("changed"),
+                      QStringLiteral("With --reimport: the second list has 1 % of its entries changed, 0.5 % "
+                                     "removed and 0.5 % added, as between two days of a provider's list.")});
+    parser.addOption({QStringLiteral("replace-all"),
+                      QStringLiteral("A re-import replaces every row instead of writing the differences.")});
     if (auto exit = parseArguments(parser, args))
         return *exit;
     const QString path = parser.value(QStringLiteral("db"));
@@ -82,6 +114,8 @@ int runImport(const QStringList& args) {
             catalog = parseM3u(text);
             parseMs = elapsedMs(clock);
         }
+        if (round == 1 && parser.isSet(QStringLiteral("changed")))
+            changeADay(catalog);
 
         // The importer's one transaction: the catalog, then the demo removal, item keys and marks
         // (the commit counts to the latter).
@@ -90,12 +124,14 @@ int runImport(const QStringList& args) {
         const std::optional<qint64> existing = playlistId;
         std::atomic<qint64> catalogSavedNs{0};
         ImportOptions options;
+        options.replaceAll = parser.isSet(QStringLiteral("replace-all"));
         options.afterStep = [&clock, &catalogSavedNs](ImportStep step, SqlConnection&) {
             if (step == ImportStep::catalogSaved)
                 catalogSavedNs = clock.nsecsElapsed();
         };
         CatalogImporter saver(db, options);
-        playlistId = sync::await(saver.saveCatalog(config, catalog, existing));
+        const SavedCatalog saved = sync::await(saver.saveCatalog(config, catalog, existing));
+        playlistId = saved.playlistId;
         const double saveMs = elapsedMs(clock);
         const double storeCpu = cpuMs() - storeCpuStart;
         const double storeMs = double(catalogSavedNs.load()) / 1e6;
@@ -116,6 +152,18 @@ int runImport(const QStringList& args) {
              {QStringLiteral("store_ms"), roundedMs(storeMs)},
              {QStringLiteral("store_cpu_ms"), roundedMs(storeCpu)},
              {QStringLiteral("keys_marks_ms"), roundedMs(marksMs)},
+             {QStringLiteral("added_changed_removed"),
+              saved.changes
+                  ? QStringLiteral("%1/%2/%3")
+                        .arg(saved.changes->added[0] + saved.changes->added[1] + saved.changes->added[2])
+                        .arg(saved.changes->changed[0] + saved.changes->changed[1] +
+                             saved.changes->changed[2])
+                        .arg(saved.changes->removed[0] + saved.changes->removed[1] +
+                             saved.changes->removed[2])
+                  : QString()},
+             {QStringLiteral("written"), !existing                   ? QStringLiteral("new")
+                                         : saved.changes.has_value() ? QStringLiteral("changes")
+                                                                     : QStringLiteral("all")},
              {QStringLiteral("total_ms"), roundedMs(elapsedMs(total))},
              {QStringLiteral("peak_rss_kb"), peakRssKb()}});
     }

@@ -226,9 +226,11 @@ QCoro::Task<ImportSummary> CatalogImporter::importParsed(SourceConfig config, Pa
     // thread.
     auto counting = QtConcurrent::run([catalog] { return summarize(0, catalog); });
     auto saving = saveCatalog(config, catalog, playlistId);
-    const qint64 id = co_await saving;
+    const SavedCatalog saved = co_await saving;
+    const qint64 id = saved.playlistId;
     ImportSummary summary = co_await counting;
     summary.playlistId = id;
+    summary.changes = saved.changes;
     summary.refused = catalog.refusedAddresses;
     summary.unreadable = catalog.unreadableKinds;
     summary.reimport = playlistId.has_value();
@@ -246,13 +248,14 @@ QCoro::Task<ImportSummary> CatalogImporter::importParsed(SourceConfig config, Pa
     co_return summary;
 }
 
-QCoro::Task<qint64> CatalogImporter::saveCatalog(SourceConfig config, ParsedCatalog catalog,
-                                                 std::optional<qint64> playlistId) {
+QCoro::Task<SavedCatalog> CatalogImporter::saveCatalog(SourceConfig config, ParsedCatalog catalog,
+                                                       std::optional<qint64> playlistId) {
     const QString label =
         tr(config.kind == SourceKind::xtream ? QStringLiteral("Xtream Codes") : QStringLiteral("M3U-Link"));
     struct Saved {
         qint64 id = 0;
         bool accountReplaced = false;
+        std::optional<CatalogChanges> changes;
     };
     auto saving =
         database_.transaction([config, catalog, playlistId, label, options = options_](SqlConnection& c) {
@@ -267,7 +270,11 @@ QCoro::Task<qint64> CatalogImporter::saveCatalog(SourceConfig config, ParsedCata
             std::optional<ops::WipeFreed> wipe;
             if (accountReplaced)
                 wipe.emplace(c);
-            const qint64 id = ops::saveCatalog(c, config, catalog, playlistId, label);
+            // The same account's list again: only what differs is written.
+            const bool diffing = playlistId && !accountReplaced && !options.replaceAll;
+            std::optional<CatalogChanges> changes;
+            const qint64 id =
+                ops::saveCatalog(c, config, catalog, playlistId, label, diffing ? &changes : nullptr);
             done(ImportStep::catalogSaved);
             ops::removeDemoCatalog(c);
             done(ImportStep::demoRemoved);
@@ -286,7 +293,7 @@ QCoro::Task<qint64> CatalogImporter::saveCatalog(SourceConfig config, ParsedCata
                 ops::setPlaylistRemoteId(c, id, *options.remoteId);
                 done(ImportStep::remoteIdRecorded);
             }
-            return Saved{id, accountReplaced};
+            return Saved{id, accountReplaced, changes};
         });
     const Saved saved = co_await saving;
     if (saved.accountReplaced) {
@@ -294,7 +301,7 @@ QCoro::Task<qint64> CatalogImporter::saveCatalog(SourceConfig config, ParsedCata
         auto dropping = database_.run([](SqlConnection& c) { ops::dropFreePages(c); });
         co_await dropping;
     }
-    co_return saved.id;
+    co_return SavedCatalog{saved.id, saved.changes};
 }
 
 } // namespace koru42

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogDiff.h"
 #include "ParsedCatalog.h"
 #include "ProviderHttp.h"
 #include "SourceConfig.h"
@@ -27,6 +28,8 @@ struct ImportSummary {
     // Kinds whose answer was unreadable: kept as they were by a re-import, missing after a first one.
     QList<MediaKind> unreadable;
     bool reimport = false;
+    // What a re-import changed, when it wrote only that; empty after a full write.
+    std::optional<CatalogChanges> changes;
 
     QString describe() const;
     bool operator==(const ImportSummary&) const = default;
@@ -55,6 +58,14 @@ struct ImportOptions {
     // How long each download may take, and how large the list of an M3U source may be.
     int timeoutMs = kProviderTimeoutMs;
     qint64 maxListBytes = kMaxListBytes;
+    // A re-import replaces every row instead of writing only the differences (to compare the two).
+    bool replaceAll = false;
+};
+
+// What saving a catalog did: the playlist, and what a re-import changed when it wrote only that.
+struct SavedCatalog {
+    qint64 playlistId = 0;
+    std::optional<CatalogChanges> changes;
 };
 
 // Brings one playlist from its source into the store. One importer per import. The program runs it
@@ -83,11 +94,12 @@ public:
     QCoro::Task<ImportSummary> importParsed(SourceConfig config, ParsedCatalog catalog, Progress onProgress,
                                             std::optional<qint64> playlistId);
 
-    // All store writes of an import, in one transaction: the playlist, its categories and entries,
-    // the demo catalog removed, item keys filled, new entries marked (and the portal id recorded).
-    // A failure or a crash anywhere in it leaves the previous state whole. Returns the playlist id.
-    QCoro::Task<qint64> saveCatalog(SourceConfig config, ParsedCatalog catalog,
-                                    std::optional<qint64> playlistId);
+    // All store writes of an import, in one transaction: the playlist, its categories and entries
+    // (a re-import of the same account writes only what changed), the demo catalog removed, item keys
+    // filled, new entries marked (and the portal id recorded). A failure or a crash anywhere in it
+    // leaves the previous state whole.
+    QCoro::Task<SavedCatalog> saveCatalog(SourceConfig config, ParsedCatalog catalog,
+                                          std::optional<qint64> playlistId);
 
     // Entries per kind as stored: separator entries do not count.
     static ImportSummary summarize(qint64 playlistId, const ParsedCatalog& catalog);

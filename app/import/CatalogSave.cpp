@@ -1,5 +1,8 @@
 #include "CatalogSave.h"
 
+#include "CatalogDiff.h"
+#include "CatalogRows.h"
+
 #include "ItemKey.h"
 #include "M3uParser.h"
 #include "Schema.h"
@@ -18,8 +21,6 @@ namespace koru42::ops {
 namespace {
 
 constexpr qsizetype kBulkImportEntries = 20000;
-// Rows per insert statement: 64 × 21 parameters stays far below SQLite's limit on parameters.
-constexpr int kRowsPerInsert = 64;
 
 std::optional<QString> nonEmpty(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional(text);
@@ -28,7 +29,8 @@ std::optional<QString> nonEmpty(const QString& text) {
 } // namespace
 
 qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCatalog& catalog,
-                   std::optional<qint64> playlistId, const QString& kindLabel) {
+                   std::optional<qint64> playlistId, const QString& kindLabel,
+                   std::optional<CatalogChanges>* changes) {
     const QString name = config.name.trimmed().isEmpty() ? kindLabel : config.name.trimmed();
     const bool xtream = config.kind == SourceKind::xtream;
     const std::optional<QString> username = xtream ? std::optional(config.username) : std::nullopt;
@@ -37,6 +39,21 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
     if (!epgUrl)
         epgUrl = catalog.epgUrl ? nonEmpty(*catalog.epgUrl) : std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();
+    qint64 id = 0;
+    if (playlistId) {
+        id = *playlistId;
+        c.run("UPDATE playlists SET name = ?1, kind = ?2, url = ?3, epg_url = ?4, last_sync = ?5, username = "
+              "?6, password = ?7, server_time_zone = ?9, server_utc_offset = ?10 WHERE id = ?8",
+              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password, id,
+              catalog.serverClock.timeZone, catalog.serverClock.utcOffset);
+        if (c.changes() == 0)
+            throw StoreError(SQLITE_NOTFOUND, QStringLiteral("Playlist %1 gibt es nicht mehr.").arg(id));
+        if (changes) {
+            *changes = writeCatalogChanges(c, id, catalog);
+            if (*changes)
+                return id;
+        }
+    }
     // Large catalogs: building the indexes once beats updating them for every row — unless the other
     // playlists hold more entries than this one brings, whose index entries would be rebuilt too.
     qint64 otherEntries = 0;
@@ -50,16 +67,7 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
     if (bulk)
         schema::dropCatalogIndexes(c);
 
-    qint64 id = 0;
     if (playlistId) {
-        id = *playlistId;
-        c.run("UPDATE playlists SET name = ?1, kind = ?2, url = ?3, epg_url = ?4, last_sync = ?5, username = "
-              "?6, "
-              "password = ?7, server_time_zone = ?9, server_utc_offset = ?10 WHERE id = ?8",
-              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password, id,
-              catalog.serverClock.timeZone, catalog.serverClock.utcOffset);
-        if (c.changes() == 0)
-            throw StoreError(SQLITE_NOTFOUND, QStringLiteral("Playlist %1 gibt es nicht mehr.").arg(id));
         if (!catalog.unreadableKinds.isEmpty()) {
             for (const MediaKind kind : kAllMediaKinds) {
                 if (catalog.unreadableKinds.contains(kind))
@@ -78,25 +86,18 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
         }
     } else {
         c.run("INSERT INTO playlists (name, kind, url, epg_url, last_sync, username, password, "
-              "server_time_zone, server_utc_offset) VALUES (?1, "
-              "?2, ?3, "
-              "?4, ?5, ?6, ?7, ?8, ?9)",
+              "server_time_zone, server_utc_offset) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
               name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password,
               catalog.serverClock.timeZone, catalog.serverClock.utcOffset);
         id = c.lastInsertRowId();
     }
 
     {
-        auto insert =
-            c.prepare("INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) VALUES "
-                      "(?1, ?2, ?3, ?4, ?5)");
         qint64 index = 0;
         for (const ParsedCategory& category : catalog.categories) {
             if (playlistId && catalog.unreadableKinds.contains(category.kind))
                 continue; // kept as stored
-            insert.bindAll(id, mediaKindName(category.kind), category.externalId, category.name, index++);
-            insert.run();
-            insert.reset();
+            insertCategory(c, id, category, index++);
         }
     }
 
@@ -111,102 +112,38 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
         }
     }
 
-    // Entries go in several rows per statement: far fewer statement runs, and the table's id counter
-    // (AUTOINCREMENT) is read and written once per statement rather than once per entry. Texts are
-    // bound without copies; they live in the catalog and in `rows` until the statement has run.
-    constexpr int kColumns = 21;
-    const auto insertSql = [](int rows) {
-        QByteArray sql("INSERT INTO media_items (playlist_id, category_id, kind, name, name_normalized, "
-                       "logo_url, stream_url, external_id, channel_number, sort_index, description, year, "
-                       "rating, genre, container, epg_id, added, item_key, catchup_mode, catchup_source, "
-                       "catchup_days) VALUES ");
-        for (int row = 0; row < rows; ++row) {
-            sql += row == 0 ? "(" : ",(";
-            for (int column = 0; column < kColumns; ++column)
-                sql += column == 0 ? "?" : ",?";
-            sql += ')';
-        }
-        return sql;
-    };
-    struct PendingRow {
-        const ParsedItem* item = nullptr;
-        std::optional<qint64> categoryId;
-        qint64 sortIndex = 0;
-        QByteArray nameNormalized;
-        QByteArray itemKey;
-    };
-    std::array<PendingRow, kRowsPerInsert> rows;
-    int pending = 0;
-    const QByteArray kindNames[3] = {mediaKindName(MediaKind::live).toUtf8(),
-                                     mediaKindName(MediaKind::movie).toUtf8(),
-                                     mediaKindName(MediaKind::series).toUtf8()};
-    std::array<QByteArray, kAllCatchupModes.size()> modeNames;
-    for (const CatchupMode mode : kAllCatchupModes)
-        modeNames[size_t(mode)] = catchupModeName(mode).toUtf8();
-    const auto bindRow = [&](SqlStatement& insert, int first, const PendingRow& row) {
-        const ParsedItem& item = *row.item;
-        insert.bindFrom(first, id, row.categoryId, textRef(kindNames[int(item.kind)]), textRef(item.name),
-                        textRef(row.nameNormalized), textRef(item.logoUrl), textRef(item.streamUrl),
-                        textRef(item.externalId), item.channelNumber, row.sortIndex,
-                        textRef(item.description), textRef(item.year), item.rating, textRef(item.genre),
-                        textRef(item.container), textRef(item.epgId), item.added, textRef(row.itemKey),
-                        item.catchupMode ? std::optional(textRef(modeNames[size_t(*item.catchupMode)]))
-                                         : std::nullopt,
-                        textRef(item.catchupSource),
-                        item.catchupDays ? std::optional(qint64(*item.catchupDays)) : std::nullopt);
-    };
-    auto insertMany = c.prepare(insertSql(kRowsPerInsert));
-    const auto flush = [&] {
-        if (pending == kRowsPerInsert) {
-            for (int row = 0; row < pending; ++row)
-                bindRow(insertMany, row * kColumns + 1, rows[size_t(row)]);
-            insertMany.run();
-            insertMany.reset();
-        } else {
-            // The last few: one statement each, rather than a statement of every odd size.
-            auto insertOne = c.prepare(insertSql(1));
-            for (int row = 0; row < pending; ++row) {
-                bindRow(insertOne, 1, rows[size_t(row)]);
-                insertOne.run();
-                insertOne.reset();
-            }
-        }
-        pending = 0;
-    };
-
     // A re-import leaves the unreadable kinds as stored: their rows were not deleted above.
     bool keptKind[3] = {false, false, false};
     if (playlistId) {
         for (const MediaKind kind : catalog.unreadableKinds)
             keptKind[int(kind)] = true;
     }
+    const QByteArray kindNames[3] = {mediaKindName(MediaKind::live).toUtf8(),
+                                     mediaKindName(MediaKind::movie).toUtf8(),
+                                     mediaKindName(MediaKind::series).toUtf8()};
+    EntryInserter entries(c, id);
     qint64 sortIndex[3] = {0, 0, 0};
     QByteArray categoryKey;
     for (const ParsedItem& item : catalog.items) {
         if (isSeparatorName(item.name.view()) || keptKind[int(item.kind)])
             continue;
         const int k = int(item.kind);
-        PendingRow& row = rows[size_t(pending)];
-        row.item = &item;
-        row.categoryId.reset();
+        std::optional<qint64> categoryId;
         if (item.categoryExternalId) {
             categoryKey.clear();
             categoryKey.append(kindNames[k]).append('|').append(item.categoryExternalId->view());
             auto it = categoryIds.constFind(categoryKey);
             if (it != categoryIds.constEnd())
-                row.categoryId = *it;
+                categoryId = *it;
         }
-        row.sortIndex = sortIndex[k]++;
-        row.nameNormalized = normalizeNameUtf8(item.name.bytes());
         // The same text the store's key expression gives (tested), so fillItemKeys afterwards has
         // nothing left to do instead of rewriting every row.
-        row.itemKey =
-            itemKeyOf(item.kind, item.externalId ? std::optional(item.externalId->view()) : std::nullopt,
-                      item.streamUrl.view(), item.name.view());
-        if (++pending == kRowsPerInsert)
-            flush();
+        entries.add(item, categoryId, sortIndex[k]++ * kSortStride,
+                    itemKeyOf(item.kind,
+                              item.externalId ? std::optional(item.externalId->view()) : std::nullopt,
+                              item.streamUrl.view(), item.name.view()));
     }
-    flush();
+    entries.finish();
     if (bulk)
         schema::createCatalogIndexes(c);
     return id;

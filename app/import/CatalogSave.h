@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogDiff.h"
 #include "ParsedCatalog.h"
 #include "SourceConfig.h"
 
@@ -17,8 +18,11 @@ namespace ops {
 // provider order per kind with separator entries left out. The categories and entries of the catalog's
 // unreadable kinds stay as they are. `kindLabel` names a playlist typed without a name. Returns the
 // playlist id.
+// Given `changes`, a re-import writes only what differs (writeCatalogChanges) and says what that was;
+// when a full replacement is cheaper, it does that and leaves `changes` empty.
 qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCatalog& catalog,
-                   std::optional<qint64> playlistId, const QString& kindLabel);
+                   std::optional<qint64> playlistId, const QString& kindLabel,
+                   std::optional<CatalogChanges>* changes = nullptr);
 
 // How many entries the playlist holds, indexed by MediaKind.
 std::array<qint64, 3> entryCountsByKind(SqlConnection& c, qint64 playlistId);

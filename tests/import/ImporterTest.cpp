@@ -35,8 +35,9 @@ QByteArray smallList(bool withNews2 = false) {
 }
 
 ImportSummary import(StoreFixture& f, const SourceConfig& config, const QByteArray& list,
-                     std::optional<qint64> playlistId = std::nullopt, QStringList* progress = nullptr) {
-    CatalogImporter importer(f.db());
+                     std::optional<qint64> playlistId = std::nullopt, QStringList* progress = nullptr,
+                     ImportOptions options = {}) {
+    CatalogImporter importer(f.db(), std::move(options));
     return await(importer.importParsed(
         config, parseM3u(QByteArrayView(list)),
         [progress](const QString& text) {
@@ -69,8 +70,8 @@ TEST(Importer, FirstImportStoresPlaylistCategoriesAndEntries) {
               (QStringList{"live:Nachrichten:0", "live:Sport:1", "movie:Kino:2"}));
     EXPECT_EQ(
         f.column(
-            "SELECT m.kind || ':' || m.sort_index || ':' || m.name || ':' || m.name_normalized || ':' || "
-            "COALESCE(c.name, '-') || ':' || m.item_key FROM media_items m LEFT JOIN categories c ON "
+            "SELECT m.kind || ':' || (m.sort_index / 65536) || ':' || m.name || ':' || m.name_normalized || "
+            "':' || COALESCE(c.name, '-') || ':' || m.item_key FROM media_items m LEFT JOIN categories c ON "
             "c.id = m.category_id ORDER BY m.kind, m.sort_index"),
         (QStringList{
             "live:0:Das Erste:das erste:Nachrichten:live|ard", "live:1:Sport Eins:sport eins:Sport:live|s1",
@@ -158,10 +159,11 @@ TEST(Importer, AFailureInTheMiddleOfTheEntriesLeavesThePreviousCatalog) {
         f.column("SELECT group_concat(id) FROM (SELECT id FROM media_items ORDER BY id)");
     const QStringList indexes = f.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
 
-    // The disk "fills up" at the 17 000th entry of the re-import.
-    f.exec("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON media_items WHEN NEW.sort_index = 17000 BEGIN "
-           "SELECT RAISE(ABORT, 'database or disk is full'); END");
-    EXPECT_THROW(import(f, m3uSource(QStringLiteral("Neu")), big + "#EXTINF:-1,X\nhttp://x/live/x.ts\n", id),
+    // The disk "fills up" at the 17 000th entry of the re-import, which writes every row anew.
+    f.exec("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON media_items WHEN NEW.sort_index = 17000 * 65536 "
+           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    EXPECT_THROW(import(f, m3uSource(QStringLiteral("Neu")), big + "#EXTINF:-1,X\nhttp://x/live/x.ts\n", id,
+                        nullptr, {.replaceAll = true}),
                  StoreError);
     EXPECT_EQ(f.column("SELECT group_concat(id) FROM (SELECT id FROM media_items ORDER BY id)"), before);
     EXPECT_EQ(f.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), indexes);
@@ -182,7 +184,8 @@ TEST(Importer, BulkReimportKeepsOtherPlaylistsAndEveryIndex) {
         big += "#EXTINF:-1,Kanal " + QByteArray::number(i) + "\nhttp://x/live/" + QByteArray::number(i) +
                ".ts\n";
     const qint64 id = import(f, m3uSource(QStringLiteral("Gross")), big).playlistId;
-    import(f, m3uSource(QStringLiteral("Gross")), big + "#EXTINF:-1,Neu\nhttp://x/live/n.ts\n", id);
+    import(f, m3uSource(QStringLiteral("Gross")), big + "#EXTINF:-1,Neu\nhttp://x/live/n.ts\n", id, nullptr,
+           {.replaceAll = true});
 
     EXPECT_EQ(f.column("SELECT name FROM media_items WHERE playlist_id <> " + QByteArray::number(id) +
                        " ORDER BY name"),
@@ -192,13 +195,13 @@ TEST(Importer, BulkReimportKeepsOtherPlaylistsAndEveryIndex) {
     // Entries are stored many to a statement and the rest one by one: every row in list order, with
     // its own texts, and absent fields as NULL.
     EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items WHERE playlist_id = " + QByteArray::number(id) +
-                       " AND name = 'Kanal ' || sort_index AND name_normalized = 'kanal ' || sort_index AND "
-                       "stream_url = 'http://x/live/' || sort_index || '.ts' AND item_key = 'live|' || "
-                       "stream_url AND logo_url IS NULL AND external_id IS NULL AND category_id IS NULL AND "
-                       "id = (SELECT min(id) FROM media_items WHERE playlist_id = " +
-                       QByteArray::number(id) + ") + sort_index"),
+                       " AND name = 'Kanal ' || (sort_index / 65536) AND name_normalized = 'kanal ' || "
+                       "(sort_index / 65536) AND stream_url = 'http://x/live/' || (sort_index / 65536) || '.ts' "
+                       "AND item_key = 'live|' || stream_url AND logo_url IS NULL AND external_id IS NULL AND "
+                       "category_id IS NULL AND id = (SELECT min(id) FROM media_items WHERE playlist_id = " +
+                       QByteArray::number(id) + ") + sort_index / 65536"),
               21000);
-    EXPECT_EQ(f.column("SELECT name || ':' || sort_index FROM media_items WHERE playlist_id = " +
+    EXPECT_EQ(f.column("SELECT name || ':' || (sort_index / 65536) FROM media_items WHERE playlist_id = " +
                        QByteArray::number(id) + " ORDER BY id DESC LIMIT 1"),
               QStringList{"Neu:21000"});
     EXPECT_EQ(f.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"), indexes);

@@ -350,8 +350,8 @@ TEST(ImportRun, ARefreshKeepsAKindWhoseAnswerIsUnreadable) {
             EXPECT_TRUE(refreshed.describe().endsWith(QStringLiteral(" · ") + QString::fromUtf8(k.said)))
                 << refreshed.describe().toStdString();
             for (const MediaKind other : kAllMediaKinds) {
-                if (other != k.kind) { // written anew: the rows have new ids
-                    EXPECT_NE(entriesOf(f, first.playlistId, other), othersBefore[size_t(other)]);
+                if (other != k.kind) { // read again unchanged: the rows stay as they were, ids too
+                    EXPECT_EQ(entriesOf(f, first.playlistId, other), othersBefore[size_t(other)]);
                 }
             }
         }
