@@ -273,6 +273,7 @@ QCoro::Task<SavedCatalog> CatalogImporter::saveCatalog(SourceConfig config, Pars
             // The same account's list again: only what differs is written.
             const bool diffing = playlistId && !accountReplaced && !options.replaceAll;
             std::optional<CatalogChanges> changes;
+            const ops::RowsAfter before = diffing ? ops::lastRows(c) : ops::RowsAfter{};
             const qint64 id =
                 ops::saveCatalog(c, config, catalog, playlistId, label, diffing ? &changes : nullptr);
             done(ImportStep::catalogSaved);
@@ -281,7 +282,9 @@ QCoro::Task<SavedCatalog> CatalogImporter::saveCatalog(SourceConfig config, Pars
             ops::fillItemKeys(c);
             done(ImportStep::keysFilled);
             // A new playlist shows everything; a re-import hides what the provider added since.
-            if (playlistId)
+            if (changes)
+                ops::hideNewFromProvider(c, before);
+            else if (playlistId)
                 ops::hideNewFromProvider(c);
             else
                 ops::markAllSeen(c);

@@ -98,6 +98,33 @@ void hideNewFromProvider(SqlConnection& c) {
     markAllSeen(c);
 }
 
+void hideNewFromProvider(SqlConnection& c, const RowsAfter& added) {
+    c.run(
+        "INSERT OR IGNORE INTO hidden_categories (kind, name, is_new) SELECT DISTINCT kind, name, 1 FROM "
+        "categories c WHERE c.id > ?1 AND NOT EXISTS (SELECT 1 FROM seen_entries s WHERE s.entry = 'cat:' || "
+        "c.kind || ':' || c.name)",
+        added.categoryId);
+    c.run("INSERT OR IGNORE INTO hidden_channels (item_key, is_new) SELECT item_key, 1 FROM media_items m "
+          "WHERE m.id > ?1 AND m.kind = 'live' AND NOT EXISTS (SELECT 1 FROM seen_entries s WHERE s.entry = "
+          "'ch:' || m.item_key)",
+          added.itemId);
+    c.run("INSERT OR IGNORE INTO seen_entries (entry) SELECT DISTINCT 'cat:' || kind || ':' || name FROM "
+          "categories WHERE id > ?1",
+          added.categoryId);
+    c.run(
+        "INSERT OR IGNORE INTO seen_entries (entry) SELECT 'ch:' || item_key FROM media_items WHERE id > ?1 "
+        "AND kind = 'live'",
+        added.itemId);
+}
+
+RowsAfter lastRows(SqlConnection& c) {
+    auto stmt =
+        c.prepare("SELECT (SELECT COALESCE(max(id), 0) FROM categories), (SELECT COALESCE(max(id), 0) "
+                  "FROM media_items)");
+    stmt.step();
+    return {stmt.int64(0), stmt.int64(1)};
+}
+
 } // namespace ops
 
 } // namespace koru42

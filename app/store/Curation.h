@@ -29,5 +29,15 @@ void setCategoryOrder(SqlConnection& c, MediaKind kind, const QStringList& names
 // Hides (flagged new) what was never seen before, then marks everything present as seen.
 void hideNewFromProvider(SqlConnection& c);
 
+// The last category and entry rows; rows written later have larger ids.
+struct RowsAfter {
+    qint64 categoryId = 0;
+    qint64 itemId = 0;
+};
+RowsAfter lastRows(SqlConnection& c);
+// The same for a refresh that wrote only its differences: rows kept from before were seen when they
+// came, so only the rows written after `added` are looked at.
+void hideNewFromProvider(SqlConnection& c, const RowsAfter& added);
+
 } // namespace ops
 } // namespace koru42
