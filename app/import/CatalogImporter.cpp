@@ -27,6 +27,21 @@ QString ImportSummary::describe() const {
     if (refused > 0)
         text += QStringLiteral(" · ") + tr(QStringLiteral("{n} Einträge ohne Netzwerkadresse übersprungen"),
                                            {{QStringLiteral("n"), groupThousands(refused)}});
+    if (changes) {
+        QStringList changed;
+        for (const XtreamKind& kind : kXtreamKinds) {
+            const size_t k = size_t(kind.kind);
+            if (changes->added[k] == 0 && changes->changed[k] == 0 && changes->removed[k] == 0)
+                continue;
+            changed << tr(QStringLiteral("{what}: {added} neu, {changed} geändert, {removed} entfernt"),
+                          {{QStringLiteral("what"), tr(QString::fromUtf8(kind.label))},
+                           {QStringLiteral("added"), groupThousands(changes->added[k])},
+                           {QStringLiteral("changed"), groupThousands(changes->changed[k])},
+                           {QStringLiteral("removed"), groupThousands(changes->removed[k])}});
+        }
+        text += QStringLiteral(" · ") +
+                (changed.isEmpty() ? tr(QStringLiteral("unverändert")) : changed.join(QStringLiteral(" · ")));
+    }
     for (const XtreamKind& kind : kXtreamKinds) {
         if (!unreadable.contains(kind.kind))
             continue;

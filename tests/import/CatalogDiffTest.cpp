@@ -232,6 +232,8 @@ TEST(CatalogDiff, ARefreshCountsWhatChangedAndKeepsTheRest) {
     EXPECT_EQ(second.changes->added, (std::array<qint64, 3>{3, 0, 0}));
     EXPECT_EQ(second.changes->changed, (std::array<qint64, 3>{2, 0, 0}));
     EXPECT_EQ(second.changes->removed, (std::array<qint64, 3>{2, 0, 0}));
+    EXPECT_TRUE(second.describe().endsWith(QStringLiteral(" · Live-TV: 3 neu, 2 geändert, 2 entfernt")))
+        << second.describe().toStdString();
     const QStringList after = f.column("SELECT item_key || '=' || id FROM media_items ORDER BY item_key");
     qsizetype kept = 0;
     for (const QString& row : before)
@@ -243,6 +245,8 @@ TEST(CatalogDiff, ARefreshCountsWhatChangedAndKeepsTheRest) {
     const ImportSummary again = importDay(f, days[1], id, false);
     ASSERT_TRUE(again.changes);
     EXPECT_EQ(*again.changes, CatalogChanges{});
+    EXPECT_TRUE(again.describe().endsWith(QStringLiteral(" · unverändert")))
+        << again.describe().toStdString();
     EXPECT_EQ(f.column("SELECT item_key || '=' || id FROM media_items ORDER BY item_key"), after);
     EXPECT_EQ(QByteArray::number(f.scalar("SELECT max(id) FROM media_items")), commitsBefore);
 }
