@@ -182,12 +182,13 @@ void useIt(StoreFixture& f, int day) {
 }
 
 ImportSummary importDay(StoreFixture& f, const QList<Line>& day, std::optional<qint64> playlistId,
-                        bool replaceAll) {
+                        bool replaceAll, std::function<void(ImportStep, SqlConnection&)> afterStep = {}) {
     SourceConfig config;
     config.kind = SourceKind::m3u;
     config.name = QStringLiteral("Liste");
     config.url = QStringLiteral("http://x/list.m3u");
-    CatalogImporter importer(f.db(), ImportOptions{.replaceAll = replaceAll});
+    CatalogImporter importer(f.db(),
+                             ImportOptions{.afterStep = std::move(afterStep), .replaceAll = replaceAll});
     return await(importer.importParsed(config, parseM3u(m3u(day)), {}, playlistId));
 }
 
@@ -249,4 +250,36 @@ TEST(CatalogDiff, ARefreshCountsWhatChangedAndKeepsTheRest) {
         << again.describe().toStdString();
     EXPECT_EQ(f.column("SELECT item_key || '=' || id FROM media_items ORDER BY item_key"), after);
     EXPECT_EQ(QByteArray::number(f.scalar("SELECT max(id) FROM media_items")), commitsBefore);
+}
+
+// A refresh that fails anywhere — after any of its steps, or at a write in the middle of its
+// differences (the disk full) — leaves the catalog and everything of the user's exactly as before.
+TEST(CatalogDiff, ARefreshCutShortLeavesEverythingAsItWas) {
+    StoreFixture f;
+    const QList<QList<Line>> days = fiveDays();
+    const qint64 id = importDay(f, days[0], std::nullopt, false).playlistId;
+    useIt(f, 0);
+    const QStringList before = everythingShown(f);
+    const QStringList rows = f.column("SELECT group_concat(id || item_key) FROM media_items");
+    for (const ImportStep failAt : {ImportStep::catalogSaved, ImportStep::demoRemoved, ImportStep::keysFilled,
+                                    ImportStep::entriesMarked}) {
+        SCOPED_TRACE(int(failAt));
+        EXPECT_THROW(importDay(f, days[1], id, false,
+                               [failAt](ImportStep step, SqlConnection&) {
+                                   if (step == failAt)
+                                       throw StoreError(13, QStringLiteral("database or disk is full"));
+                               }),
+                     StoreError);
+        EXPECT_EQ(everythingShown(f), before);
+        EXPECT_EQ(f.column("SELECT group_concat(id || item_key) FROM media_items"), rows);
+    }
+    for (const char* write : {"INSERT", "UPDATE", "DELETE"}) {
+        SCOPED_TRACE(write);
+        f.exec(QByteArray("CREATE TEMP TRIGGER full_disk BEFORE ") + write +
+               " ON media_items BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+        EXPECT_THROW(importDay(f, days[1], id, false), StoreError);
+        f.exec("DROP TRIGGER full_disk");
+        EXPECT_EQ(everythingShown(f), before);
+        EXPECT_EQ(f.column("SELECT group_concat(id || item_key) FROM media_items"), rows);
+    }
 }
