@@ -15,6 +15,8 @@
 #include "XtreamClient.h"
 
 #include <QCoroFuture>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QtConcurrent>
 
 namespace koru42 {
@@ -131,8 +133,21 @@ QCoro::Task<ImportSummary> CatalogImporter::run(SourceConfig config, Progress on
     } releaseAtEnd;
     ParsedCatalog catalog;
     if (config.kind == SourceKind::m3u) {
-        auto loading = loadM3u(config, onProgress);
+        // The stored list's validators count while it is the same address.
+        ListCheck check;
+        if (playlistId) {
+            auto reading =
+                database_.run([id = *playlistId](SqlConnection& c) { return ops::playlistById(c, id); });
+            const std::optional<Playlist> stored = co_await reading;
+            if (stored && stored->url == config.url.trimmed())
+                check = {stored->listEtag, stored->listLastModified, stored->listHash};
+        }
+        auto loading = loadM3u(config, onProgress, check);
         catalog = co_await loading;
+        if (catalog.unchanged) {
+            auto noting = noteUnchanged(*playlistId, catalog);
+            co_return co_await noting;
+        }
     } else {
         auto loading = loadXtream(config, onProgress);
         catalog = co_await loading;
@@ -141,7 +156,8 @@ QCoro::Task<ImportSummary> CatalogImporter::run(SourceConfig config, Progress on
     co_return co_await storing;
 }
 
-QCoro::Task<ParsedCatalog> CatalogImporter::loadM3u(SourceConfig config, Progress onProgress) {
+QCoro::Task<ParsedCatalog> CatalogImporter::loadM3u(SourceConfig config, Progress onProgress,
+                                                    ListCheck check) {
     QString link = config.url.trimmed();
     if (!link.contains(QLatin1String("://")))
         link.prepend(QLatin1String("http://"));
@@ -149,8 +165,10 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadM3u(SourceConfig config, Progres
     if (!address.isValid() || address.host().isEmpty())
         throw ImportException(tr(QStringLiteral("Der Link ist ungültig.")));
     report(onProgress, tr(QStringLiteral("Lade Liste …")));
-    auto loading = parseM3uInBackground(address);
+    auto loading = parseM3uInBackground(address, check);
     ParsedCatalog catalog = co_await loading;
+    if (catalog.unchanged)
+        co_return catalog;
     report(onProgress, tr(QStringLiteral("{n} Einträge gefunden"),
                           {{QStringLiteral("n"), groupThousands(catalog.items.size())}}));
     if (catalog.refusedAddresses > 0)
@@ -159,16 +177,38 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadM3u(SourceConfig config, Progres
     co_return catalog;
 }
 
-QCoro::Task<ParsedCatalog> CatalogImporter::parseM3uInBackground(QUrl address) {
-    auto download = providerGet(address, options_.timeoutMs, options_.maxListBytes);
-    const QByteArray text = co_await download;
-    // Checking and parsing a list of many megabytes stays off the UI thread.
-    enum class Outcome { parsed, notAList, outOfMemory };
-    auto parsing = QtConcurrent::run([text]() -> std::pair<Outcome, ParsedCatalog> {
+QCoro::Task<ParsedCatalog> CatalogImporter::parseM3uInBackground(QUrl address, ListCheck check) {
+    auto download = providerRequest(address, options_.timeoutMs, options_.maxListBytes, {},
+                                    conditionalHeaders(check.etag, check.lastModified));
+    ProviderAnswer answer = co_await download;
+    if (answer.status == 304 && (check.etag || check.lastModified)) {
+        ParsedCatalog same;
+        same.unchanged = true;
+        same.listEtag = answer.etag ? answer.etag : check.etag;
+        same.listLastModified = answer.lastModified ? answer.lastModified : check.lastModified;
+        co_return same;
+    }
+    if (std::optional<ImportException> failure = answerFailure(answer))
+        throw *failure;
+    const QByteArray text = std::move(answer.body);
+    // Checking and parsing a list of many megabytes stays off the UI thread; so does its hash, which
+    // ends a refresh of the same bytes before the parsing.
+    enum class Outcome { parsed, unchanged, notAList, outOfMemory };
+    auto parsing = QtConcurrent::run([text, storedHash = check.hash]() -> std::pair<Outcome, ParsedCatalog> {
+        ParsedCatalog catalog;
+        catalog.listHash =
+            QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex());
+        if (storedHash == catalog.listHash) {
+            catalog.unchanged = true;
+            return {Outcome::unchanged, std::move(catalog)};
+        }
         if (!looksLikeM3u(text))
             return {Outcome::notAList, {}};
         try {
-            return {Outcome::parsed, parseM3u(text)};
+            const QString hash = *catalog.listHash;
+            catalog = parseM3u(text);
+            catalog.listHash = hash;
+            return {Outcome::parsed, std::move(catalog)};
         } catch (const std::bad_alloc&) {
             return {Outcome::outOfMemory, {}};
         }
@@ -178,7 +218,28 @@ QCoro::Task<ParsedCatalog> CatalogImporter::parseM3uInBackground(QUrl address) {
         throw ImportException(tr(QStringLiteral("Unter dem Link liegt keine M3U-Liste.")));
     if (result.first == Outcome::outOfMemory)
         throw ImportException(tr(QStringLiteral("Download abgebrochen – nicht genug Arbeitsspeicher.")));
+    result.second.listEtag = answer.etag;
+    result.second.listLastModified = answer.lastModified;
     co_return std::move(result.second);
+}
+
+QCoro::Task<ImportSummary> CatalogImporter::noteUnchanged(qint64 playlistId, ParsedCatalog same) {
+    auto noting = database_.run([playlistId, same](SqlConnection& c) {
+        c.run(
+            "UPDATE playlists SET last_sync = ?2, list_etag = COALESCE(?3, list_etag), list_last_modified = "
+            "COALESCE(?4, list_last_modified) WHERE id = ?1",
+            playlistId, QDateTime::currentDateTime(), same.listEtag, same.listLastModified);
+        return ops::entryCountsByKind(c, playlistId);
+    });
+    const std::array<qint64, 3> counts = co_await noting;
+    ImportSummary summary;
+    summary.playlistId = playlistId;
+    summary.live = counts[size_t(MediaKind::live)];
+    summary.movies = counts[size_t(MediaKind::movie)];
+    summary.series = counts[size_t(MediaKind::series)];
+    summary.reimport = true;
+    summary.changes = CatalogChanges{};
+    co_return summary;
 }
 
 QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Progress onProgress) {

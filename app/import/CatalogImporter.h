@@ -84,11 +84,12 @@ public:
     QCoro::Task<ImportSummary> run(SourceConfig config, Progress onProgress,
                                    std::optional<qint64> playlistId);
 
-    QCoro::Task<ParsedCatalog> loadM3u(SourceConfig config, Progress onProgress);
+    // With `check`, a list that did not change since is not parsed: the catalog says `unchanged`.
+    QCoro::Task<ParsedCatalog> loadM3u(SourceConfig config, Progress onProgress, ListCheck check = {});
     QCoro::Task<ParsedCatalog> loadXtream(SourceConfig config, Progress onProgress);
     // Downloads the list (within the options' time-out and size), then checks and parses it away from
     // the UI thread.
-    QCoro::Task<ParsedCatalog> parseM3uInBackground(QUrl address);
+    QCoro::Task<ParsedCatalog> parseM3uInBackground(QUrl address, ListCheck check = {});
 
     // Stores an already loaded catalog: fails on an empty one, reports progress, saves, summarises.
     QCoro::Task<ImportSummary> importParsed(SourceConfig config, ParsedCatalog catalog, Progress onProgress,
@@ -105,6 +106,9 @@ public:
     static ImportSummary summarize(qint64 playlistId, const ParsedCatalog& catalog);
 
 private:
+    // A refresh whose list did not change: the playlist notes the check, nothing else is written.
+    QCoro::Task<ImportSummary> noteUnchanged(qint64 playlistId, ParsedCatalog same);
+
     Store& database_;
     ImportOptions options_;
 };

@@ -43,9 +43,11 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
     if (playlistId) {
         id = *playlistId;
         c.run("UPDATE playlists SET name = ?1, kind = ?2, url = ?3, epg_url = ?4, last_sync = ?5, username = "
-              "?6, password = ?7, server_time_zone = ?9, server_utc_offset = ?10 WHERE id = ?8",
+              "?6, password = ?7, server_time_zone = ?9, server_utc_offset = ?10, list_etag = ?11, "
+              "list_last_modified = ?12, list_hash = ?13 WHERE id = ?8",
               name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password, id,
-              catalog.serverClock.timeZone, catalog.serverClock.utcOffset);
+              catalog.serverClock.timeZone, catalog.serverClock.utcOffset, catalog.listEtag,
+              catalog.listLastModified, catalog.listHash);
         if (c.changes() == 0)
             throw StoreError(SQLITE_NOTFOUND, QStringLiteral("Playlist %1 gibt es nicht mehr.").arg(id));
         if (changes) {
@@ -85,10 +87,13 @@ qint64 saveCatalog(SqlConnection& c, const SourceConfig& config, const ParsedCat
             c.run("DELETE FROM categories WHERE playlist_id = ?1", id);
         }
     } else {
-        c.run("INSERT INTO playlists (name, kind, url, epg_url, last_sync, username, password, "
-              "server_time_zone, server_utc_offset) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-              name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password,
-              catalog.serverClock.timeZone, catalog.serverClock.utcOffset);
+        c.run(
+            "INSERT INTO playlists (name, kind, url, epg_url, last_sync, username, password, "
+            "server_time_zone, server_utc_offset, list_etag, list_last_modified, list_hash) VALUES (?1, ?2, "
+            "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+            name, sourceKindName(config.kind), config.url.trimmed(), epgUrl, now, username, password,
+            catalog.serverClock.timeZone, catalog.serverClock.utcOffset, catalog.listEtag,
+            catalog.listLastModified, catalog.listHash);
         id = c.lastInsertRowId();
     }
 

@@ -232,12 +232,8 @@ QCoro::Task<GuideImporter::Outcome> GuideImporter::load(GuideSource source, Play
     ReadJob job;
     job.url = addressOf(source, playlist);
     // Validators only count while the guide they describe is stored.
-    if (source.loadedAt) {
-        if (source.etag)
-            job.headers.append({"If-None-Match", source.etag->toLatin1()});
-        if (source.lastModified)
-            job.headers.append({"If-Modified-Since", source.lastModified->toLatin1()});
-    }
+    if (source.loadedAt)
+        job.headers = conditionalHeaders(source.etag, source.lastModified);
     job.wants = std::move(wants);
     job.window.from = startedAt - std::max(1, options_.daysBack) * kDay;
     job.window.to = startedAt + options_.daysAhead * kDay;

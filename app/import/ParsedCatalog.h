@@ -80,6 +80,20 @@ struct ParsedCatalog {
     QList<MediaKind> unreadableKinds;
     // Xtream: the server's clock, stored with the playlist.
     ServerClock serverClock;
+    // M3U: the list's validators and a hash of its bytes, stored with the playlist to ask next time
+    // whether it changed.
+    std::optional<QString> listEtag;
+    std::optional<QString> listLastModified;
+    std::optional<QString> listHash;
+    // The list is the one stored (the server answered 304, or sent the same bytes): nothing was parsed.
+    bool unchanged = false;
+};
+
+// What the stored list looked like, to ask whether it changed since.
+struct ListCheck {
+    std::optional<QString> etag;
+    std::optional<QString> lastModified;
+    std::optional<QString> hash;
 };
 
 } // namespace koru42

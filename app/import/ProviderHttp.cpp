@@ -273,6 +273,16 @@ std::optional<ImportException> answerFailure(const ProviderAnswer& answer) {
                            redactAddresses(answer.errorString));
 }
 
+RequestHeaders conditionalHeaders(const std::optional<QString>& etag,
+                                  const std::optional<QString>& lastModified) {
+    RequestHeaders headers;
+    if (etag)
+        headers.append({"If-None-Match", etag->toLatin1()});
+    if (lastModified)
+        headers.append({"If-Modified-Since", lastModified->toLatin1()});
+    return headers;
+}
+
 QCoro::Task<QByteArray> providerGet(QUrl url, int timeoutMs, qint64 maxBytes) {
     auto requesting = providerRequest(url, timeoutMs, maxBytes);
     ProviderAnswer answer = co_await requesting;

@@ -67,6 +67,10 @@ QCoro::Task<ProviderAnswer> awaitAnswer(QNetworkReply* reply, int timeoutMs,
 // Header lines a request adds to the User-Agent (conditional requests: If-None-Match, …).
 using RequestHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
+// Asks a server to answer 304 when what it holds is still what these validators describe.
+RequestHeaders conditionalHeaders(const std::optional<QString>& etag,
+                                  const std::optional<QString>& lastModified);
+
 // One GET with the provider User-Agent; never throws. Calls that map failures their own way (guide,
 // movie details, episodes) use this; catalog downloads use providerGet. Without a manager the
 // UI thread's shared one is used; a request from another thread brings a manager living there.

@@ -31,6 +31,12 @@ Playlist readPlaylist(const SqlStatement& row, int c) {
     p.remoteId = row.optInt64(c + 8);
     p.serverTimeZone = row.optText(c + 9);
     p.serverUtcOffset = row.optInt64(c + 10);
+    p.listEtag = row.optText(c + 11);
+    p.listLastModified = row.optText(c + 12);
+    p.listHash = row.optText(c + 13);
+    p.refreshEvery = row.optInt64(c + 14);
+    p.refreshedAt = row.optInt64(c + 15);
+    p.refreshError = row.optText(c + 16);
     return p;
 }
 

@@ -31,7 +31,20 @@ struct Playlist {
     // provider named none, its offset from UTC in seconds. Xtream accounts only.
     std::optional<QString> serverTimeZone;
     std::optional<qint64> serverUtcOffset;
+    // The list as last read: its validators and a hash of its bytes, to ask whether it changed.
+    std::optional<QString> listEtag;
+    std::optional<QString> listLastModified;
+    std::optional<QString> listHash;
+    // How often the list is refreshed by itself: kRefreshOff, kRefreshAtStart or a number of hours;
+    // unset means every 24 hours. When it was last refreshed so, and why that failed (nothing when not).
+    std::optional<qint64> refreshEvery;
+    std::optional<qint64> refreshedAt;
+    std::optional<QString> refreshError;
 };
+
+inline constexpr qint64 kRefreshOff = 0;
+inline constexpr qint64 kRefreshAtStart = -1;
+inline constexpr qint64 kRefreshDefaultHours = 24;
 
 struct Category {
     qint64 id = 0;

@@ -16,7 +16,9 @@ constexpr const char* kPlaylists =
     "\"kind\" TEXT NOT NULL, \"url\" TEXT NOT NULL, \"epg_url\" TEXT NULL, \"last_sync\" INTEGER NULL, "
     "\"username\" TEXT NULL, \"password\" TEXT NULL, \"remote_id\" INTEGER NULL, \"server_time_zone\" TEXT "
     "NULL, "
-    "\"server_utc_offset\" INTEGER NULL)";
+    "\"server_utc_offset\" INTEGER NULL, \"list_etag\" TEXT NULL, \"list_last_modified\" TEXT NULL, "
+    "\"list_hash\" TEXT NULL, \"refresh_every\" INTEGER NULL, \"refreshed_at\" INTEGER NULL, "
+    "\"refresh_error\" TEXT NULL)";
 constexpr const char* kCategories =
     "CREATE TABLE \"categories\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
     "\"playlist_id\" INTEGER NOT NULL REFERENCES playlists (id) ON DELETE CASCADE, \"kind\" TEXT NOT NULL, "
@@ -159,6 +161,17 @@ void addCatchupColumns(SqlConnection& c) {
     exec(c, "ALTER TABLE \"media_items\" ADD COLUMN \"catchup_days\" INTEGER NULL");
 }
 
+// Version 10: what a playlist's list looked like when it was last read (to ask whether it changed),
+// and its refresh schedule with the last scheduled refresh's time and failure.
+void addRefreshColumns(SqlConnection& c) {
+    exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"list_etag\" TEXT NULL");
+    exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"list_last_modified\" TEXT NULL");
+    exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"list_hash\" TEXT NULL");
+    exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"refresh_every\" INTEGER NULL");
+    exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"refreshed_at\" INTEGER NULL");
+    exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"refresh_error\" TEXT NULL");
+}
+
 } // namespace
 
 int userVersion(SqlConnection& c) {
@@ -186,6 +199,8 @@ void upgrade(SqlConnection& c, int from) {
     // Before version 2 the tables were made anew above, already in their current form.
     if (from >= 2 && from < 9)
         addCatchupColumns(c);
+    if (from >= 2 && from < 10)
+        addRefreshColumns(c);
 }
 
 void dropCatalogIndexes(SqlConnection& c) {

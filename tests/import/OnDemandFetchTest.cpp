@@ -245,6 +245,51 @@ TEST(ImportRun, M3uLinkWithoutSchemeAndWhatIsNotAList) {
     EXPECT_EQ(f.store.scalar("SELECT count(*) FROM media_items"), 2); // nothing else changed
 }
 
+// A refresh of a list that did not change writes nothing: the server answers 304 to the stored
+// validators, or (without validators) sends the same bytes, whose hash ends the refresh before parsing.
+// A changed list is read again, and a different address is never asked with the old validators.
+TEST(ImportRun, ARefreshOfAnUnchangedListWritesNothing) {
+    Fixture f;
+    const QByteArray list = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",Eins\nhttp://x/1.ts\n"
+                            "#EXTINF:-1,Zwei\nhttp://x/2.ts\n";
+    struct Case {
+        const char* name;
+        bool validators;
+        const char* ask; // the conditional header the second request carries, if any
+    };
+    for (const Case& c : {Case{"answers 304", true, "If-None-Match"}, Case{"same bytes", false, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/list-%1.m3u").arg(c.validators);
+        // Served like any file a host answers with validators (or without).
+        f.provider.setGuide(path, {list, c.validators, false});
+        SourceConfig config;
+        config.kind = SourceKind::m3u;
+        config.url = f.provider.base() + path;
+        CatalogImporter importer(f.store.db());
+        const ImportSummary first = await(importer.run(config, {}, std::nullopt));
+        const QStringList rows = f.store.column("SELECT group_concat(id || item_key) FROM media_items WHERE "
+                                                "playlist_id = " +
+                                                QByteArray::number(first.playlistId));
+        const ImportSummary again = await(importer.run(config, {}, first.playlistId));
+        ASSERT_TRUE(again.changes);
+        EXPECT_EQ(*again.changes, CatalogChanges{});
+        EXPECT_EQ((std::tuple{again.live, again.movies}), (std::tuple{2, 0}));
+        EXPECT_TRUE(again.describe().endsWith(QStringLiteral(" · unverändert")))
+            << again.describe().toStdString();
+        EXPECT_EQ(f.store.column("SELECT group_concat(id || item_key) FROM media_items WHERE playlist_id = " +
+                                 QByteArray::number(first.playlistId)),
+                  rows);
+        const LocalProvider::Request asked = f.provider.requests().last();
+        EXPECT_EQ(c.ask != nullptr, asked.headers.count(c.ask ? c.ask : "If-None-Match") == 1);
+
+        // Changed: read and written again.
+        f.provider.setGuide(path, {list + "#EXTINF:-1,Drei\nhttp://x/3.ts\n", c.validators, false});
+        const ImportSummary changed = await(importer.run(config, {}, first.playlistId));
+        ASSERT_TRUE(changed.changes);
+        EXPECT_EQ(changed.changes->added, (std::array<qint64, 3>{1, 0, 0}));
+    }
+}
+
 TEST(ImportRun, EntriesWithLocalAddressesAreLeftOutAndCounted) {
     Fixture f;
     f.provider.setFile(QStringLiteral("/mixed.m3u"), "#EXTM3U\n#EXTINF:-1,Datei\nfile:///etc/passwd\n"

@@ -44,6 +44,8 @@ QByteArray oldSchema(int version) {
            "NULL";
     if (version >= 7)
         sql += ", remote_id INTEGER NULL";
+    if (version >= 9)
+        sql += ", server_time_zone TEXT NULL, server_utc_offset INTEGER NULL";
     sql += ");"
            "CREATE TABLE categories (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, playlist_id INTEGER NOT "
            "NULL "
@@ -65,6 +67,8 @@ QByteArray oldSchema(int version) {
         sql += ", added INTEGER NULL";
     if (version >= 6)
         sql += ", item_key TEXT NULL";
+    if (version >= 9)
+        sql += ", catchup_mode TEXT NULL, catchup_source TEXT NULL, catchup_days INTEGER NULL";
     sql += ");"
            "CREATE INDEX categories_by_kind ON categories (playlist_id, kind, sort_index);"
            "CREATE INDEX items_by_kind ON media_items (kind, playlist_id, sort_index);"
