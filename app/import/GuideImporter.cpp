@@ -17,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QSemaphore>
 
+#include <algorithm>
 #include <coroutine>
 #include <deque>
 #include <mutex>
@@ -234,8 +235,9 @@ QCoro::Task<GuideImporter::Outcome> GuideImporter::load(GuideSource source, Play
     // Validators only count while the guide they describe is stored.
     if (source.loadedAt)
         job.headers = conditionalHeaders(source.etag, source.lastModified);
+    const qint64 daysBack = std::max({qint64(1), qint64(options_.daysBack), wants.archiveDays});
     job.wants = std::move(wants);
-    job.window.from = startedAt - std::max(1, options_.daysBack) * kDay;
+    job.window.from = startedAt - daysBack * kDay;
     job.window.to = startedAt + options_.daysAhead * kDay;
     job.timeoutMs = options_.timeoutMs;
     job.maxBytes = options_.maxBytes;

@@ -27,7 +27,8 @@ struct GuideImportOptions {
     int timeoutMs = kGuideTimeoutMs;
     // The most plain bytes a guide may have; the compressed download is held to the same.
     qint64 maxBytes = 0; // 0: the reader's limit (kMaxGuideBytes)
-    // Programmes kept: from this many days before now (the catch-up window) to this many after.
+    // Programmes kept: from this many days before now, or as far back as the playlist's archives
+    // reach when that is further (the catch-up window), to this many days after.
     int daysBack = 1;
     int daysAhead = 14;
     // Seconds since 1970, UTC; tests set the time.

@@ -1,5 +1,6 @@
 #include "OnDemand.h"
 
+#include "CatchupAddress.h"
 #include "Localization.h"
 #include "ProviderHttp.h"
 #include "SeriesInfoParsing.h"
@@ -108,6 +109,25 @@ QCoro::Task<SeriesInfo> OnDemandClient::fetchSeriesInfo(MediaItem item) {
     if (info.episodes.isEmpty())
         throw SeriesInfoException(koru42::tr(QStringLiteral("Zu dieser Serie gibt es keine Folgen.")));
     co_return info;
+}
+
+QCoro::Task<std::optional<QString>> OnDemandClient::catchupAddress(MediaItem channel,
+                                                                   CatchupProgramme programme, qint64 now) {
+    auto reading = database_.userLists().playlistById(channel.playlistId);
+    const std::optional<Playlist> playlist = co_await reading;
+    if (!playlist)
+        co_return std::nullopt;
+    co_return koru42::catchupAddress(channel, *playlist, CatchupTimes{programme.start, programme.stop, now});
+}
+
+QCoro::Task<QList<CatchupProgramme>> OnDemandClient::providerProgrammes(MediaItem channel) {
+    if (!channel.externalId || channel.kind != MediaKind::live)
+        co_return QList<CatchupProgramme>();
+    auto calling =
+        callPlayerApi(channel, {{QStringLiteral("action"), QStringLiteral("get_simple_data_table")},
+                                {QStringLiteral("stream_id"), *channel.externalId}});
+    const std::optional<JsonDocument> json = co_await calling;
+    co_return json ? parseSimpleDataTable(json->root()) : QList<CatchupProgramme>();
 }
 
 } // namespace koru42

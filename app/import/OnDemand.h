@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatchupSource.h"
 #include "EpisodeSource.h"
 #include "JsonReader.h"
 #include "ProgramGuide.h"
@@ -22,12 +23,13 @@ struct OnDemandTimeouts {
     int seriesMs = 30000;
 };
 
-// Calls made while something plays: the channel's short guide, a movie's details and a series'
-// episodes, asked of the entry's Xtream provider. Guide and details never fail (they come back empty);
-// episodes fail with a SeriesInfoException. One per run, owned by the service container, UI thread
+// Calls made while something plays: the channel's short guide, a movie's details, a series'
+// episodes and a channel's past programmes, asked of the entry's Xtream provider, and the addresses of
+// past programmes. Guide, details and programmes never fail (they come back empty); episodes fail with
+// a SeriesInfoException. One per run, owned by the service container, UI thread
 // only. A QObject only so that the player's panels can take it as a property set from QML; it has
 // no properties or signals of its own.
-class OnDemandClient : public QObject, public EpisodeSource {
+class OnDemandClient : public QObject, public EpisodeSource, public CatchupSource {
     Q_OBJECT
 public:
     explicit OnDemandClient(Store& database, OnDemandTimeouts timeouts = {});
@@ -42,6 +44,11 @@ public:
     QCoro::Task<VodInfo> fetchVodInfo(MediaItem item);
     // The episodes of a series, asked anew every time.
     QCoro::Task<SeriesInfo> fetchSeriesInfo(MediaItem series) override;
+    // Built by catchupAddress (CatchupAddress.h) with the channel's playlist as stored.
+    QCoro::Task<std::optional<QString>> catchupAddress(MediaItem channel, CatchupProgramme programme,
+                                                       qint64 now) override;
+    // get_simple_data_table for Xtream channels, asked anew every time; none for other lists.
+    QCoro::Task<QList<CatchupProgramme>> providerProgrammes(MediaItem channel) override;
 
 private:
     struct CachedGuide {

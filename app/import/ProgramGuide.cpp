@@ -80,6 +80,26 @@ QList<EpgEntry> parseShortEpg(const JsonValue& json, const QDateTime& now) {
     return out;
 }
 
+QList<CatchupProgramme> parseSimpleDataTable(const JsonValue& json) {
+    QList<CatchupProgramme> out;
+    json["epg_listings"].forEach([&](const JsonValue& e) {
+        if (!e.isObject())
+            return;
+        const auto start = guideTimeOf(e["start_timestamp"], e["start"]);
+        const JsonValue endText = textOf(e["end"]) ? e["end"] : e["stop"];
+        const auto end = guideTimeOf(e["stop_timestamp"], endText);
+        const auto title = decodeMaybeBase64(e["title"]);
+        if (!start || !end || !title || *end <= *start)
+            return;
+        const std::optional<qint64> archive = wholeNumberOf(e["has_archive"]);
+        out.append({start->toSecsSinceEpoch(), end->toSecsSinceEpoch(), *title,
+                    decodeMaybeBase64(e["description"]), archive.value_or(0) != 0});
+    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const CatchupProgramme& a, const CatchupProgramme& b) { return a.start < b.start; });
+    return out;
+}
+
 VodInfo parseVodInfo(const JsonValue& json) {
     VodInfo out;
     const JsonValue info = json["info"];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatchupProgramme.h"
 #include "JsonReader.h"
 
 #include <QDateTime>
@@ -42,6 +43,9 @@ struct VodInfo {
 
 // The programmes of a get_short_epg answer that have not ended yet, by start time.
 QList<EpgEntry> parseShortEpg(const JsonValue& json, const QDateTime& now = QDateTime::currentDateTime());
+// The programmes of a get_simple_data_table answer (a channel's whole stored schedule, past ones
+// marked by has_archive), by start; entries without start, stop or title are left out.
+QList<CatchupProgramme> parseSimpleDataTable(const JsonValue& json);
 // The details of a get_vod_info answer; empty for anything unexpected.
 VodInfo parseVodInfo(const JsonValue& json);
 

@@ -27,7 +27,7 @@ const QByteArray MpvPlayer::kUserAgent = QByteArrayLiteral("Mozilla/5.0 (Linux; 
 namespace {
 
 constexpr quint64 kTimePos = 1, kDuration = 2, kPause = 3, kCaching = 4, kPlaylistPos = 5, kTrackList = 6,
-                  kAid = 7, kSid = 8, kSubText = 9;
+                  kAid = 7, kSid = 8, kSubText = 9, kEofReached = 10;
 
 // mpv 0.35 keeps its disk cache only where it is told to.
 QByteArray cacheDirectory() {
@@ -174,6 +174,7 @@ MpvPlayer::MpvPlayer(EngineOptions extraOptions, QObject* parent) : QObject(pare
     mpv_observe_property(mpv_, kAid, "aid", MPV_FORMAT_STRING);
     mpv_observe_property(mpv_, kSid, "sid", MPV_FORMAT_STRING);
     mpv_observe_property(mpv_, kSubText, "sub-text", MPV_FORMAT_STRING);
+    mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
 
     // The idle event is what mpv 0.35 sends; should a later mpv stop sending it, waiting ends anyway.
     QTimer::singleShot(1000, this, &MpvPlayer::sendWaiting);
@@ -326,6 +327,16 @@ void MpvPlayer::handleProperty(const mpv_event& event) {
         if (value != subtitleText_) {
             subtitleText_ = value;
             Q_EMIT subtitleTextChanged();
+        }
+        break;
+    }
+    case kEofReached: {
+        // With keep-open the last frame stays and the end shows only here.
+        const bool value = present && *static_cast<int*>(property->data);
+        if (value != endReached_) {
+            endReached_ = value;
+            if (value)
+                Q_EMIT endReached();
         }
         break;
     }

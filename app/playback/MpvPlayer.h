@@ -103,6 +103,8 @@ Q_SIGNALS:
     // The first frame after a load or seek is ready to be shown.
     void playbackRestarted();
     void fileLoaded();
+    // The file played to its end (the last of a playlist); its last frame stays.
+    void endReached();
 
 private:
     using Reply = std::function<void(int error, const mpv_node* result)>;
@@ -129,6 +131,7 @@ private:
     double duration_ = 0;
     bool paused_ = true;
     bool buffering_ = false;
+    bool endReached_ = false;
     int playlistPosition_ = -1;
     int fileSerial_ = 0;
     int playlistBuilds_ = 0;

@@ -86,6 +86,33 @@ QCoro::Task<void> playItem(Playback& playback, Store& database, MediaItem item,
     co_await playing;
 }
 
+QCoro::Task<void> playCatchup(Playback& playback, Store& database, MediaItem channel,
+                              CatchupProgramme programme, PlayItemScreen screen) {
+    const std::optional<CatchupPlay>& playing = playback.catchup();
+    if (playback.hasPlayer() && playback.kind() == PlaybackKind::catchup && playing &&
+        playing->channel.id == channel.id && playing->programme.start == programme.start) {
+        playback.player()->play();
+        screen.openFullscreenPlayer();
+        co_return;
+    }
+    // Returning from the archive leads into the list the channel plays in now, if it plays.
+    std::optional<LiveContext> live;
+    if (playback.kind() == PlaybackKind::live && playback.item() && playback.item()->id == channel.id)
+        live = playback.live();
+    auto reading = database.userLists().historyFor(catchupHistoryKey(channel, programme.start));
+    const std::optional<HistoryEntry> history = co_await reading;
+    if (!screen.alive())
+        co_return;
+    auto asking = startPosition(screen, history, catchupTitle(channel, programme));
+    const auto start = co_await asking;
+    if (!start)
+        co_return;
+    auto starting = playback.playCatchup(channel, programme, *start, live);
+    const bool started = co_await starting;
+    if (!started && screen.alive())
+        screen.showHint(tr(QStringLiteral("Diese Sendung ist nicht im Archiv des Senders.")));
+}
+
 QCoro::Task<void> resumeLast(Playback& playback, Store& database) {
     auto reading = readLastPlay(database);
     const std::optional<LastPlay> last = co_await reading;

@@ -32,6 +32,12 @@ struct PlayItemScreen {
 QCoro::Task<void> playItem(Playback& playback, Store& database, MediaItem item,
                            std::optional<LiveContext> live, PlayItemScreen screen);
 
+// A past programme of a live channel from its provider's archive (the guide's choice). Like a film it
+// offers to resume where it was left (kept per channel and programme); a programme that is not, or no
+// longer, in the archive gets a hint. The programme playing already plays on in the big player.
+QCoro::Task<void> playCatchup(Playback& playback, Store& database, MediaItem channel,
+                              CatchupProgramme programme, PlayItemScreen screen);
+
 // Starts the title played last, if it still exists and nothing plays yet: at its resumable position
 // without a question, a live channel within the favourites when it was zapped there.
 QCoro::Task<void> resumeLast(Playback& playback, Store& database);

@@ -24,9 +24,11 @@ double toSeconds(std::chrono::milliseconds d) {
 
 } // namespace
 
-Playback::Playback(Store* database, EpisodeSource* episodes, EngineOptions engineOptions, QObject* parent)
-    : QObject(parent), database_(database), episodes_(episodes), engineOptions_(std::move(engineOptions)),
-      progress_(*database), tracks_(*database), keepAwake_(createKeepAwake()) {
+Playback::Playback(Store* database, EpisodeSource* episodes, CatchupSource* catchup,
+                   EngineOptions engineOptions, QObject* parent)
+    : QObject(parent), database_(database), episodes_(episodes), catchupSource_(catchup),
+      engineOptions_(std::move(engineOptions)), progress_(*database), tracks_(*database),
+      keepAwake_(createKeepAwake()) {
     connect(&bridge_, &BridgeFrame::changed, this, &Playback::bridgeFrameChanged);
     connect(&levels_, &PlaybackLevels::volumeChanged, this, &Playback::applyVolume);
     connect(&errorGrace_, &ErrorGrace::expired, this, [this] {
@@ -62,6 +64,20 @@ void Playback::createPlayer() {
         errorGrace_.engineFailed();
     });
     connect(player_, &MpvPlayer::pausedChanged, this, &Playback::updateKeepAwake);
+    connect(player_, &MpvPlayer::endReached, this, [this] {
+        if (kind_ != PlaybackKind::catchup)
+            return;
+        // Not awaited: the end only starts the step to what follows.
+        [](Playback* self) -> QCoro::Task<void> {
+            try {
+                auto continuing = self->continueAfterCatchup();
+                co_await continuing;
+            } catch (const std::exception& e) {
+                qCWarning(lcPlayback).noquote() << "Playback: no programme after the catch-up:"
+                                                << redactAddresses(QString::fromUtf8(e.what()));
+            }
+        }(this);
+    });
     // The engine starts at full volume; a level set before it existed is given to it.
     if (levels_.volume() < 1.0)
         applyVolume();
@@ -98,8 +114,25 @@ QString Playback::kindName() const {
         return QStringLiteral("movie");
     case PlaybackKind::episode:
         return QStringLiteral("episode");
+    case PlaybackKind::catchup:
+        return QStringLiteral("catchup");
     }
     return {};
+}
+
+bool Playback::canRestart() const {
+    return kind_ == PlaybackKind::live && item_ && item_->catchupMode && item_->catchupDays.value_or(1) > 0;
+}
+
+QVariantMap Playback::programmeMap() const {
+    if (kind_ != PlaybackKind::catchup || !catchupPlay_)
+        return {};
+    const CatchupProgramme& p = catchupPlay_->programme;
+    return {{QStringLiteral("title"), p.title},
+            {QStringLiteral("description"), p.description.value_or(QString())},
+            {QStringLiteral("channel"), catchupPlay_->channel.name},
+            {QStringLiteral("start"), QDateTime::fromSecsSinceEpoch(p.start)},
+            {QStringLiteral("stop"), QDateTime::fromSecsSinceEpoch(p.stop)}};
 }
 
 int Playback::episodeIndex() const {
@@ -119,7 +152,8 @@ void Playback::clearError() {
 }
 
 void Playback::begin(PlaybackKind kind, const MediaItem& item, QString title, std::optional<LiveContext> live,
-                     std::optional<SeriesPlayback> series) {
+                     std::optional<SeriesPlayback> series, std::optional<CatchupPlay> catchup) {
+    ++playSerial_;
     clearError();
     tracks_.startMedia();
     kind_ = kind;
@@ -127,6 +161,7 @@ void Playback::begin(PlaybackKind kind, const MediaItem& item, QString title, st
     title_ = std::move(title);
     live_ = std::move(live);
     series_ = std::move(series);
+    catchupPlay_ = std::move(catchup);
     announceChange();
     updateKeepAwake();
     rememberLastPlay(*database_, item, live_ && live_->favorites);
@@ -185,6 +220,72 @@ QCoro::Task<void> Playback::playEpisodes(MediaItem series, SeriesInfo info, int 
         refuseAddress(entries.value(index).url);
 }
 
+QCoro::Task<bool> Playback::playCatchup(MediaItem channel, CatchupProgramme programme,
+                                        std::chrono::milliseconds start, std::optional<LiveContext> live) {
+    if (!catchupSource_ || channel.kind != MediaKind::live)
+        co_return false;
+    auto asking = catchupSource_->catchupAddress(channel, programme, now());
+    const std::optional<QString> address = co_await asking;
+    if (!address)
+        co_return false;
+    auto saving = saveProgress();
+    co_await saving;
+    bridge_.clear();
+    const QString title = catchupTitle(channel, programme);
+    begin(PlaybackKind::catchup, channel, title, std::nullopt, std::nullopt,
+          CatchupPlay{channel, std::move(programme), std::move(live)});
+    QFuture<int> opening = player()->open(*address, toSeconds(start));
+    const int opened = co_await opening;
+    if (opened == MpvPlayer::kAddressRefused)
+        refuseAddress(*address);
+    co_return true;
+}
+
+QCoro::Task<bool> Playback::restartProgramme() {
+    if (!canRestart() || !catchupSource_)
+        co_return false;
+    const MediaItem channel = *item_;
+    const std::optional<LiveContext> live = live_;
+    const int serial = playSerial_;
+    auto finding = runningProgramme(*database_, *catchupSource_, channel, now());
+    const std::optional<CatchupProgramme> running = co_await finding;
+    // A zap while the programme was looked up wins.
+    if (!running || serial != playSerial_)
+        co_return false;
+    auto playing = playCatchup(channel, *running, std::chrono::milliseconds(0), live);
+    co_return co_await playing;
+}
+
+QCoro::Task<void> Playback::continueAfterCatchup() {
+    if (kind_ != PlaybackKind::catchup || !catchupPlay_ || !catchupSource_)
+        co_return;
+    const CatchupPlay played = *catchupPlay_;
+    const int serial = playSerial_;
+    // A programme still running ended where its recording reached the present: nothing to look up.
+    std::optional<CatchupProgramme> next;
+    if (played.programme.stop <= now()) {
+        auto finding = nextProgramme(*database_, *catchupSource_, played.channel, played.programme.start);
+        next = co_await finding;
+        if (serial != playSerial_)
+            co_return;
+    }
+    if (const std::optional<CatchupProgramme> following = programmeAfter(played.programme, next, now())) {
+        auto playing = playCatchup(played.channel, *following, std::chrono::milliseconds(0), played.live);
+        const bool started = co_await playing;
+        if (started || serial != playSerial_)
+            co_return;
+    }
+    std::optional<LiveContext> live = played.live;
+    if (!live) {
+        auto locating = providerContextOf(*database_, played.channel);
+        live = co_await locating;
+        if (serial != playSerial_)
+            co_return;
+    }
+    auto playing = playLive(played.channel, *live);
+    co_await playing;
+}
+
 void Playback::refuseAddress(const QString& address) {
     qCDebug(lcPlayback).noquote() << "Playback: not a network stream, not opened:"
                                   << redactAddresses(address);
@@ -219,7 +320,7 @@ void Playback::onPosition(double seconds) {
         return;
     if (errorGrace_.progressed(seconds) && error_)
         setError(std::nullopt);
-    if ((kind_ == PlaybackKind::movie || kind_ == PlaybackKind::episode) && progress_.due()) {
+    if (kind_ && kind_ != PlaybackKind::live && progress_.due()) {
         // Not awaited: a position event only starts the write.
         [](Playback* self) -> QCoro::Task<void> {
             try {
@@ -238,7 +339,10 @@ QCoro::Task<void> Playback::saveProgress() {
         co_return;
     const std::optional<qint64> episode =
         kind_ == PlaybackKind::episode ? std::optional<qint64>(player_->playlistPosition()) : std::nullopt;
-    auto saving = progress_.save(*item_, *player_, episode);
+    const QString key = kind_ == PlaybackKind::catchup && catchupPlay_
+                            ? catchupHistoryKey(catchupPlay_->channel, catchupPlay_->programme.start)
+                            : favoriteKey(*item_);
+    auto saving = progress_.save(key, *player_, episode);
     co_await saving;
 }
 
@@ -299,10 +403,12 @@ QCoro::Task<void> Playback::stop() {
     auto saving = saveProgress();
     co_await saving;
     bridge_.clear();
+    ++playSerial_;
     kind_.reset();
     item_.reset();
     live_.reset();
     series_.reset();
+    catchupPlay_.reset();
     announceChange();
     updateKeepAwake();
     if (player_) {

@@ -1,6 +1,5 @@
 #include "WatchProgress.h"
 
-#include "ItemKey.h"
 #include "MpvPlayer.h"
 #include "Store.h"
 
@@ -19,8 +18,7 @@ bool WatchProgress::due() const {
     return Clock::now() - lastSave_ >= kInterval;
 }
 
-QCoro::Task<void> WatchProgress::save(const MediaItem& item, const MpvPlayer& player,
-                                      std::optional<qint64> episode) {
+QCoro::Task<void> WatchProgress::save(QString key, const MpvPlayer& player, std::optional<qint64> episode) {
     const double position = player.position();
     const double duration = player.duration();
     if (position <= 0)
@@ -29,7 +27,7 @@ QCoro::Task<void> WatchProgress::save(const MediaItem& item, const MpvPlayer& pl
     const auto positionMs = qint64(position * 1000.0);
     const std::optional<qint64> durationMs =
         duration < 1e-6 ? std::nullopt : std::optional<qint64>(qint64(duration * 1000.0));
-    auto saving = database_.userLists().saveProgress(favoriteKey(item), positionMs, durationMs, episode);
+    auto saving = database_.userLists().saveProgress(key, positionMs, durationMs, episode);
     co_await saving;
 }
 

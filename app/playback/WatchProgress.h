@@ -26,8 +26,8 @@ public:
 
     // True once the interval since the last save has passed.
     bool due() const;
-    // Saves where `player` stands in `item`; `episode` is the list position for series.
-    QCoro::Task<void> save(const MediaItem& item, const MpvPlayer& player, std::optional<qint64> episode);
+    // Saves where `player` stands under the history key `key`; `episode` is the list position for series.
+    QCoro::Task<void> save(QString key, const MpvPlayer& player, std::optional<qint64> episode);
 
 private:
     using Clock = std::chrono::steady_clock;

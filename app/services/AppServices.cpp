@@ -61,7 +61,7 @@ AppServices::AppServices(Store* database, DeviceKind deviceKind, AppSettings* se
     database_->setParent(this);
     settings_->setParent(this);
     onDemand_ = std::make_unique<OnDemandClient>(*database_);
-    playback_ = new Playback(database_, onDemand_.get(), std::move(engineOptions), this);
+    playback_ = new Playback(database_, onDemand_.get(), onDemand_.get(), std::move(engineOptions), this);
     revision_ = new CatalogRevision(this);
     // The portal client imports through the service, and the service sends saves through the portal
     // client: the service is made first and learns the sending once the client exists.

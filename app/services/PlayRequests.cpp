@@ -67,6 +67,57 @@ QCoro::Task<void> PlayRequests::play(MediaItem item, std::optional<LiveContext> 
     co_await playing;
 }
 
+void PlayRequests::playCatchup(const QVariantMap& channel, double start, double stop, const QString& title,
+                               const QString& description, QObject* screen) {
+    bool ok = false;
+    const qint64 id = channel.value(QStringLiteral("id")).toLongLong(&ok);
+    if (!ok || !(stop > start))
+        return;
+    CatchupProgramme programme{qint64(start), qint64(stop), title,
+                               description.isEmpty() ? std::nullopt : std::optional<QString>(description)};
+    playCatchupById(id, std::move(programme), QPointer<QObject>(screen));
+}
+
+QCoro::Task<void> PlayRequests::playCatchupById(qint64 id, CatchupProgramme programme,
+                                                QPointer<QObject> screen) {
+    const bool hadScreen = !screen.isNull();
+    try {
+        auto finding = database_->catalog().itemById(id);
+        const std::optional<MediaItem> channel = co_await finding;
+        if (channel && (!hadScreen || screen)) {
+            auto playing = koru42::playCatchup(*playback_, *database_, *channel, std::move(programme),
+                                               screenFor(screen.data()));
+            co_await playing;
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcServices).noquote()
+            << "catch-up request failed:" << redactAddresses(QString::fromUtf8(e.what()));
+    }
+    Q_EMIT finished();
+}
+
+void PlayRequests::restartProgramme() {
+    restartAndFlash();
+}
+
+QCoro::Task<void> PlayRequests::restartAndFlash() {
+    QPointer<PlayRequests> self(this);
+    bool restarted = false;
+    try {
+        QCoro::Task<bool> restarting = playback_->restartProgramme();
+        restarted = co_await restarting;
+    } catch (const std::exception& e) {
+        qCWarning(lcServices).noquote() << "restart failed:" << redactAddresses(QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
+    emit self->flashRequested(restarted ? playback_->title()
+                                        : koru42::tr(QStringLiteral("Diese Sendung lässt sich nicht von vorn "
+                                                                    "abspielen.")),
+                              1500);
+    Q_EMIT self->finished();
+}
+
 PlayItemScreen PlayRequests::screenFor(QObject* screen) {
     PlayItemScreen hooks;
     QPointer<QObject> guard(screen);

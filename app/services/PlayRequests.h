@@ -34,6 +34,14 @@ public:
     // `live` (for live channels, optional) is a map with categoryId (null for all channels and for the
     // favourites), sort (a View sort mode), index, count and favorites.
     Q_INVOKABLE void play(const QVariantMap& item, const QVariant& live = {}, QObject* screen = nullptr);
+    // A past programme of the live entry `channel` (a map from an item source, or any map with its id)
+    // from the archive: `start` and `stop` in seconds since 1970 (UTC), the title and description as
+    // the guide shows them. Resumes like a film (the start question), a hint when it is not archived.
+    Q_INVOKABLE void playCatchup(const QVariantMap& channel, double start, double stop, const QString& title,
+                                 const QString& description = QString(), QObject* screen = nullptr);
+    // The running programme of the live channel playing, from its beginning (the player's restart
+    // button and key); flashes its title, or that there is none to restart.
+    Q_INVOKABLE void restartProgramme();
     // The window's answer to startPositionAsked: the position in milliseconds, 0 for the beginning,
     // or a negative number when the question was dismissed.
     Q_INVOKABLE void answerStartPosition(int request, double positionMs);
@@ -69,6 +77,8 @@ private:
     QCoro::Task<void> zapAndFlash(int delta, bool flashTitle);
     QCoro::Task<void> playNumber(int number);
     QCoro::Task<void> playById(qint64 id, std::optional<LiveContext> live, QPointer<QObject> screen);
+    QCoro::Task<void> playCatchupById(qint64 id, CatchupProgramme programme, QPointer<QObject> screen);
+    QCoro::Task<void> restartAndFlash();
 
     Store* database_;
     Playback* playback_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <array>
 #include <optional>
@@ -14,6 +15,9 @@ enum class CatchupMode { defaultMode, append, shift, flussonic, xc };
 inline constexpr std::array<CatchupMode, 5> kAllCatchupModes{CatchupMode::defaultMode, CatchupMode::append,
                                                              CatchupMode::shift, CatchupMode::flussonic,
                                                              CatchupMode::xc};
+
+// How far back an archive reaches when its source does not say.
+inline constexpr qint64 kUnstatedArchiveDays = 7;
 
 QString catchupModeName(CatchupMode mode);
 // The stored names, and the spellings lists use for them ("fs" and the flussonic variants are

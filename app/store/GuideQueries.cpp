@@ -1,9 +1,12 @@
 #include "GuideQueries.h"
 
+#include "CatchupMode.h"
 #include "GuideNames.h"
 #include "SqlConnection.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace koru42::ops {
 
@@ -105,13 +108,16 @@ QList<GuideSource> guideSources(SqlConnection& c, std::optional<qint64> playlist
 
 GuideWants guideWants(SqlConnection& c, qint64 playlistId) {
     GuideWants wants;
-    auto stmt = c.prepare("SELECT epg_id, name FROM media_items WHERE playlist_id = ?1 AND kind = 'live'");
+    auto stmt = c.prepare("SELECT epg_id, name, catchup_mode IS NOT NULL, catchup_days FROM media_items "
+                          "WHERE playlist_id = ?1 AND kind = 'live'");
     stmt.bindAll(playlistId);
     while (stmt.step()) {
         if (const std::optional<QString> id = stmt.optText(0); id && !id->trimmed().isEmpty())
             wants.ids.insert(guideIdKey(*id));
         if (const QString key = guideNameKey(stmt.text(1)); !key.isEmpty())
             wants.nameKeys.insert(key);
+        if (stmt.int64(2))
+            wants.archiveDays = std::max(wants.archiveDays, stmt.optInt64(3).value_or(kUnstatedArchiveDays));
     }
     return wants;
 }

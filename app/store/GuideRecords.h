@@ -51,10 +51,13 @@ struct GuideSourceSpec {
 };
 
 // What a playlist's live entries ask of a guide: the guide ids and the name keys (GuideNames.h) that
-// can match. A reader keeps only the guide channels that one of them names.
+// can match, and how many days back their archives reach (the largest; 0 without any archive). A
+// reader keeps only the guide channels that one of them names, and past programmes as far back as an
+// archive can play them.
 struct GuideWants {
     QSet<QString> ids;
     QSet<QString> nameKeys;
+    qint64 archiveDays = 0;
 };
 
 // The validators and digest of a guide answer, stored to ask next time whether it changed.

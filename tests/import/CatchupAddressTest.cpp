@@ -1,11 +1,12 @@
 #include "CatchupAddress.h"
 #include "CatchupTemplate.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 using namespace koru42;
+using koru42::test::ViewerZone;
 
 namespace {
 
@@ -20,26 +21,6 @@ constexpr CatchupTimes kRunning{kStart, kEnd, kStart + 600};
 const QString S = QString::number(kStart);
 const QString E = QString::number(kEnd);
 const QString N = QString::number(kLater);
-
-// Sets the viewer's time zone for this process and restores the previous one.
-class ViewerZone {
-public:
-    explicit ViewerZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ViewerZone() {
-        if (had_)
-            qputenv("TZ", old_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_;
-    QByteArray old_;
-};
 
 MediaItem entry(std::optional<CatchupMode> mode, const QString& stream,
                 std::optional<QString> source = std::nullopt, std::optional<qint64> days = std::nullopt) {

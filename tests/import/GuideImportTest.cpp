@@ -110,6 +110,48 @@ TEST(GuideImport, AnAccountsGuideIsReadMatchedAndShown) {
     EXPECT_EQ(w.f.scalar("SELECT count(*) FROM guide_programmes"), 3);
 }
 
+// Past programmes are kept as far back as the playlist's archives reach (the largest of its live
+// entries', a week where an archive does not say), at least one day, so that every archived programme
+// can be found and played.
+TEST(GuideImport, PastProgrammesAreKeptAsFarBackAsTheArchivesReach) {
+    constexpr qint64 kDay = 86400;
+    QByteArray past = QByteArray("<?xml version=\"1.0\"?>\n<tv>\n<channel id=\"news1\"/>\n") +
+                      programme("news1", kNow - 8 * kDay, kNow - 8 * kDay + 3600, "Acht") +
+                      programme("news1", kNow - 4 * kDay, kNow - 4 * kDay + 3600, "Vier") +
+                      programme("news1", kNow - 2 * kDay, kNow - 2 * kDay + 3600, "Zwei") +
+                      programme("news1", kNow - 3600, kNow + 3600, "Jetzt") + "</tv>\n";
+    const struct {
+        const char* name;
+        const char* archives; // SQL that sets the entries' archives
+        QStringList kept;
+    } cases[] = {
+        {"no archive: one day", "", {"Jetzt"}},
+        {"three days on the channel",
+         "UPDATE media_items SET catchup_mode = 'xc', catchup_days = 3 WHERE "
+         "external_id = '101'",
+         {"Zwei", "Jetzt"}},
+        {"the largest of the playlist's, from another channel",
+         "UPDATE media_items SET catchup_mode = 'xc', catchup_days = 1 WHERE external_id = '101';"
+         "UPDATE media_items SET catchup_mode = 'xc', catchup_days = 5 WHERE external_id = '102'",
+         {"Vier", "Zwei", "Jetzt"}},
+        {"an archive that does not say: a week",
+         "UPDATE media_items SET catchup_mode = 'shift', catchup_days = NULL WHERE external_id = '102'",
+         {"Vier", "Zwei", "Jetzt"}},
+        {"an archive of no days counts as none",
+         "UPDATE media_items SET catchup_mode = 'xc', catchup_days = 0 WHERE external_id = '101'",
+         {"Jetzt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuideWorld w;
+        w.provider.setGuide(QStringLiteral("/xmltv.php"), {past, true, true});
+        if (*c.archives)
+            w.f.exec(c.archives);
+        EXPECT_EQ(w.refresh().loaded, 1);
+        EXPECT_EQ(w.f.column("SELECT title FROM guide_programmes ORDER BY start"), c.kept);
+    }
+}
+
 TEST(GuideImport, AnUnchangedGuideWritesNothing) {
     GuideWorld w;
     w.refresh();

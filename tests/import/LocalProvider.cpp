@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <QDateTime>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -80,6 +82,21 @@ void LocalProvider::setStreamBody(const QString& prefix, const QByteArray& body)
     streams_[prefix] = std::make_shared<const std::string>(body.toStdString());
 }
 
+void LocalProvider::setArchive(const QString& zone, const QList<ArchivedProgramme>& programmes) {
+    std::lock_guard lock(mutex_);
+    archiveZone_ = zone;
+    archive_.clear();
+    const QTimeZone serverZone(zone.toUtf8());
+    for (const ArchivedProgramme& p : programmes) {
+        // Written by the panel's own clock, independently of the player's rule.
+        const QString start =
+            QDateTime::fromSecsSinceEpoch(p.start, serverZone).toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
+        const qint64 minutes = (p.stop - p.start + 59) / 60;
+        archive_.insert(QString::number(minutes) + u'/' + start + u'/' + p.streamId,
+                        std::make_shared<const std::string>(p.body.toStdString()));
+    }
+}
+
 void LocalProvider::setGuide(const QString& path, GuideBody guide) {
     std::lock_guard lock(mutex_);
     guides_.insert(path, std::move(guide));
@@ -132,6 +149,7 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
     std::optional<QString> redirect;
     std::shared_ptr<const std::string> stream;
     bool streamAccount = false;
+    bool archived = false;
     std::optional<GuideBody> guide;
     {
         std::lock_guard lock(mutex_);
@@ -146,6 +164,16 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
             stream = it.value();
             streamAccount = parts.size() == 3 && parts[0] == username_ && parts[1] == password_;
             break;
+        }
+        if (seen.path.startsWith(u"/timeshift/")) {
+            // "/timeshift/<user>/<password>/<minutes>/<start>/<id>.<ext>", decoded.
+            const QStringList parts = seen.path.mid(11).split(QLatin1Char('/'));
+            archived = true;
+            streamAccount = parts.size() == 5 && parts[0] == username_ && parts[1] == password_;
+            if (parts.size() == 5) {
+                const QString id = parts[4].section(QLatin1Char('.'), 0, 0);
+                stream = archive_.value(parts[2] + u'/' + parts[3] + u'/' + id);
+            }
         }
         if (generated_.contains(seen.path))
             generated = generated_.value(seen.path);
@@ -194,6 +222,10 @@ void LocalProvider::handle(const httplib::Request& request, httplib::Response& r
             }
         }
         response.set_content(guide->bytes.toStdString(), "application/xml");
+        return;
+    }
+    if (archived && (!stream || !streamAccount)) {
+        response.status = streamAccount ? 404 : 401;
         return;
     }
     if (stream) {

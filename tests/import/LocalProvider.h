@@ -78,6 +78,17 @@ public:
     // a path carries the account like a provider's stream address (prefix, user name, password, file)
     // and is refused (401) unless both match.
     void setStreamBody(const QString& prefix, const QByteArray& body);
+    // The panel's archive: /timeshift/{user}/{password}/{minutes}/{YYYY-MM-DD:HH-MM}/{stream id}.{ext}
+    // answers a programme's body (with byte ranges) when the account matches (else 401) and the start,
+    // written in the server's zone `zone` (an IANA name), the minutes covering the programme and the
+    // stream id name one of the programmes (else 404: a panel finds no recording at a wrong time).
+    struct ArchivedProgramme {
+        QString streamId;
+        qint64 start = 0; // UTC seconds
+        qint64 stop = 0;
+        QByteArray body;
+    };
+    void setArchive(const QString& zone, const QList<ArchivedProgramme>& programmes);
     // A programme guide at `path`, answered like a panel's xmltv.php or a guide host: with an ETag and a
     // Last-Modified, 304 to a request that names either, and (when `accountRequired`) 401 unless the
     // query carries the account.
@@ -126,6 +137,9 @@ private:
     QMap<QString, QString> redirects_;
     QMap<QString, GuideBody> guides_;
     QMap<QString, std::shared_ptr<const std::string>> streams_;
+    QString archiveZone_;
+    // Each programme's path below /timeshift/{user}/{password}/ ("{minutes}/{start}/{id}") and body.
+    QMap<QString, std::shared_ptr<const std::string>> archive_;
     // Keyed by action; the entry under the null string applies to every action.
     QMap<QString, std::pair<Misbehaviour, int>> misbehaviours_;
 };

@@ -108,6 +108,43 @@ TEST(OnDemand, ShortGuideIsCachedAndEndedProgrammesDrop) {
     EXPECT_EQ(f.requestsFor(QStringLiteral("get_short_epg")), 2);
 }
 
+// A channel without an XMLTV guide: its programmes come from the panel, which checks the account on
+// this call like on every other.
+TEST(OnDemand, ProviderProgrammesOfAChannelAndTheAccountCheck) {
+    Fixture f;
+    f.provider.setBody(QStringLiteral("get_simple_data_table"),
+                       "{\"epg_listings\":[" + programme("Später", 1700003600, 1700007200) + "," +
+                           programme("Früher", 1700000000, 1700003600) + "]}");
+    const MediaItem channel = f.item(f.xtream, "101", MediaKind::live);
+    const QList<CatchupProgramme> listed = await(f.client.providerProgrammes(channel));
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].title, QStringLiteral("Früher"));
+    EXPECT_EQ(listed[1].start, 1700003600);
+    const auto request = f.provider.requests().last();
+    EXPECT_EQ(request.query.value(QStringLiteral("action")), QStringLiteral("get_simple_data_table"));
+    EXPECT_EQ(request.query.value(QStringLiteral("stream_id")), QStringLiteral("101"));
+    EXPECT_EQ(request.query.value(QStringLiteral("username")), QStringLiteral("user"));
+    EXPECT_EQ(request.query.value(QStringLiteral("password")), QStringLiteral("pass"));
+
+    // Films, M3U channels and entries without an id ask nobody.
+    const int asked = int(f.provider.requests().size());
+    EXPECT_TRUE(await(f.client.providerProgrammes(f.item(f.xtream, "9", MediaKind::movie))).isEmpty());
+    EXPECT_TRUE(await(f.client.providerProgrammes(f.item(f.m3u, "1", MediaKind::live))).isEmpty());
+    MediaItem noId = channel;
+    noId.externalId.reset();
+    EXPECT_TRUE(await(f.client.providerProgrammes(noId)).isEmpty());
+    EXPECT_EQ(f.provider.requests().size(), asked);
+
+    // A password changed at the panel: the refusal lists nothing.
+    f.provider.setAccount(QStringLiteral("user"), QStringLiteral("new"));
+    EXPECT_TRUE(await(f.client.providerProgrammes(channel)).isEmpty());
+    EXPECT_EQ(f.requestsFor(QStringLiteral("get_simple_data_table")), 2);
+    // A panel that fails lists nothing either.
+    f.provider.setAccount(QStringLiteral("user"), QStringLiteral("pass"));
+    f.provider.misbehave(LocalProvider::Misbehaviour::html, QStringLiteral("get_simple_data_table"));
+    EXPECT_TRUE(await(f.client.providerProgrammes(channel)).isEmpty());
+}
+
 TEST(OnDemand, MovieDetailsAreKeptOnlyWhenThereAreSome) {
     Fixture f;
     const MediaItem movie = f.item(f.xtream, "9", MediaKind::movie);

@@ -93,6 +93,38 @@ TEST(ShortEpg, AnEmptyOrNullEndGivesWayToStop) {
     }
 }
 
+// A channel's whole schedule as get_simple_data_table lists it: every programme, past ones marked by
+// has_archive (a number or a text), in any order.
+TEST(SimpleDataTable, ProgrammesTheirArchiveMarkAndOrder) {
+    const QByteArray answer =
+        QByteArray("{\"epg_listings\":[") +
+        // later first: sorted by start; plain title, archive mark as a text
+        "{\"id\":\"2\",\"title\":\"Sport\",\"start_timestamp\":\"1700003600\",\"stop_timestamp\":"
+        "\"1700007200\",\"has_archive\":\"1\",\"now_playing\":0}," +
+        // Base64 title and description, archive mark as a number
+        "{\"id\":\"1\",\"title\":\"" + b64("Nachrichten – Ümlaut") + "\",\"description\":\"" +
+        b64("Der Tag") +
+        "\",\"start_timestamp\":1700000000,\"stop_timestamp\":1700003600,\"has_archive\":1}," +
+        // not recorded; no mark at all counts as none
+        "{\"title\":\"" + b64("Ohne Aufnahme") +
+        "\",\"start_timestamp\":\"1700007200\",\"stop_timestamp\":"
+        "\"1700010800\",\"has_archive\":0}," +
+        "{\"title\":\"Ohne Angabe\",\"start_timestamp\":\"1700010800\",\"stop_timestamp\":\"1700014400\"}," +
+        // unusable: no title, no stop, a stop before the start, not an object
+        "{\"start_timestamp\":\"1\",\"stop_timestamp\":\"2\"},{\"title\":\"x\",\"start_timestamp\":\"5\"},"
+        "{\"title\":\"y\",\"start_timestamp\":\"9\",\"stop_timestamp\":\"8\"},7]}";
+    const QList<CatchupProgramme> expected{
+        {1700000000, 1700003600, QStringLiteral("Nachrichten – Ümlaut"), QStringLiteral("Der Tag"), true},
+        {1700003600, 1700007200, QStringLiteral("Sport"), std::nullopt, true},
+        {1700007200, 1700010800, QStringLiteral("Ohne Aufnahme"), std::nullopt, false},
+        {1700010800, 1700014400, QStringLiteral("Ohne Angabe"), std::nullopt, false},
+    };
+    EXPECT_EQ(parseSimpleDataTable(doc(answer).root()), expected);
+
+    for (const char* odd : {"[]", "{\"epg_listings\":{}}", "{}", "\"x\"", "{\"epg_listings\":null}"})
+        EXPECT_TRUE(parseSimpleDataTable(doc(odd).root()).isEmpty()) << odd;
+}
+
 TEST(VodInfo, DetailsCastAndEmptiness) {
     const VodInfo info = parseVodInfo(
         doc(R"J({"info":{"actors":"Ana Ruiz , Ben Ott;Cem Yıldız /  Dora Weiß","description":"Plot","director":"Regie",

@@ -47,7 +47,7 @@ INSERT INTO categories (id, playlist_id, kind, external_id, name, sort_index) VA
 void PlayerFixture::restart() {
     playback_.reset();
     onDemand_ = std::make_unique<OnDemandClient>(store.db());
-    playback_ = std::make_unique<Playback>(&store.db(), onDemand_.get(), engineOptions_);
+    playback_ = std::make_unique<Playback>(&store.db(), onDemand_.get(), onDemand_.get(), engineOptions_);
 }
 
 MediaItem PlayerFixture::item(const QString& key) {

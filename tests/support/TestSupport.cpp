@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -15,6 +16,19 @@
 #include <unistd.h>
 
 namespace koru42::test {
+
+ViewerZone::ViewerZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ViewerZone::~ViewerZone() {
+    if (had_)
+        qputenv("TZ", old_);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);

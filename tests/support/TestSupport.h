@@ -2,6 +2,7 @@
 
 #include "SyncWait.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,6 +26,19 @@ using koru42::sync::await;
 
 // Spins the event loop until `done` is true or `timeoutMs` passed; returns the last value of `done`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Sets the viewer's time zone (TZ) for this process while it lives and restores the previous one.
+class ViewerZone {
+public:
+    explicit ViewerZone(const char* zone);
+    ~ViewerZone();
+    ViewerZone(const ViewerZone&) = delete;
+    ViewerZone& operator=(const ViewerZone&) = delete;
+
+private:
+    bool had_;
+    QByteArray old_;
+};
 
 // A fresh temporary directory that is removed at the end of the test.
 class TempDir {

@@ -8,7 +8,8 @@ import Koru42.Services
 import Koru42.Player
 
 // The controls over the picture: the title with the star at the top, play/pause in the middle, and
-// at the bottom the seek bar (or the LIVE badge), the buttons of the player's sheets,
+// at the bottom the seek bar (or the LIVE badge), the restart of a running programme from the archive,
+// the buttons of the player's sheets,
 // picture-in-picture and the full-screen switch. The owner shows and hides them; every use
 // restarts their auto-hide through `used`.
 Item {
@@ -148,6 +149,16 @@ Item {
                 icon: "episodes"
                 label: qsTr("Folgen")
                 onActivated: controls.listRequested()
+            }
+            RoundIcon {
+                objectName: "restartButton"
+                visible: controls.playback !== null && controls.playback.canRestart
+                icon: "replay"
+                label: qsTr("Sendung von vorn")
+                onActivated: {
+                    controls.services.plays.restartProgramme()
+                    controls.used()
+                }
             }
             RoundIcon {
                 objectName: "channelsButton"

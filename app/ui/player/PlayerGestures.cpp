@@ -118,6 +118,13 @@ bool PlayerGestures::keyPressed(int key, bool autoRepeat) {
         }
         return true;
     }
+    // R (no other key of the player uses it) restarts the running programme of a live channel, with
+    // or without the controls shown, embedded or full screen.
+    if (live_ && key == kRestartKey) {
+        if (!autoRepeat)
+            Q_EMIT restartRequested();
+        return true;
+    }
     if (!fullscreen_) {
         if (!isOk(key))
             return false;

@@ -29,6 +29,9 @@ class PlayerGestures : public QObject {
     Q_PROPERTY(QSizeF size MEMBER size_ NOTIFY inputsChanged)
     Q_PROPERTY(QString flashText READ flashText NOTIFY flashTextChanged)
 public:
+    // Restarts the running programme of a live channel from its beginning.
+    static constexpr int kRestartKey = Qt::Key_R;
+
     explicit PlayerGestures(QObject* parent = nullptr);
 
     ControlsVisibility* controlsVisibility() const { return controls_; }
@@ -64,6 +67,8 @@ Q_SIGNALS:
     void seekRelativeRequested(int deltaMs);
     void channelSheetRequested();
     void favoritesSheetRequested();
+    // The running programme of the live channel from its beginning (catch-up).
+    void restartRequested();
     // After a key showed the controls: the play/pause control takes the focus.
     void focusPlayRequested();
 

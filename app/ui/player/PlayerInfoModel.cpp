@@ -13,6 +13,8 @@ QString infoPanelIdentity(std::optional<PlaybackKind> kind, const std::optional<
         return QStringLiteral("epg-%1").arg(item->id);
     if (kind == PlaybackKind::movie && item)
         return QStringLiteral("vod-%1").arg(item->id);
+    if (kind == PlaybackKind::catchup && item)
+        return QStringLiteral("catchup-%1").arg(item->id);
     if (kind == PlaybackKind::episode && series)
         return QStringLiteral("series-%1").arg(series->item.id);
     return {};

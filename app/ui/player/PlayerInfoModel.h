@@ -17,6 +17,7 @@ struct SeriesPlayback;
 enum class PlaybackKind;
 
 // Which information the area below the player shows, and for what: "epg-<id>" for a channel's guide,
+// "catchup-<id>" for a past programme of that channel (the programme comes from the playback),
 // "vod-<id>" for a film's details, "series-<id>" for a series' episodes, "" for the hint. A new
 // identity means a new panel with its own state and its own fetch.
 QString infoPanelIdentity(std::optional<PlaybackKind> kind, const std::optional<MediaItem>& item,
@@ -31,7 +32,7 @@ class PlayerInfoModel : public QObject {
     Q_MOC_INCLUDE("Playback.h")
     Q_PROPERTY(koru42::Playback* playback READ playback WRITE setPlayback NOTIFY playbackChanged)
     Q_PROPERTY(QString identity READ identity NOTIFY identityChanged)
-    // "epg", "vod", "series" or "" (the hint).
+    // "epg", "catchup", "vod", "series" or "" (the hint).
     Q_PROPERTY(QString panel READ panel NOTIFY identityChanged)
     // The row id of the channel, film or series the panel is about (0 for the hint).
     Q_PROPERTY(qint64 itemId READ itemId NOTIFY identityChanged)

@@ -4,7 +4,8 @@ import Koru42.L10n
 import Koru42.Services
 import Koru42.Player
 
-// The area below the embedded player: the guide of the channel that plays, the details of the film,
+// The area below the embedded player: the guide of the channel that plays, the past programme that
+// plays from its archive, the details of the film,
 // or the episodes of the series; a hint while nothing plays. Each title gets a panel of its own
 // (made anew, so it fetches anew), and panels change with a short cross-fade.
 Item {
@@ -29,13 +30,13 @@ Item {
         if (current)
             current.leave()
         const kind = chooser.panel
-        const content = kind === "epg" ? guidePanel : kind === "vod" ? filmPanel
+        const content = kind === "epg" ? guidePanel : kind === "catchup" ? catchupPanel : kind === "vod" ? filmPanel
                       : kind === "series" ? episodesPanel : hintPanel
         const holder = frame.createObject(info, {
             objectName: "infoPanel-" + (chooser.identity !== "" ? chooser.identity : "hint"),
             identity: chooser.identity
         })
-        const about = kind === "epg" || kind === "vod" ? { itemId: chooser.itemId } : {}
+        const about = kind === "epg" || kind === "catchup" || kind === "vod" ? { itemId: chooser.itemId } : {}
         holder.panel = content.createObject(holder, about)
         current = holder
     }
@@ -86,6 +87,12 @@ Item {
         GuidePanel {
             anchors.fill: parent
             refreshInterval: info.guideRefreshInterval
+        }
+    }
+    Component {
+        id: catchupPanel
+        CatchupPanel {
+            anchors.fill: parent
         }
     }
     Component {

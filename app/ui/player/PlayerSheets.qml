@@ -30,7 +30,8 @@ Item {
     }
 
     function showFavoritesSheet() {
-        const kinds = { "live": "live", "movie": "movie", "episode": "series" }
+        // A past programme is a channel's: the channel favourites.
+        const kinds = { "live": "live", "catchup": "live", "movie": "movie", "episode": "series" }
         return _show(favoritesSheet, { kind: kinds[kind] || "" })
     }
 

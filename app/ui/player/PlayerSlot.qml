@@ -122,6 +122,7 @@ TvFocusable {
         onFocusPlayRequested: Qt.callLater(() => { if (controlsShown.shown) controls.playButton.forceActiveFocus() })
         onChannelSheetRequested: sheets.showPlayerListSheet()
         onFavoritesSheetRequested: sheets.showFavoritesSheet()
+        onRestartRequested: slot.services.plays.restartProgramme()
     }
     Connections {
         target: slot.services ? slot.services.plays : null

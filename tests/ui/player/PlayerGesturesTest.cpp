@@ -37,6 +37,7 @@ struct Layer {
     QSignalSpy dragFavoriteSheets{&d, &PlayerDrag::favoritesSheetRequested};
     QSignalSpy listSheets{&d, &PlayerDrag::listSheetRequested};
     QSignalSpy volumes{&levels, &PlaybackLevels::volumeChanged};
+    QSignalSpy restarts{&g, &PlayerGestures::restartRequested};
 
     Layer(bool live, bool fullscreen) {
         g.setControlsVisibility(&controls);
@@ -60,7 +61,7 @@ struct Layer {
     int total() const {
         return int(zaps.count() + dragZaps.count() + relativeSeeks.count() + seeks.count() + numbers.count() +
                    fullscreen.count() + toggles.count() + channelSheets.count() + favoriteSheets.count() +
-                   dragFavoriteSheets.count() + listSheets.count());
+                   dragFavoriteSheets.count() + listSheets.count() + restarts.count());
     }
     void drag(QPointF from, QList<QPointF> steps) {
         d.begin(from.x(), from.y());
@@ -101,6 +102,11 @@ TEST(PlayerGestures, KeysDoWhatTheTableSays) {
         {"film up shows controls", false, true, false, Qt::Key_Up, false, true, ""},
         {"film digit is not entry", false, true, false, Qt::Key_5, false, false, ""},
         {"other key", false, true, false, Qt::Key_A, false, false, ""},
+        {"live R restarts the programme", true, true, false, Qt::Key_R, false, true, "restart"},
+        {"live R also embedded", true, false, false, Qt::Key_R, false, true, "restart"},
+        {"live R also over the controls", true, true, true, Qt::Key_R, false, true, "restart"},
+        {"live R held restarts once", true, true, false, Qt::Key_R, true, true, ""},
+        {"film R is no key of the player", false, true, false, Qt::Key_R, false, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,6 +129,8 @@ TEST(PlayerGestures, KeysDoWhatTheTableSays) {
             made = QStringLiteral("favourites");
         else if (l.relativeSeeks.count())
             made = QStringLiteral("seek%1").arg(l.relativeSeeks[0][0].toInt());
+        else if (l.restarts.count())
+            made = QStringLiteral("restart");
         EXPECT_EQ(made, effect);
         EXPECT_LE(l.total(), 1);
     }

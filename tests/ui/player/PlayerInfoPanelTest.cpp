@@ -358,6 +358,65 @@ TEST_F(PlayerInfoPanelTest, StoredGuideFillsInWhereTheProviderGivesNone) {
     EXPECT_TRUE(waitUntil([&] { return cards(shown) == QStringList({"*Danach"}); }));
 }
 
+// A live channel with an archive offers to restart its running programme (button and R key); the
+// programme then plays as a catch-up, named in the title and the panel, with a seek bar, not LIVE.
+TEST_F(PlayerInfoPanelTest, ARestartedProgrammeIsNamedAndSeekable) {
+    ASSERT_NE(ui.window, nullptr);
+    const qint64 t = now.toSecsSinceEpoch() / 60 * 60;
+    await(ui.services->store()->run([](SqlConnection& c) {
+        c.run("UPDATE media_items SET catchup_mode = 'xc', catchup_days = 2 WHERE id = 980101");
+    }));
+    storeGuide(*ui.services->store(), 81,
+               {{QStringLiteral("Eins"),
+                 {{QStringLiteral("Frühstück"), t - 600, t + 1200, QStringLiteral("Mit Gästen")}}}});
+    // The account names no zone: the panel's clock is UTC.
+    provider.setArchive(QStringLiteral("UTC"),
+                        {{QStringLiteral("101"), t - 600, t + 1200, makeLiveStream(160, 90, 20)}});
+
+    playLive(102);
+    QQuickItem* slot = ui.item("playerSlot");
+    ASSERT_NE(slot, nullptr);
+    // A tap shows the controls (hidden ones have no visible buttons).
+    const auto control = [&](const char* name) {
+        QQuickItem* controls = Ui::find(slot, QStringLiteral("playerControls"));
+        if (!controls || controls->opacity() < 0.99) {
+            ui.click(slot);
+            waitUntil([&] {
+                controls = Ui::find(slot, QStringLiteral("playerControls"));
+                return controls && controls->opacity() > 0.99;
+            });
+        }
+        return Ui::find(controls, QString::fromLatin1(name));
+    };
+    EXPECT_EQ(control("restartButton"), nullptr) << "no archive";
+    EXPECT_NE(control("liveBadge"), nullptr);
+    playLive(101);
+    EXPECT_NE(control("restartButton"), nullptr);
+
+    slot->forceActiveFocus();
+    ui.key(Qt::Key_R);
+    ASSERT_TRUE(waitUntil([&] { return playback().kind() == PlaybackKind::catchup; }));
+    EXPECT_EQ(playback().title(), QStringLiteral("Frühstück · Eins"));
+    QQuickItem* shown = panel(identity("catchup", 101));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(text(shown, "catchupTitle"), QStringLiteral("Frühstück"));
+    EXPECT_EQ(text(shown, "catchupChannel"), QStringLiteral("Eins"));
+    EXPECT_EQ(text(shown, "catchupDescription"), QStringLiteral("Mit Gästen"));
+    EXPECT_TRUE(text(shown, "catchupSlot")
+                    .endsWith(QDateTime::fromSecsSinceEpoch(t - 600).toString(u"HH:mm") +
+                              QStringLiteral("–") +
+                              QDateTime::fromSecsSinceEpoch(t + 1200).toString(u"HH:mm")))
+        << text(shown, "catchupSlot").toStdString();
+    EXPECT_EQ(control("liveBadge"), nullptr);
+    EXPECT_NE(control("seekSlider"), nullptr);
+    EXPECT_EQ(control("restartButton"), nullptr);
+    QDir().mkpath(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS));
+    ui.settle(200);
+    ui.window->grabWindow().save(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS) +
+                                 QStringLiteral("/catchup-info-panel.png"));
+    EXPECT_TRUE(waitUntil([&] { return playback().player()->position() > 0.2; }, 10000));
+}
+
 TEST_F(PlayerInfoPanelTest, FilmDetailsAndTheirFallbacks) {
     ASSERT_NE(ui.window, nullptr);
     const struct {
