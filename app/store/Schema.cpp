@@ -78,6 +78,12 @@ constexpr const char* kGuideMatches =
     "CREATE TABLE \"guide_matches\" (\"playlist_id\" INTEGER NOT NULL REFERENCES playlists (id) ON DELETE "
     "CASCADE, \"item_key\" TEXT NOT NULL, \"channel_ref\" INTEGER NOT NULL REFERENCES guide_channels (id) "
     "ON DELETE CASCADE, PRIMARY KEY (\"playlist_id\", \"item_key\")) WITHOUT ROWID";
+// Programmes the user wants to be told of, by the entry's key (kept across imports of the playlist).
+constexpr const char* kGuideReminders =
+    "CREATE TABLE \"guide_reminders\" (\"playlist_id\" INTEGER NOT NULL REFERENCES playlists (id) ON DELETE "
+    "CASCADE, \"item_key\" TEXT NOT NULL, \"start\" INTEGER NOT NULL, \"stop\" INTEGER NOT NULL, \"title\" "
+    "TEXT NOT NULL, \"channel_name\" TEXT NOT NULL, PRIMARY KEY (\"playlist_id\", \"item_key\", "
+    "\"start\")) WITHOUT ROWID";
 constexpr const char* kGuideIndexes[] = {
     "CREATE INDEX guide_channels_by_source ON guide_channels (source_id, generation)",
     "CREATE INDEX guide_matches_by_channel ON guide_matches (channel_ref)",
@@ -172,6 +178,7 @@ void createAll(SqlConnection& c) {
         exec(c, sql);
     createIndexes(c);
     createGuideTables(c);
+    exec(c, kGuideReminders);
 }
 
 void upgrade(SqlConnection& c, int from) {
@@ -186,6 +193,8 @@ void upgrade(SqlConnection& c, int from) {
     // Before version 2 the tables were made anew above, already in their current form.
     if (from >= 2 && from < 9)
         addCatchupColumns(c);
+    if (from < 10)
+        exec(c, kGuideReminders);
 }
 
 void dropCatalogIndexes(SqlConnection& c) {

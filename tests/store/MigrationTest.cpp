@@ -44,6 +44,8 @@ QByteArray oldSchema(int version) {
            "NULL";
     if (version >= 7)
         sql += ", remote_id INTEGER NULL";
+    if (version >= 9)
+        sql += ", server_time_zone TEXT NULL, server_utc_offset INTEGER NULL";
     sql += ");"
            "CREATE TABLE categories (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, playlist_id INTEGER NOT "
            "NULL "
@@ -65,6 +67,8 @@ QByteArray oldSchema(int version) {
         sql += ", added INTEGER NULL";
     if (version >= 6)
         sql += ", item_key TEXT NULL";
+    if (version >= 9)
+        sql += ", catchup_mode TEXT NULL, catchup_source TEXT NULL, catchup_days INTEGER NULL";
     sql += ");"
            "CREATE INDEX categories_by_kind ON categories (playlist_id, kind, sort_index);"
            "CREATE INDEX items_by_kind ON media_items (kind, playlist_id, sort_index);"
@@ -208,25 +212,46 @@ TEST(Migration, WhatEachUpgradeKeeps) {
                               "ch:live|http://x/live/2.ts"};
     const Case cases[] = {
         // Version 1: only the settings survive.
-        {1, {}, {}, {}, {}, {}},
+        {1, {}, {}, {}, {}, {}, {}},
         // Versions 2 and 3: favourites and history were keyed by row id and start over.
-        {2, {"Anbieter|<null>"}, {}, {}, {}, allSeen},
-        {3, {"Anbieter|<null>"}, {}, {}, {}, allSeen},
+        {2, {"Anbieter|<null>"}, {}, {}, {}, allSeen, {}},
+        {3, {"Anbieter|<null>"}, {}, {}, {}, allSeen, {}},
         // Version 4: favourites stay with position 0; history starts over.
-        {4, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {}, {}, allSeen},
+        {4, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {}, {}, allSeen, {}},
         // Version 5: hidden categories stay and count as not new.
         {5,
          {"Anbieter|<null>"},
          {"live|ch-1|0", "movie|m-1|0"},
          {"movie|m-1|500000"},
          {"live|Adult|0"},
-         allSeen},
+         allSeen,
+         {}},
         // Version 6: only the portal id is new.
-        {6, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {"movie|m-1|500000"}, {"live|Adult|1"}, {}},
+        {6,
+         {"Anbieter|<null>"},
+         {"live|ch-1|0", "movie|m-1|0"},
+         {"movie|m-1|500000"},
+         {"live|Adult|1"},
+         {},
+         {}},
         // Version 7: only the guide's tables are new.
-        {7, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {"movie|m-1|500000"}, {"live|Adult|1"}, {}},
+        {7,
+         {"Anbieter|<null>"},
+         {"live|ch-1|0", "movie|m-1|0"},
+         {"movie|m-1|500000"},
+         {"live|Adult|1"},
+         {},
+         {}},
         // Version 8: only the archive facts of entries and the server's clock are new.
         {8,
+         {"Anbieter|<null>"},
+         {"live|ch-1|0", "movie|m-1|0"},
+         {"movie|m-1|500000"},
+         {"live|Adult|1"},
+         {},
+         {"http://x/xmltv.php|ard|Tagesschau|live|ch-1"}},
+        // Version 9: only the reminders are new.
+        {9,
          {"Anbieter|<null>"},
          {"live|ch-1|0", "movie|m-1|0"},
          {"movie|m-1|500000"},
@@ -263,6 +288,13 @@ TEST(Migration, WhatEachUpgradeKeeps) {
             EXPECT_EQ(f.column("SELECT item_key FROM media_items ORDER BY item_key"), keys);
         else
             EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items"), 0);
+        // The reminders start empty and follow their playlist.
+        EXPECT_EQ(f.scalar("SELECT count(*) FROM guide_reminders"), 0);
+        if (c.version > 1) {
+            f.exec("INSERT INTO guide_reminders VALUES (1, 'live|ch-1', 100, 200, 'Tagesschau', 'Eins')");
+            f.exec("DELETE FROM playlists");
+            EXPECT_EQ(f.scalar("SELECT count(*) FROM guide_reminders"), 0);
+        }
     }
 }
 
