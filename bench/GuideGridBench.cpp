@@ -43,9 +43,11 @@ void buildGuide(SqlConnection& c, int channels, int days, qint64 now) {
           "'panel', 'xmltv.php', 0, 1, ?1 FROM playlists LIMIT 1",
           now);
     const qint64 source = c.lastInsertRowId();
+    // The channels at the top of the all-channels list: the user's order first.
     auto entries =
-        c.prepare("SELECT playlist_id, item_key, name FROM media_items WHERE kind = 'live' ORDER BY "
-                  "sort_index LIMIT ?1");
+        c.prepare("SELECT m.playlist_id, m.item_key, m.name FROM media_items m LEFT JOIN channel_order o "
+                  "ON o.scope = 'all' AND o.item_key = m.item_key WHERE m.kind = 'live' ORDER BY "
+                  "o.position IS NULL, o.position, m.sort_index LIMIT ?1");
     entries.bindAll(qint64(channels));
     auto channel = c.prepare("INSERT INTO guide_channels (source_id, generation, channel_id, names) VALUES "
                              "(?1, 1, ?2, ?3)");
@@ -79,10 +81,9 @@ void buildGuide(SqlConnection& c, int channels, int days, qint64 now) {
         match.reset();
         ++n;
     }
-    c.run("UPDATE media_items SET catchup_mode = 'xc', catchup_days = 7 WHERE kind = 'live' AND sort_index < "
-          "?1 "
-          "AND sort_index % 2 = 0",
-          qint64(channels));
+    c.run("UPDATE media_items SET catchup_mode = 'xc', catchup_days = 7 WHERE kind = 'live' AND sort_index % "
+          "2 = 0 "
+          "AND item_key IN (SELECT item_key FROM guide_matches)");
 }
 
 qint64 residentKb() {
@@ -129,6 +130,18 @@ struct Screen {
         QQuickItem* view = guide();
         return view ? view->property("grid").value<GuideGridModel*>() : nullptr;
     }
+    // Until the first rows show their channels (names, before any programme) and a frame has drawn them.
+    double untilChannels(const QElapsedTimer& clock) {
+        if (!spinUntil(
+                [this] {
+                    GuideGridModel* model = grid();
+                    return model && model->source() && model->source()->rowCount() > 0 &&
+                           model->source()->loadedAt(0).has_value();
+                },
+                10000))
+            return -1;
+        return nextFrame(clock);
+    }
     // Until the rows on screen have their programmes and a frame has drawn them; -1 on time-out.
     double untilDrawn(const QElapsedTimer& clock) {
         if (!spinUntil(
@@ -138,7 +151,12 @@ struct Screen {
                 },
                 10000))
             return -1;
+        return nextFrame(clock);
+    }
+    // The frame after what was waited for (asked for: an unchanged screen draws none by itself).
+    double nextFrame(const QElapsedTimer& clock) {
         const int seen = frames;
+        window->update();
         if (!spinUntil([&] { return frames > seen; }, 2000))
             return -1;
         return elapsedMs(clock);
@@ -267,16 +285,26 @@ int runGuideGrid(const QStringList& args) {
     // Opening the grid (all channels) to its channels and programmes drawn, and closing it again.
     StallMeter stalls;
     QList<double> opens;
+    QList<double> channelsShown;
     double openStall = 0;
     for (int r = 0; r < runs; ++r) {
         stalls.start();
         QElapsedTimer clock;
         clock.start();
         QMetaObject::invokeMethod(screen.window, "openGuide", Q_ARG(QVariant, QVariant()));
+        channelsShown << screen.untilChannels(clock);
         const double ms = screen.untilDrawn(clock);
         openStall = std::max(openStall, stalls.stopMs());
         if (ms < 0) {
-            std::fprintf(stderr, "koru42-bench guide-grid: the grid did not fill\n");
+            GuideGridModel* model = screen.grid();
+            std::fprintf(stderr, "koru42-bench guide-grid: the grid did not fill (%s)\n",
+                         model ? qPrintable(QStringLiteral("rows %1 from %2, first %3, view %4+%5")
+                                                .arg(model->source() ? model->source()->rowCount() : -1)
+                                                .arg(model->firstRow())
+                                                .arg(model->visibleRows())
+                                                .arg(model->viewStart())
+                                                .arg(model->viewSeconds()))
+                               : "no grid");
             return 1;
         }
         opens << ms;
@@ -291,6 +319,7 @@ int runGuideGrid(const QStringList& args) {
         openRuns.append(roundedMs(ms));
     line(QStringLiteral("open"), {{QStringLiteral("runs"), openRuns},
                                   {QStringLiteral("median_ms"), roundedMs(median(opens))},
+                                  {QStringLiteral("median_channels_ms"), roundedMs(median(channelsShown))},
                                   {QStringLiteral("longest_ui_stall_ms"), roundedMs(openStall)}});
     GuideGridModel* grid = screen.grid();
     spinUntil([&] { return grid->days().size() > 3; }, 5000);

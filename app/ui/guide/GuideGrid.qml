@@ -106,6 +106,7 @@ FocusScope {
         interactive: false
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
+        // Rows are made as they come into view: rows kept ahead would follow every move of the time too.
         cacheBuffer: 0
         model: grid.source
         onCountChanged: Qt.callLater(grid._keepFocusedRowInView)

@@ -153,7 +153,9 @@ void GuideGridModel::restart() {
     ++sourceSerial_;
     fetching_ = false;
     rows_.clear();
-    qDeleteAll(rowCells_);
+    // Rows may still hold them until the list builds its new rows.
+    for (GuideRowCells* cells : std::as_const(rowCells_))
+        cells->deleteLater();
     rowCells_.clear();
     focusRow_ = 0;
     focusStart_.reset();

@@ -101,45 +101,41 @@ Item {
                 border.width: focused ? 2 : 0
                 border.color: Theme.primary
 
-                // The marks are drawn only where they are needed: icons are costly to make.
-                Row {
+                // The marks are made only where they show: icons are costly to make.
+                Loader {
                     id: marks
                     x: Math.max(0, -cell.startX) + 8
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
-                    Loader {
-                        active: cell.archive && cell.visible
-                        visible: active
-                        anchors.verticalCenter: parent.verticalCenter
-                        sourceComponent: Icon {
+                    active: (cell.archive || cell.reminder) && cell.visible
+                    sourceComponent: Row {
+                        spacing: 4
+                        Icon {
                             objectName: "archiveMark"
+                            visible: cell.archive
                             name: "replay"
                             size: 14
                             color: Theme.textMuted
                         }
-                    }
-                    Loader {
-                        active: cell.reminder && cell.visible
-                        visible: active
-                        anchors.verticalCenter: parent.verticalCenter
-                        sourceComponent: Icon {
+                        Icon {
                             objectName: "reminderMark"
+                            visible: cell.reminder
                             name: "bell"
                             size: 14
                             color: Theme.primary
                         }
                     }
-                    Text {
-                        width: Math.max(0, Math.min(cell.endX, strip.width) - Math.max(cell.startX, 0) - 16
-                                           - (cell.archive ? 18 : 0) - (cell.reminder ? 18 : 0))
-                        anchors.verticalCenter: parent.verticalCenter
-                        textFormat: Text.PlainText
-                        text: cell.title
-                        color: cell.past && !cell.focused ? Theme.textMuted : Theme.text
-                        font.family: Theme.fontFamily
-                        font.pixelSize: row.narrow ? 12 : 13
-                        elide: Text.ElideRight
-                    }
+                }
+                Text {
+                    x: Math.max(0, -cell.startX) + 8 + (marks.item ? marks.item.width + 4 : 0)
+                    width: Math.max(0, Math.min(cell.endX, strip.width) - Math.max(cell.startX, 0) - 16
+                                       - (marks.item ? marks.item.width + 4 : 0))
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: cell.title
+                    color: cell.past && !cell.focused ? Theme.textMuted : Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: row.narrow ? 12 : 13
+                    elide: Text.ElideRight
                 }
             }
         }

@@ -144,7 +144,8 @@ FocusScope {
     GuideDetails {
         id: details
         width: parent.width
-        height: page.portrait ? Math.min(width * 0.34, parent.height * 0.3) + 24
+        // Portrait: as high as the picture at its widest (GuideDetails), so no band stays empty.
+        height: page.portrait ? Math.min(width * 0.45 * 9 / 16, parent.height * 0.3) + 24
                               : Math.min(parent.height * 0.34, 340)
         focused: gridModel.focused
         now: gridModel.now
