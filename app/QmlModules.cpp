@@ -15,6 +15,7 @@ Q_IMPORT_QML_PLUGIN(Koru42_PlayerPlugin)
 Q_IMPORT_QML_PLUGIN(Koru42_UpdatePlugin)
 Q_IMPORT_QML_PLUGIN(Koru42_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Koru42_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Koru42_GuidePlugin)
 Q_IMPORT_QML_PLUGIN(Koru42_ShellPlugin)
 
 namespace koru42 {

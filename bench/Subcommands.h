@@ -52,3 +52,6 @@ int runCuration(const QStringList& args);
 // Imports a generated M3U list through the playlist editor in a real window and reports the longest
 // wait of the UI thread meanwhile.
 int runEditor(const QStringList& args);
+
+// Times the programme grid: its window query, opening, jumps and key scrolling in a real window.
+int runGuideGrid(const QStringList& args);

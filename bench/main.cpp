@@ -34,6 +34,8 @@ constexpr Subcommand kSubcommands[] = {
     {"overlay", runOverlay,
      "frame intervals of the player's controls and sheets while video plays (needs a display)"},
     {"browse", runBrowse, "time tab switches, flinging and memory of the catalog screens (needs a display)"},
+    {"guide-grid", runGuideGrid,
+     "time the programme grid: window query, opening, jumps, key scrolling, memory (needs a display)"},
     {"curation", runCuration, "time filtering and sorting a curation list of tens of thousands of channels"},
     {"editor", runEditor, "longest UI stall while the playlist editor imports an M3U list (needs a display)"},
 };

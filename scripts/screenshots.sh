@@ -11,7 +11,8 @@
 # and a series, and the settings with a playlist's actions and the playlist editor (Xtream, M3U,
 # an error, an import in progress). The screens that hide and order categories and channels
 # (switch mode with a filter, order mode, the position dialog) come from their window test at
-# 1280 × 720 and 1920 × 1080.
+# 1280 × 720 and 1920 × 1080. The programme grid comes from its window test at all four sizes, over a
+# small catalog with a guide, a reminder set and the focus on a programme.
 #
 #   bash scripts/screenshots.sh [output directory]     (default: build/screenshots)
 set -euo pipefail
@@ -95,9 +96,17 @@ for kind in live film series; do
     session 1280 720 info-$kind-1280x720 info-$kind
     session 1920 1080 info-$kind-1920x1080 info-$kind
 done
+# The programme grid at the four sizes, shown by its window test over its own store.
+guide() {
+    cmake --build build --target guide_tests >/dev/null
+    KORU42_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1920x1280x24" \
+        build/tests/ui/guide_tests --gtest_filter=GuideGrid.FitsEveryWindowSize >"$out/guide.log" 2>&1
+}
+
 browse 1280 720 browse-1280x720
 browse 1920 1080 browse-1920x1080
 browse 1280 720 mouse-1280x720 mouse
 browse 1920 1080 mouse-1920x1080 mouse
 curation
+guide
 echo "Screenshots in $out"

@@ -12,8 +12,6 @@ namespace koru42 {
 
 namespace {
 
-constexpr qint64 kDaySeconds = 24 * 3600;
-
 // An address cut where its query (or fragment) begins: the part before and the rest.
 std::pair<QString, QString> splitQuery(const QString& address) {
     const qsizetype scheme = address.indexOf(QStringLiteral("://"));
@@ -158,8 +156,7 @@ std::optional<QString> addressByMode(const MediaItem& entry, const Playlist& pla
 bool isInArchive(const MediaItem& entry, const CatchupTimes& t) {
     if (!entry.catchupMode || entry.kind != MediaKind::live)
         return false;
-    const qint64 days = entry.catchupDays.value_or(kUnstatedArchiveDays);
-    return days > 0 && t.end > t.start && t.start < t.now && t.start >= t.now - days * kDaySeconds;
+    return archiveHolds(entry.catchupDays, t.start, t.end, t.now);
 }
 
 std::optional<QString> catchupAddress(const MediaItem& entry, const Playlist& playlist,

@@ -9,9 +9,8 @@
 
 namespace koru42 {
 
-// Whether a programme can be asked of the entry's archive: the entry has one, the programme has
-// begun and lasts, and its start lies within the archive's days before now (kUnstatedArchiveDays when
-// the source did not say how many).
+// Whether a programme can be asked of the entry's archive: the entry has one and archiveHolds
+// (CatchupMode.h) the programme.
 bool isInArchive(const MediaItem& entry, const CatchupTimes& times);
 
 // The address that plays a past programme of a live entry from the provider's archive, or nothing

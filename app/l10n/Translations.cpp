@@ -303,6 +303,24 @@ constexpr TranslationRow kTable[] = {
      "The file's signature is not valid."},
     {"Signaturprüfung ist auf diesem System nicht möglich.", "Bu sistemde imza doğrulanamıyor.",
      "Signatures cannot be checked on this system."},
+    // The programme guide and its reminders.
+    {"Programmführer", "Yayın akışı", "Programme guide"},
+    {"Heute", "Bugün", "Today"},
+    {"Gestern", "Dün", "Yesterday"},
+    {"Morgen", "Yarın", "Tomorrow"},
+    {"Jetzt", "Şimdi", "Now"},
+    {"Tag", "Gün", "Day"},
+    {"TAG", "GÜN", "DAY"},
+    {"Keine Programmdaten", "Yayın bilgisi yok", "No programme data"},
+    {"Im Archiv", "Arşivde", "In the archive"},
+    {"Nicht im Archiv des Anbieters", "Sağlayıcının arşivinde yok", "Not in the provider's archive"},
+    {"Erinnerung gesetzt", "Hatırlatıcı kuruldu", "Reminder set"},
+    {"Erinnerung entfernt", "Hatırlatıcı kaldırıldı", "Reminder removed"},
+    {"Läuft jetzt", "Şimdi yayında", "On now"},
+    {"Beginnt um {time}", "{time} saatinde başlıyor", "Starts at {time}"},
+    {"Umschalten", "Kanala geç", "Switch"},
+    {"Erinnerungen", "Hatırlatıcılar", "Reminders"},
+    {"Keine Erinnerungen", "Hatırlatıcı yok", "No reminders"},
 };
 
 } // namespace

@@ -50,6 +50,7 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, Engine
                                      std::move(portal));
     services->storeReadOnly_ = !writable;
     services->favorites()->watch();
+    services->reminders()->start();
     if (writable)
         services->imports()->startGuideSchedule();
     co_return services;
@@ -71,6 +72,7 @@ AppServices::AppServices(Store* database, DeviceKind deviceKind, AppSettings* se
     updates_ = new UpdateService(database_, portal, this);
     favorites_ = new Favorites(database_, this);
     plays_ = new PlayRequests(database_, playback_, this);
+    reminders_ = new Reminders(database_->guide(), database_->catalog(), *plays_, this);
     back_ = new BackHandlers(this);
     startSequence_ = new StartSequence(
         database_, playback_, portal_, updates_, [this] { revision_->bump(); }, this);
@@ -85,6 +87,7 @@ AppServices::~AppServices() {
     pip_.reset();
     delete startSequence_;
     delete back_;
+    delete reminders_;
     delete plays_;
     delete favorites_;
     delete updates_;

@@ -9,6 +9,7 @@
 #include "PlayRequests.h"
 #include "PortalEndpoint.h"
 #include "ProviderHttp.h"
+#include "Reminders.h"
 #include "StartSequence.h"
 #include "StoreWatch.h"
 
@@ -61,6 +62,8 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::UpdateService* updates READ updates CONSTANT)
     Q_PROPERTY(koru42::Favorites* favorites READ favorites CONSTANT)
     Q_PROPERTY(koru42::PlayRequests* plays READ plays CONSTANT)
+    // The guide's reminders and the notice before a programme starts.
+    Q_PROPERTY(koru42::Reminders* reminders READ reminders CONSTANT)
     Q_PROPERTY(koru42::BackHandlers* back READ back CONSTANT)
     Q_PROPERTY(koru42::StartSequence* startSequence READ startSequence CONSTANT)
     Q_PROPERTY(koru42::PipController* pip READ pip CONSTANT)
@@ -100,6 +103,7 @@ public:
     OnDemandClient* onDemand() const { return onDemand_.get(); }
     Favorites* favorites() const { return favorites_; }
     PlayRequests* plays() const { return plays_; }
+    Reminders* reminders() const { return reminders_; }
     BackHandlers* back() const { return back_; }
     StartSequence* startSequence() const { return startSequence_; }
     // Points everything that talks to the portal elsewhere; refused (false, nothing changes) unless the
@@ -138,6 +142,7 @@ private:
     UpdateService* updates_;
     Favorites* favorites_;
     PlayRequests* plays_;
+    Reminders* reminders_;
     BackHandlers* back_;
     StartSequence* startSequence_;
     CatalogRevision* revision_;

@@ -2,6 +2,11 @@
 
 namespace koru42 {
 
+bool archiveHolds(std::optional<qint64> days, qint64 start, qint64 end, qint64 now) {
+    const qint64 reach = days.value_or(kUnstatedArchiveDays);
+    return reach > 0 && end > start && start < now && start >= now - reach * 24 * 3600;
+}
+
 QString catchupModeName(CatchupMode mode) {
     switch (mode) {
     case CatchupMode::defaultMode:

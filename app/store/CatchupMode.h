@@ -19,6 +19,11 @@ inline constexpr std::array<CatchupMode, 5> kAllCatchupModes{CatchupMode::defaul
 // How far back an archive reaches when its source does not say.
 inline constexpr qint64 kUnstatedArchiveDays = 7;
 
+// Whether an archive of `days` (kUnstatedArchiveDays when unstated) holds the programme from `start`
+// to `end`: it has begun by `now`, lasts, and started within those days. The rule for every layer
+// that asks (the addresses of past programmes, the guide's marks).
+bool archiveHolds(std::optional<qint64> days, qint64 start, qint64 end, qint64 now);
+
 QString catchupModeName(CatchupMode mode);
 // The stored names, and the spellings lists use for them ("fs" and the flussonic variants are
 // flussonic); case and surrounding blanks do not matter. Nothing for anything else.

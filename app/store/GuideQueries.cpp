@@ -250,4 +250,81 @@ QHash<qint64, int> guideChannelCounts(SqlConnection& c) {
     return out;
 }
 
+QHash<qint64, QList<GuideCell>> guideWindow(SqlConnection& c, const QList<qint64>& itemIds, qint64 from,
+                                            qint64 to) {
+    QHash<qint64, QList<GuideCell>> out;
+    // The lower bound is the start of the programme running at `from` (or `from` itself): both bounds
+    // are on the primary key, so each entry costs two seeks and a short range.
+    auto stmt = c.prepare("SELECT p.start, p.stop, p.title FROM media_items i JOIN guide_matches m ON "
+                          "m.playlist_id = i.playlist_id AND m.item_key = i.item_key JOIN guide_programmes p "
+                          "ON p.channel_ref = m.channel_ref WHERE i.id = ?1 AND p.start >= COALESCE((SELECT "
+                          "max(q.start) FROM guide_programmes q WHERE q.channel_ref = m.channel_ref AND "
+                          "q.start <= ?2), ?2) AND p.start < ?3 ORDER BY p.start");
+    for (const qint64 id : itemIds) {
+        stmt.bindAll(id, from, to);
+        QList<GuideCell> cells;
+        while (stmt.step()) {
+            GuideCell cell{stmt.int64(0), stmt.optInt64(1), stmt.text(2)};
+            const qint64 end = cell.stop.value_or(cell.start + kOpenEndSeconds);
+            if (end > from)
+                cells.append(std::move(cell));
+        }
+        stmt.reset();
+        if (!cells.isEmpty())
+            out.insert(id, std::move(cells));
+    }
+    return out;
+}
+
+std::optional<GuideProgrammeInfo> guideProgramme(SqlConnection& c, qint64 itemId, qint64 start) {
+    auto stmt = c.prepare(QByteArray("SELECT ") + kProgrammeColumns +
+                          " FROM media_items i JOIN guide_matches m ON m.playlist_id = i.playlist_id AND "
+                          "m.item_key = i.item_key JOIN guide_programmes p ON p.channel_ref = m.channel_ref "
+                          "WHERE i.id = ?1 AND p.start = ?2");
+    stmt.bindAll(itemId, start);
+    if (!stmt.step())
+        return std::nullopt;
+    return readProgramme(stmt, 0);
+}
+
+GuideReach guideReach(SqlConnection& c) {
+    GuideReach reach;
+    // Each channel's last start is one seek at the end of its key range.
+    auto last = c.prepare("SELECT max((SELECT max(p.start) FROM guide_programmes p WHERE p.channel_ref = "
+                          "m.channel_ref)) FROM (SELECT DISTINCT channel_ref FROM guide_matches) m");
+    if (last.step())
+        reach.lastStart = last.optInt64(0);
+    auto archive = c.prepare("SELECT max(COALESCE(catchup_days, ?1)) FROM media_items WHERE kind = 'live' "
+                             "AND catchup_mode IS NOT NULL");
+    archive.bindAll(kUnstatedArchiveDays);
+    if (archive.step())
+        reach.archiveDays = std::max<qint64>(0, archive.optInt64(0).value_or(0));
+    return reach;
+}
+
+void setGuideReminder(SqlConnection& c, const GuideReminder& r) {
+    c.run("INSERT OR REPLACE INTO guide_reminders (playlist_id, item_key, start, stop, title, channel_name) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+          r.playlistId, r.itemKey, r.start, r.stop, r.title, r.channelName);
+}
+
+void clearGuideReminder(SqlConnection& c, qint64 playlistId, const QString& itemKey, qint64 start) {
+    c.run("DELETE FROM guide_reminders WHERE playlist_id = ?1 AND item_key = ?2 AND start = ?3", playlistId,
+          itemKey, start);
+}
+
+QList<GuideReminder> guideReminders(SqlConnection& c) {
+    QList<GuideReminder> out;
+    auto stmt =
+        c.prepare("SELECT playlist_id, item_key, start, stop, title, channel_name FROM guide_reminders "
+                  "ORDER BY start, channel_name");
+    while (stmt.step())
+        out.append({stmt.int64(0), stmt.text(1), stmt.int64(2), stmt.int64(3), stmt.text(4), stmt.text(5)});
+    return out;
+}
+
+void pruneGuideReminders(SqlConnection& c, qint64 now) {
+    c.run("DELETE FROM guide_reminders WHERE stop <= ?1", now);
+}
+
 } // namespace koru42::ops

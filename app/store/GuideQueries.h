@@ -44,5 +44,22 @@ QHash<qint64, GuideProgrammeInfo> guideCurrent(SqlConnection& c, const QList<qin
 // Live entries with a guide, per playlist.
 QHash<qint64, int> guideChannelCounts(SqlConnection& c);
 
+// The programmes of each entry that run between `from` and `to` (UTC seconds), in order, by entry id;
+// entries without a guide are missing. One index seek per entry: the programme running at `from`,
+// then the range of starts up to `to`.
+QHash<qint64, QList<GuideCell>> guideWindow(SqlConnection& c, const QList<qint64>& itemIds, qint64 from,
+                                            qint64 to);
+// All that is stored of the entry's programme that starts at `start`.
+std::optional<GuideProgrammeInfo> guideProgramme(SqlConnection& c, qint64 itemId, qint64 start);
+GuideReach guideReach(SqlConnection& c);
+
+// Reminders: one per entry and start, replaced when set again.
+void setGuideReminder(SqlConnection& c, const GuideReminder& reminder);
+void clearGuideReminder(SqlConnection& c, qint64 playlistId, const QString& itemKey, qint64 start);
+// In the order they start.
+QList<GuideReminder> guideReminders(SqlConnection& c);
+// Drops the reminders of programmes that ended before `now`.
+void pruneGuideReminders(SqlConnection& c, qint64 now);
+
 } // namespace ops
 } // namespace koru42

@@ -24,6 +24,35 @@ struct GuideProgrammeInfo {
     bool operator==(const GuideProgrammeInfo&) const = default;
 };
 
+// One programme as a grid cell draws it; the rest is read for the focused one (GuideStore::programme).
+struct GuideCell {
+    qint64 start = 0;
+    std::optional<qint64> stop;
+    QString title;
+
+    bool operator==(const GuideCell&) const = default;
+};
+
+// How far the guide reaches: its last programme's start over every matched channel, and the deepest
+// archive of the live entries in days (0 without any), which bound the days a grid offers.
+struct GuideReach {
+    std::optional<qint64> lastStart;
+    qint64 archiveDays = 0;
+};
+
+// A programme the user wants to be told of. Keyed by the entry's item key, so it survives a new
+// import of the playlist; the channel's name and the times are kept for the list and the notice.
+struct GuideReminder {
+    qint64 playlistId = 0;
+    QString itemKey;
+    qint64 start = 0;
+    qint64 stop = 0;
+    QString title;
+    QString channelName;
+
+    bool operator==(const GuideReminder&) const = default;
+};
+
 struct GuideNowNext {
     std::optional<GuideProgrammeInfo> now;
     std::optional<GuideProgrammeInfo> next;

@@ -80,6 +80,12 @@ constexpr const char* kGuideMatches =
     "CREATE TABLE \"guide_matches\" (\"playlist_id\" INTEGER NOT NULL REFERENCES playlists (id) ON DELETE "
     "CASCADE, \"item_key\" TEXT NOT NULL, \"channel_ref\" INTEGER NOT NULL REFERENCES guide_channels (id) "
     "ON DELETE CASCADE, PRIMARY KEY (\"playlist_id\", \"item_key\")) WITHOUT ROWID";
+// Programmes the user wants to be told of, by the entry's key (kept across imports of the playlist).
+constexpr const char* kGuideReminders =
+    "CREATE TABLE \"guide_reminders\" (\"playlist_id\" INTEGER NOT NULL REFERENCES playlists (id) ON DELETE "
+    "CASCADE, \"item_key\" TEXT NOT NULL, \"start\" INTEGER NOT NULL, \"stop\" INTEGER NOT NULL, \"title\" "
+    "TEXT NOT NULL, \"channel_name\" TEXT NOT NULL, PRIMARY KEY (\"playlist_id\", \"item_key\", "
+    "\"start\")) WITHOUT ROWID";
 constexpr const char* kGuideIndexes[] = {
     "CREATE INDEX guide_channels_by_source ON guide_channels (source_id, generation)",
     "CREATE INDEX guide_matches_by_channel ON guide_matches (channel_ref)",
@@ -161,7 +167,7 @@ void addCatchupColumns(SqlConnection& c) {
     exec(c, "ALTER TABLE \"media_items\" ADD COLUMN \"catchup_days\" INTEGER NULL");
 }
 
-// Version 10: what a playlist's list looked like when it was last read (to ask whether it changed),
+// Version 11: what a playlist's list looked like when it was last read (to ask whether it changed),
 // and its refresh schedule with the last scheduled refresh's time and failure.
 void addRefreshColumns(SqlConnection& c) {
     exec(c, "ALTER TABLE \"playlists\" ADD COLUMN \"list_etag\" TEXT NULL");
@@ -185,6 +191,7 @@ void createAll(SqlConnection& c) {
         exec(c, sql);
     createIndexes(c);
     createGuideTables(c);
+    exec(c, kGuideReminders);
 }
 
 void upgrade(SqlConnection& c, int from) {
@@ -199,7 +206,9 @@ void upgrade(SqlConnection& c, int from) {
     // Before version 2 the tables were made anew above, already in their current form.
     if (from >= 2 && from < 9)
         addCatchupColumns(c);
-    if (from >= 2 && from < 10)
+    if (from < 10)
+        exec(c, kGuideReminders);
+    if (from >= 2 && from < 11)
         addRefreshColumns(c);
 }
 

@@ -74,6 +74,17 @@ QtObject {
     readonly property real dragScrollSpeed: 1400
     readonly property int dragGapMs: 120
 
+    // The programme grid: a channel's row, the channel column (narrow windows take less), the width of
+    // an hour, the time scale's height, the cells' colours and the line at now.
+    readonly property real guideRowHeight: 56
+    readonly property real guideChannelWidth: 210
+    readonly property real guideHourWidth: 320
+    readonly property real guideScaleHeight: 30
+    readonly property color guideCell: "#171C26"
+    readonly property color guideCellRunning: "#1F2838"
+    readonly property color guideCellPast: "#12161E"
+    readonly property color guideNowLine: "#E53935"
+
     // The player: full screen and its controls come and go over this time.
     readonly property int playerFadeMs: 150
 

@@ -47,7 +47,7 @@ protected:
 
 TEST(TranslationTable, HasEveryKeyOnceWithBothTranslationsCarryingTheKeysPlaceholders) {
     const auto table = translationTable();
-    EXPECT_EQ(table.size(), 219u);
+    EXPECT_EQ(table.size(), 236u);
 
     QSet<QString> keys;
     for (const TranslationRow& row : table) {

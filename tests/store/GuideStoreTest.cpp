@@ -119,3 +119,125 @@ TEST(GuideStore, SourcesFollowThePlaylistAndGoneOnesTakeTheirGuide) {
                  "(SELECT count(*) FROM guide_programmes) + (SELECT count(*) FROM guide_matches)"),
         0);
 }
+
+namespace {
+
+// Three live entries of one playlist: "live|1" with a day of programmes (a gap in it and an open end),
+// "live|2" without a guide, "live|3" with one long programme; ids by item key.
+QHash<QString, qint64> fillGrid(StoreFixture& f) {
+    f.exec(
+        "INSERT INTO playlists (id, name, kind, url) VALUES (1, 'P', 'm3u', 'http://l');"
+        "INSERT INTO media_items (playlist_id, kind, name, name_normalized, stream_url, sort_index, "
+        "item_key, "
+        "catchup_mode, catchup_days) VALUES "
+        "(1, 'live', 'Eins', 'eins', 'http://s/1', 0, 'live|1', 'xc', 3),"
+        "(1, 'live', 'Zwei', 'zwei', 'http://s/2', 1, 'live|2', NULL, NULL),"
+        "(1, 'live', 'Drei', 'drei', 'http://s/3', 2, 'live|3', 'shift', NULL);"
+        "INSERT INTO guide_sources (id, playlist_id, origin, url, position, generation) VALUES "
+        "(1, 1, 'user', 'http://g', 0, 1);"
+        "INSERT INTO guide_channels (id, source_id, generation, channel_id, names) VALUES "
+        "(10, 1, 1, 'eins', 'Eins'), (12, 1, 1, 'drei', 'Drei');"
+        "INSERT INTO guide_programmes (channel_ref, start, stop, title, description, categories, "
+        "episode_num) "
+        "VALUES (10, 0, 100, 'a0', NULL, NULL, NULL), (10, 100, 200, 'a1', 'Worum es geht', 'Film\nDrama', "
+        "'S1 E2'), (10, 250, 400, 'a2', NULL, NULL, NULL), (10, 400, NULL, 'a3', NULL, NULL, NULL),"
+        "(12, 50, 5000, 'c0', NULL, NULL, NULL);"
+        "INSERT INTO guide_matches (playlist_id, item_key, channel_ref) VALUES (1, 'live|1', 10), "
+        "(1, 'live|3', 12);");
+    QHash<QString, qint64> ids;
+    for (const QString& row : f.column("SELECT item_key || '=' || id FROM media_items"))
+        ids.insert(row.section(u'=', 0, 0), row.section(u'=', 1).toLongLong());
+    return ids;
+}
+
+QString titles(const QHash<qint64, QList<GuideCell>>& window, qint64 id) {
+    QStringList out;
+    for (const GuideCell& cell : window.value(id))
+        out << cell.title;
+    return out.join(u',');
+}
+
+} // namespace
+
+TEST(GuideStore, GridWindowHoldsWhatRunsInItAndNothingForChannelsWithoutAGuide) {
+    StoreFixture f;
+    const QHash<QString, qint64> ids = fillGrid(f);
+    const QList<qint64> all{ids.value("live|1"), ids.value("live|2"), ids.value("live|3")};
+    const struct {
+        qint64 from;
+        qint64 to;
+        const char* first;
+        const char* third;
+    } cases[] = {
+        {120, 300, "a1,a2", "c0"}, // the programme running at the start comes first
+        {100, 200, "a1", "c0"},    // a programme that ends where the window starts is left out
+        {210, 240, "", "c0"},      // in a gap: nothing
+        {0, 1, "a0", ""},          // before the third channel's first programme
+        {450, 10000, "a3", "c0"},  // the open end counts as running for a while
+        {20000, 30000, "", ""},    // after the guide
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        const auto window = await(f.db().guide().window(all, c.from, c.to));
+        EXPECT_EQ(titles(window, ids.value("live|1")), QString::fromLatin1(c.first));
+        EXPECT_FALSE(window.contains(ids.value("live|2")));
+        EXPECT_EQ(titles(window, ids.value("live|3")), QString::fromLatin1(c.third));
+    }
+    const auto window = await(f.db().guide().window({ids.value("live|1")}, 0, 500));
+    const QList<GuideCell> expected{
+        {0, 100, "a0"}, {100, 200, "a1"}, {250, 400, "a2"}, {400, std::nullopt, "a3"}};
+    EXPECT_EQ(window.value(ids.value("live|1")), expected);
+
+    // The focused programme's details come with a call of their own.
+    const auto details = await(f.db().guide().programme(ids.value("live|1"), 100));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->description, QStringLiteral("Worum es geht"));
+    EXPECT_EQ(details->categories, (QStringList{"Film", "Drama"}));
+    EXPECT_EQ(details->episodeNum, QStringLiteral("S1 E2"));
+    EXPECT_FALSE(await(f.db().guide().programme(ids.value("live|1"), 101)));
+
+    // The days a grid offers: up to the last programme's start, back as far as the deepest archive
+    // (an archive without its days stated reaches the assumed seven).
+    const GuideReach reach = await(f.db().guide().reach());
+    EXPECT_EQ(reach.lastStart, 400);
+    EXPECT_EQ(reach.archiveDays, kUnstatedArchiveDays);
+    f.exec("UPDATE media_items SET catchup_mode = NULL WHERE item_key = 'live|3'");
+    EXPECT_EQ(await(f.db().guide().reach()).archiveDays, 3);
+}
+
+TEST(GuideStore, RemindersAreKeptByEntryKeyAcrossARestartAndANewCatalogAndGoWithTheirPlaylist) {
+    StoreFixture f;
+    fillGrid(f);
+    const GuideReminder late{1, "live|1", 900, 1000, "Spät", "Eins"};
+    const GuideReminder early{1, "live|3", 300, 400, "Früh", "Drei"};
+    await(f.db().guide().setReminder(late));
+    await(f.db().guide().setReminder(early));
+    // Set again: replaced, not doubled.
+    await(f.db().guide().setReminder(early));
+
+    QList<QList<GuideReminder>> seen;
+    QObject context;
+    StoreWatch watch = f.db().guide().watchReminders(&context, [&](QList<GuideReminder> r) { seen << r; });
+    waitUntil([&] { return !seen.isEmpty(); });
+    EXPECT_EQ(seen.last(), (QList<GuideReminder>{early, late}));
+
+    // A restart: the store opened again.
+    watch.cancel();
+    f.close();
+    EXPECT_EQ(await(f.db().run([](SqlConnection& c) { return ops::guideReminders(c); })),
+              (QList<GuideReminder>{early, late}));
+    // A new catalog of the playlist: the entries are new rows, the reminders stay by key.
+    f.exec("DELETE FROM media_items; INSERT INTO media_items (playlist_id, kind, name, name_normalized, "
+           "stream_url, sort_index, item_key) VALUES (1, 'live', 'Eins', 'eins', 'http://s/1', 0, 'live|1')");
+    EXPECT_EQ(f.scalar("SELECT count(*) FROM guide_reminders"), 2);
+
+    await(f.db().guide().clearReminder(1, "live|3", 300));
+    await(f.db().guide().pruneReminders(999));
+    EXPECT_EQ(f.column("SELECT title FROM guide_reminders"), QStringList{"Spät"});
+    await(f.db().guide().pruneReminders(1000));
+    EXPECT_EQ(f.scalar("SELECT count(*) FROM guide_reminders"), 0);
+
+    await(f.db().guide().setReminder(late));
+    f.exec("DELETE FROM playlists");
+    EXPECT_EQ(f.scalar("SELECT count(*) FROM guide_reminders"), 0);
+}

@@ -135,6 +135,10 @@ QByteArray oldSchema(int version) {
             "DELETE CASCADE, PRIMARY KEY (playlist_id, item_key)) WITHOUT ROWID;"
             "CREATE INDEX guide_channels_by_source ON guide_channels (source_id, generation);"
             "CREATE INDEX guide_matches_by_channel ON guide_matches (channel_ref);";
+    if (version >= 10)
+        sql += "CREATE TABLE guide_reminders (playlist_id INTEGER NOT NULL REFERENCES playlists (id) ON DELETE "
+               "CASCADE, item_key TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER NOT NULL, title TEXT NOT "
+               "NULL, channel_name TEXT NOT NULL, PRIMARY KEY (playlist_id, item_key, start)) WITHOUT ROWID;";
     sql +=
         "INSERT INTO playlists (name, kind, url, username, password) VALUES ('Anbieter', 'xtream', "
         "'http://x', 'u', "
@@ -212,25 +216,46 @@ TEST(Migration, WhatEachUpgradeKeeps) {
                               "ch:live|http://x/live/2.ts"};
     const Case cases[] = {
         // Version 1: only the settings survive.
-        {1, {}, {}, {}, {}, {}},
+        {1, {}, {}, {}, {}, {}, {}},
         // Versions 2 and 3: favourites and history were keyed by row id and start over.
-        {2, {"Anbieter|<null>"}, {}, {}, {}, allSeen},
-        {3, {"Anbieter|<null>"}, {}, {}, {}, allSeen},
+        {2, {"Anbieter|<null>"}, {}, {}, {}, allSeen, {}},
+        {3, {"Anbieter|<null>"}, {}, {}, {}, allSeen, {}},
         // Version 4: favourites stay with position 0; history starts over.
-        {4, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {}, {}, allSeen},
+        {4, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {}, {}, allSeen, {}},
         // Version 5: hidden categories stay and count as not new.
         {5,
          {"Anbieter|<null>"},
          {"live|ch-1|0", "movie|m-1|0"},
          {"movie|m-1|500000"},
          {"live|Adult|0"},
-         allSeen},
+         allSeen,
+         {}},
         // Version 6: only the portal id is new.
-        {6, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {"movie|m-1|500000"}, {"live|Adult|1"}, {}},
+        {6,
+         {"Anbieter|<null>"},
+         {"live|ch-1|0", "movie|m-1|0"},
+         {"movie|m-1|500000"},
+         {"live|Adult|1"},
+         {},
+         {}},
         // Version 7: only the guide's tables are new.
-        {7, {"Anbieter|<null>"}, {"live|ch-1|0", "movie|m-1|0"}, {"movie|m-1|500000"}, {"live|Adult|1"}, {}},
+        {7,
+         {"Anbieter|<null>"},
+         {"live|ch-1|0", "movie|m-1|0"},
+         {"movie|m-1|500000"},
+         {"live|Adult|1"},
+         {},
+         {}},
         // Version 8: only the archive facts of entries and the server's clock are new.
         {8,
+         {"Anbieter|<null>"},
+         {"live|ch-1|0", "movie|m-1|0"},
+         {"movie|m-1|500000"},
+         {"live|Adult|1"},
+         {},
+         {"http://x/xmltv.php|ard|Tagesschau|live|ch-1"}},
+        // Version 9: only the reminders are new.
+        {9,
          {"Anbieter|<null>"},
          {"live|ch-1|0", "movie|m-1|0"},
          {"movie|m-1|500000"},
@@ -267,6 +292,13 @@ TEST(Migration, WhatEachUpgradeKeeps) {
             EXPECT_EQ(f.column("SELECT item_key FROM media_items ORDER BY item_key"), keys);
         else
             EXPECT_EQ(f.scalar("SELECT count(*) FROM media_items"), 0);
+        // The reminders start empty and follow their playlist.
+        EXPECT_EQ(f.scalar("SELECT count(*) FROM guide_reminders"), 0);
+        if (c.version > 1) {
+            f.exec("INSERT INTO guide_reminders VALUES (1, 'live|ch-1', 100, 200, 'Tagesschau', 'Eins')");
+            f.exec("DELETE FROM playlists");
+            EXPECT_EQ(f.scalar("SELECT count(*) FROM guide_reminders"), 0);
+        }
     }
 }
 

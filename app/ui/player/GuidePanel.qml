@@ -48,6 +48,24 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: guide.entries
+        // The whole guide, with this channel focused.
+        header: Item {
+            width: list.width
+            height: openGuide.height + 8
+            PillButton {
+                id: openGuide
+                objectName: "openGuideButton"
+                x: 12
+                compact: true
+                icon: "guide"
+                text: qsTr("Programmführer")
+                onClicked: {
+                    const window = panel.Window.window
+                    if (window && typeof window.openGuide === "function")
+                        window.openGuide(ServiceScope.services.playback.currentItem)
+                }
+            }
+        }
         delegate: Rectangle {
             id: card
             required property int index

@@ -66,6 +66,11 @@ TvFocusable {
     function takeSurfaceBack() {
         video.parent = surfaceHome
     }
+    // Only from the borrower that has it: the surface may have gone on to another meanwhile.
+    function takeSurfaceBackFrom(area) {
+        if (video.parent === area)
+            video.parent = surfaceHome
+    }
 
     // The last frame of the previous channel bridges the black gap of a zap.
     Image {

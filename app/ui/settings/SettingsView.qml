@@ -46,7 +46,8 @@ Item {
     function closeSubScreen() {
         const from = subScreen
         subScreen = ""
-        Qt.callLater(() => (from === "categories" ? categoriesRow : channelsRow).forceActiveFocus())
+        Qt.callLater(() => (from === "categories" ? categoriesRow : from === "reminders" ? remindersRow
+                                                                                         : channelsRow).forceActiveFocus())
     }
 
     // The playlist editor over the whole window; a successful import is reported (the import service
@@ -91,7 +92,14 @@ Item {
         objectName: "settingsSubScreen"
         anchors.fill: parent
         active: view.subScreen !== ""
-        sourceComponent: view.subScreen === "categories" ? categoriesScreen : channelsScreen
+        sourceComponent: view.subScreen === "categories" ? categoriesScreen
+                         : view.subScreen === "reminders" ? remindersScreen : channelsScreen
+    }
+    Component {
+        id: remindersScreen
+        RemindersView {
+            onCloseRequested: view.closeSubScreen()
+        }
     }
     Component {
         id: categoriesScreen
@@ -204,6 +212,16 @@ Item {
                 title: qsTr("Sender ausblenden")
                 trailingIcon: "chevronRight"
                 onClicked: view.openSubScreen("channels")
+            }
+            SettingsRow {
+                id: remindersRow
+                objectName: "remindersRow"
+                width: parent.width
+                icon: "bell"
+                title: qsTr("Erinnerungen")
+                detail: view.services.reminders.list.length > 0 ? L10n.count(view.services.reminders.list.length) : ""
+                trailingIcon: "chevronRight"
+                onClicked: view.openSubScreen("reminders")
             }
 
             Caption { text: qsTr("SPRACHE") }

@@ -45,6 +45,13 @@ Row {
     }
 
     IconCircleButton {
+        objectName: "nav-guide"
+        icon: "guide"
+        tooltip: qsTr("Programmführer")
+        onClicked: actions.Window.window.openGuide(null)
+    }
+
+    IconCircleButton {
         id: settingsButton
         objectName: "nav-settings"
         readonly property bool updateAvailable: actions.services.updates.updateAvailable

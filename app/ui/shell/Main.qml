@@ -7,6 +7,7 @@ import Koru42.Services
 import Koru42.Player
 import Koru42.Update
 import Koru42.Settings
+import Koru42.Guide
 import QtQuick.Window
 import Koru42.Shell
 
@@ -76,6 +77,34 @@ Window {
 
     StartPositionSheet {
         id: startPositionSheet
+    }
+
+    // The programme guide over the shell, from the header or a channel (its entry, focused there). The
+    // guide shows the player's picture at its top: it borrows the one video surface of the slot.
+    property Item guidePage: null
+    function openGuide(channel) {
+        if (guidePage !== null)
+            return guidePage
+        guidePage = openPage(guideComponent, {playerSlot: _playerSlot(shell), channel: channel || null})
+        if (guidePage)
+            guidePage.finished.connect(() => { appWindow.guidePage = null })
+        return guidePage
+    }
+    function _playerSlot(item) {
+        if (!item)
+            return null
+        if (item.objectName === "playerSlot" && typeof item.lendSurface === "function")
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = _playerSlot(item.children[i])
+            if (found)
+                return found
+        }
+        return null
+    }
+    Component {
+        id: guideComponent
+        GuideView {}
     }
 
     // The full-screen player: the player slot moves into a layer over everything while the window is
@@ -234,6 +263,11 @@ Window {
             function close() {
                 appWindow.closeFullscreenPlayer()
             }
+        }
+
+        // Over every screen and the full-screen player.
+        ReminderNotice {
+            anchors.fill: parent
         }
     }
 
