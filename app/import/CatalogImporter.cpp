@@ -133,13 +133,15 @@ QCoro::Task<ImportSummary> CatalogImporter::run(SourceConfig config, Progress on
     } releaseAtEnd;
     ParsedCatalog catalog;
     if (config.kind == SourceKind::m3u) {
-        // The stored list's validators count while it is the same address.
+        // The stored list's validators count while it is the same source.
         ListCheck check;
         if (playlistId) {
             auto reading =
                 database_.run([id = *playlistId](SqlConnection& c) { return ops::playlistById(c, id); });
             const std::optional<Playlist> stored = co_await reading;
-            if (stored && stored->url == config.url.trimmed())
+            // Only for the stored source as it is: an edit (a new name, guide address) is written.
+            if (stored && stored->url == config.url.trimmed() && stored->name == config.name.trimmed() &&
+                stored->epgUrl.value_or(QString()) == config.epgUrl.trimmed())
                 check = {stored->listEtag, stored->listLastModified, stored->listHash};
         }
         auto loading = loadM3u(config, onProgress, check);

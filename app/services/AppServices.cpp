@@ -51,8 +51,10 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, Engine
     services->storeReadOnly_ = !writable;
     services->favorites()->watch();
     services->reminders()->start();
-    if (writable)
+    if (writable) {
         services->imports()->startGuideSchedule();
+        services->imports()->startRefreshSchedule();
+    }
     co_return services;
 }
 

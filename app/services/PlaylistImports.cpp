@@ -3,10 +3,14 @@
 #include "CatalogRevision.h"
 #include "Localization.h"
 #include "LogRedaction.h"
+#include "SqlConnection.h"
 #include "Store.h"
+#include "UserListStore.h"
 
 #include <QDateTime>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace koru42 {
 
@@ -34,6 +38,82 @@ PlaylistImports::PlaylistImports(Store* database, CatalogRevision* revision, QOb
       guides_(std::make_unique<GuideImporter>(*database)) {
     guideSchedule_.setInterval(30 * 60 * 1000);
     connect(&guideSchedule_, &QTimer::timeout, this, [this] { refreshDueGuides(); });
+    refreshSchedule_.setInterval(15 * 60 * 1000);
+    connect(&refreshSchedule_, &QTimer::timeout, this, [this] { refreshDuePlaylists(); });
+}
+
+bool refreshDue(const Playlist& playlist, qint64 now, bool thisRun) {
+    const qint64 every = playlist.refreshEvery.value_or(kRefreshDefaultHours);
+    if (every == kRefreshOff)
+        return false;
+    if (every == kRefreshAtStart)
+        return !thisRun;
+    const std::optional<qint64> last =
+        playlist.refreshedAt
+            ? playlist.refreshedAt
+            : (playlist.lastSync ? std::optional(playlist.lastSync->toSecsSinceEpoch()) : std::nullopt);
+    // A row never read from its source has nothing to refresh on a schedule.
+    return last && now - *last >= every * 3600;
+}
+
+qint64 PlaylistImports::now() const {
+    return clock_ ? clock_() : QDateTime::currentSecsSinceEpoch();
+}
+
+void PlaylistImports::startRefreshSchedule() {
+    // The first look waits until the start's own work is done.
+    QTimer::singleShot(20 * 1000, this, [this] { refreshDuePlaylists(); });
+    refreshSchedule_.start();
+}
+
+void PlaylistImports::setRefreshEvery(qint64 playlistId, qint64 every) {
+    database_->run([playlistId, every](SqlConnection& c) {
+        c.run("UPDATE playlists SET refresh_every = ?2 WHERE id = ?1", playlistId, every);
+    });
+}
+
+QCoro::Task<void> PlaylistImports::refreshDuePlaylists() {
+    QPointer<PlaylistImports> self(this);
+    auto reading = database_->userLists().userPlaylists();
+    const QList<Playlist> playlists = co_await reading;
+    if (!self)
+        co_return;
+    const qint64 at = now();
+    for (const Playlist& playlist : playlists) {
+        const bool queued = std::any_of(refreshQueue_.cbegin(), refreshQueue_.cend(),
+                                        [&](const Playlist& p) { return p.id == playlist.id; });
+        if (!queued && refreshDue(playlist, at, refreshedThisRun_.contains(playlist.id)))
+            refreshQueue_.append(playlist);
+    }
+    if (!refreshRunning_ && !refreshQueue_.isEmpty()) {
+        auto running = runRefreshQueue();
+        co_await running;
+    }
+}
+
+QCoro::Task<void> PlaylistImports::runRefreshQueue() {
+    QPointer<PlaylistImports> self(this);
+    refreshRunning_ = true;
+    while (self && !refreshQueue_.isEmpty()) {
+        const Playlist playlist = refreshQueue_.takeFirst();
+        refreshedThisRun_.insert(playlist.id);
+        auto refreshing = run(Origin::scheduled, sourceOf(playlist), playlist.id, {}, {});
+        const ImportOutcome outcome = co_await refreshing;
+        if (!self)
+            co_return;
+        const std::optional<QString> failure =
+            outcome.summary ? std::nullopt : std::optional(outcome.failure);
+        auto noting = database_->run([id = playlist.id, at = now(), failure](SqlConnection& c) {
+            c.run("UPDATE playlists SET refreshed_at = ?2, refresh_error = ?3 WHERE id = ?1", id, at,
+                  failure);
+        });
+        co_await noting;
+        if (!self)
+            co_return;
+        Q_EMIT playlistRefreshed(playlist.id, failure.value_or(QString()));
+    }
+    if (self)
+        refreshRunning_ = false;
 }
 
 PlaylistImports::~PlaylistImports() = default;
@@ -131,7 +211,9 @@ QCoro::Task<ImportOutcome> PlaylistImports::run(Origin origin, SourceConfig conf
     // The container may have gone while the import ran (the program closing): nothing follows then.
     if (!self)
         co_return outcome;
-    if (origin != Origin::portal)
+    // A refresh that found nothing new leaves the screens as they are.
+    const bool changed = !outcome.summary->changes || *outcome.summary->changes != CatalogChanges{};
+    if (origin != Origin::portal && (origin != Origin::scheduled || changed))
         revision_->bump();
     if (origin == Origin::user && publish_)
         publish_(outcome.summary->playlistId);

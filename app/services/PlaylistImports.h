@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -77,12 +78,29 @@ public:
     void setGuideOptions(GuideImportOptions options);
     bool guidesRefreshing() const { return guideRunning_; }
 
+    // Playlists refresh by themselves as each one's schedule says (`Playlist::refreshEvery`: off, at
+    // each start, or every so many hours, every 24 by default), in the background, one at a time,
+    // through `run` like every import; looked at shortly after the start and then every 15 minutes.
+    // The time and the failure of each such refresh stay with the playlist (its settings row shows
+    // them); a failure keeps the catalog and interrupts nothing.
+    void startRefreshSchedule();
+    // Looks now which playlists are due, and refreshes them.
+    QCoro::Task<void> refreshDuePlaylists();
+    bool playlistsRefreshing() const { return refreshRunning_; }
+    Q_INVOKABLE void setRefreshEvery(qint64 playlistId, qint64 every);
+    // Seconds since 1970, UTC; tests set the time.
+    void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+
 Q_SIGNALS:
     // One playlist's guides were read; `failures` holds a sentence per source that failed.
     void guidesRefreshed(qint64 playlistId, const QStringList& failures);
+    // A scheduled refresh of a playlist ended; `failure` is empty after a success.
+    void playlistRefreshed(qint64 playlistId, const QString& failure);
 
 private:
-    enum class Origin { user, reload, portal };
+    enum class Origin { user, reload, portal, scheduled };
+    QCoro::Task<void> runRefreshQueue();
+    qint64 now() const;
     QCoro::Task<ImportOutcome> run(Origin origin, SourceConfig config, std::optional<qint64> playlistId,
                                    ImportOptions options, Progress onProgress);
 
@@ -97,7 +115,16 @@ private:
     QList<qint64> guideQueue_;
     bool guideRunning_ = false;
     QTimer guideSchedule_;
+    std::function<qint64()> clock_;
+    QList<Playlist> refreshQueue_;
+    bool refreshRunning_ = false;
+    QSet<qint64> refreshedThisRun_;
+    QTimer refreshSchedule_;
 };
+
+// Whether a playlist's scheduled refresh is due at `now`; `thisRun` says whether it was refreshed
+// since the program started.
+bool refreshDue(const Playlist& playlist, qint64 now, bool thisRun);
 
 // How old a playlist's guides may grow before they are read again.
 inline constexpr qint64 kGuideRefreshSeconds = 12 * 3600;

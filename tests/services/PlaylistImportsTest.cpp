@@ -94,7 +94,10 @@ TEST(PlaylistImports, WhatFollowsASuccessDependsOnWhoAsked) {
         const ImportOutcome outcome = await(std::move(*running));
         ASSERT_TRUE(outcome.summary.has_value()) << outcome.failure.toStdString();
         EXPECT_TRUE(outcome.failure.isEmpty());
-        EXPECT_EQ(outcome.summary->describe(), QStringLiteral("2 Sender · 2 Filme · 1 Serien"));
+        // A reload of the same account says that nothing changed.
+        EXPECT_EQ(outcome.summary->describe(),
+                  QStringLiteral("2 Sender · 2 Filme · 1 Serien") +
+                      (caller == "reload" ? QStringLiteral(" · unverändert") : QString()));
         if (c.firstStep) {
             EXPECT_TRUE(f.progress.contains(QStringLiteral("Prüfe Zugangsdaten …")))
                 << f.progress.join(" | ").toStdString();
@@ -223,4 +226,72 @@ TEST(PlaylistImports, GuidesAreReadAfterAnImportAndAgainWhenTwelveHoursOld) {
     ASSERT_TRUE(refreshed.wait(5000));
     EXPECT_EQ(guideRequests(), 2);
     EXPECT_FALSE(f.imports.guidesRefreshing());
+}
+
+// Each playlist refreshes as its schedule says, in the background and one at a time: at each start,
+// every so many hours (24 unless set), or never. A list that did not change leaves the screens alone;
+// a failure keeps the catalog and stays with the playlist for its settings row.
+TEST(PlaylistImports, PlaylistsRefreshByThemselvesAsTheirScheduleSays) {
+    Imports f;
+    qint64 now = QDateTime::currentSecsSinceEpoch();
+    f.imports.setClock([&now] { return now; });
+    f.provider.setFile(QStringLiteral("/list.m3u"), "#EXTM3U\n#EXTINF:-1,Eins\nhttp://x/1.ts\n");
+    const auto add = [&f](const QString& name) {
+        auto saving = f.imports.save(f.m3uSource(name), std::nullopt, {});
+        const ImportOutcome outcome = await(std::move(saving));
+        EXPECT_TRUE(outcome.summary);
+        return outcome.summary ? outcome.summary->playlistId : qint64(0);
+    };
+    const qint64 daily = add(QStringLiteral("Täglich"));
+    const qint64 sixHours = add(QStringLiteral("Sechs Stunden"));
+    const qint64 never = add(QStringLiteral("Nie"));
+    const qint64 atStart = add(QStringLiteral("Beim Start"));
+    f.imports.setRefreshEvery(sixHours, 6);
+    f.imports.setRefreshEvery(never, kRefreshOff);
+    f.imports.setRefreshEvery(atStart, kRefreshAtStart);
+    QSignalSpy refreshed(&f.imports, &PlaylistImports::playlistRefreshed);
+    const qsizetype bumps = f.bumps.size();
+    const auto refreshedIds = [&refreshed] {
+        QList<qint64> ids;
+        for (const QList<QVariant>& args : std::as_const(refreshed))
+            ids << args.at(0).toLongLong();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+
+    const struct {
+        qint64 later; // seconds on from the step before
+        QList<qint64> refreshed;
+    } steps[] = {
+        {0, {atStart}},                 // the start: only the one that asks for it
+        {60, {}},                       // once per start
+        {6 * 3600, {sixHours}},         // six hours on
+        {18 * 3600, {daily, sixHours}}, // a day on; never is never
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.later);
+        now += step.later;
+        refreshed.clear();
+        await(f.imports.refreshDuePlaylists());
+        EXPECT_EQ(refreshedIds(), step.refreshed);
+        for (const QList<QVariant>& args : std::as_const(refreshed))
+            EXPECT_EQ(args.at(1).toString(), QString());
+    }
+    EXPECT_FALSE(f.imports.playlistsRefreshing());
+    EXPECT_EQ(f.stored(daily).refreshedAt, now);
+    EXPECT_EQ(f.bumps.size(), bumps); // the same list each time: the screens stay as they are
+
+    // The list breaks: the refresh fails, the catalog stays, the row says why.
+    f.provider.setFile(QStringLiteral("/list.m3u"), "<html><body>Wartung</body></html>");
+    now += 24 * 3600;
+    refreshed.clear();
+    await(f.imports.refreshDuePlaylists());
+    EXPECT_EQ(refreshedIds(), (QList<qint64>{daily, sixHours}));
+    const Playlist broken = f.stored(daily);
+    EXPECT_EQ(broken.refreshError, QStringLiteral("Unter dem Link liegt keine M3U-Liste."));
+    EXPECT_EQ(broken.refreshedAt, now);
+    EXPECT_EQ(
+        f.store.scalar("SELECT count(*) FROM media_items WHERE playlist_id = " + QByteArray::number(daily)),
+        1);
+    EXPECT_EQ(f.bumps.size(), bumps);
 }

@@ -7,14 +7,26 @@ import Koru42.L10n
 
 // What to do with one playlist, in a sheet from the bottom edge: edit, reload or delete. `chosen`
 // comes once the sheet has closed, with "edit", "reload" or "delete", or with "" when it was closed
-// otherwise.
+// otherwise. The refresh schedule changes in place (OK steps through the choices): `refreshChosen`.
 AppPopup {
     id: sheet
 
     property string heading: ""
     property string _result: ""
+    // 0 off, -1 at each start, else hours.
+    property int refreshEvery: 24
+    readonly property var _refreshChoices: [24, 12, 6, -1, 0]
 
     signal chosen(string result)
+    signal refreshChosen(int every)
+
+    function refreshText(every) {
+        if (every === 0)
+            return qsTr("Automatisch aktualisieren: aus")
+        if (every === -1)
+            return qsTr("Automatisch aktualisieren: bei jedem Start")
+        return L10n.fill(qsTr("Automatisch aktualisieren: alle {n} Stunden"), {n: every})
+    }
 
     x: (parent.width - width) / 2
     y: parent.height - height
@@ -105,6 +117,16 @@ AppPopup {
             icon: "replay"
             text: qsTr("Neu laden")
             onActivated: sheet._choose("reload")
+        }
+        ActionButton {
+            objectName: "actionSchedule"
+            icon: "clock"
+            text: sheet.refreshText(sheet.refreshEvery)
+            onActivated: {
+                const at = sheet._refreshChoices.indexOf(sheet.refreshEvery)
+                sheet.refreshEvery = sheet._refreshChoices[(at + 1) % sheet._refreshChoices.length]
+                sheet.refreshChosen(sheet.refreshEvery)
+            }
         }
         ActionButton {
             objectName: "actionDelete"

@@ -130,12 +130,19 @@ QVariantList SettingsModel::playlists() const {
                 error = *source.error;
         }
         const int guided = guideCounts_.value(row.id);
-        list.append(QVariantMap{{QStringLiteral("id"), row.id},
-                                {QStringLiteral("name"), row.name},
-                                {QStringLiteral("liveChannels"), liveCounts_.value(row.id)},
-                                {QStringLiteral("guideChannels"), guided},
-                                {QStringLiteral("hasGuide"), hasSource || guided > 0},
-                                {QStringLiteral("guideError"), error}});
+        list.append(
+            QVariantMap{{QStringLiteral("id"), row.id},
+                        {QStringLiteral("name"), row.name},
+                        {QStringLiteral("liveChannels"), liveCounts_.value(row.id)},
+                        {QStringLiteral("guideChannels"), guided},
+                        {QStringLiteral("hasGuide"), hasSource || guided > 0},
+                        {QStringLiteral("guideError"), error},
+                        {QStringLiteral("refreshEvery"), row.refreshEvery.value_or(kRefreshDefaultHours)},
+                        // When the list was last read, in ms for QML's Date; 0 when never.
+                        {QStringLiteral("refreshedAt"),
+                         row.refreshedAt ? *row.refreshedAt * 1000
+                                         : (row.lastSync ? row.lastSync->toMSecsSinceEpoch() : qint64(0))},
+                        {QStringLiteral("refreshError"), row.refreshError.value_or(QString())}});
     }
     return list;
 }
@@ -167,6 +174,11 @@ void SettingsModel::setReloading(bool on) {
         return;
     reloading_ = on;
     Q_EMIT reloadingChanged();
+}
+
+void SettingsModel::setRefreshEvery(qint64 id, qint64 every) {
+    if (imports_)
+        imports_->setRefreshEvery(id, every);
 }
 
 void SettingsModel::reload(qint64 id) {

@@ -78,6 +78,8 @@ public:
     Q_INVOKABLE QVariantMap playlistRow(qint64 id) const;
     // Imports the playlist again from its source; `reported` with the outcome.
     Q_INVOKABLE void reload(qint64 id);
+    // How often the playlist refreshes by itself (kRefreshOff, kRefreshAtStart or hours).
+    Q_INVOKABLE void setRefreshEvery(qint64 id, qint64 every);
     // Deletes the playlist's portal copy, then the playlist with its catalog. `removed` when done.
     Q_INVOKABLE void remove(qint64 id);
     // Applies the interface language at once and keeps it for the next start.

@@ -64,11 +64,21 @@ Item {
         return page
     }
 
-    function openActions(id, name, row) {
+    function openActions(id, name, row, refreshEvery) {
         actionSheet.opener = row
         actionSheet.playlistId = id
         actionSheet.heading = name
+        actionSheet.refreshEvery = refreshEvery === undefined ? 24 : refreshEvery
         actionSheet.open()
+    }
+
+    // "Aktualisiert: <when>", and when it refreshes by itself.
+    function refreshLine(row) {
+        const when = row.refreshedAt > 0
+                ? L10n.fill(qsTr("Aktualisiert: {when}"),
+                            {when: new Date(row.refreshedAt).toLocaleString(Qt.locale(L10n.language), Locale.ShortFormat)})
+                : ""
+        return when
     }
 
     function _act(result, id, name) {
@@ -178,13 +188,14 @@ Item {
                     width: column.width
                     icon: "playlist"
                     title: modelData.name
-                    detail: modelData.hasGuide
-                            ? L10n.fill(qsTr("Programmführer: {n} von {total} Sendern"),
-                                        {n: L10n.count(modelData.guideChannels), total: L10n.count(modelData.liveChannels)})
-                            : ""
-                    problem: modelData.guideError
+                    detail: [view.refreshLine(modelData),
+                             modelData.hasGuide
+                             ? L10n.fill(qsTr("Programmführer: {n} von {total} Sendern"),
+                                         {n: L10n.count(modelData.guideChannels), total: L10n.count(modelData.liveChannels)})
+                             : ""].filter(t => t !== "").join(" · ")
+                    problem: modelData.refreshError !== "" ? modelData.refreshError : modelData.guideError
                     trailingIcon: "more"
-                    onClicked: view.openActions(modelData.id, modelData.name, playlistRow)
+                    onClicked: view.openActions(modelData.id, modelData.name, playlistRow, modelData.refreshEvery)
                 }
             }
             SettingsRow {
@@ -278,6 +289,7 @@ Item {
                 opener.forceActiveFocus(Qt.OtherFocusReason)
             view._act(result, playlistId, heading)
         }
+        onRefreshChosen: (every) => settings.setRefreshEvery(playlistId, every)
     }
 
     ConfirmDialog {

@@ -365,7 +365,7 @@ TEST(PlaylistEditor, EditingAnM3uPlaylistReimportsIntoTheSameRow) {
     const QStringList rows = s.playlistRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first(), QStringLiteral("%1|Liste|m3u|%2").arg(id).arg(s.m3uLink()));
-    EXPECT_EQ(s.message(), QStringLiteral("Geladen: 2 Sender · 1 Filme · 0 Serien"));
+    EXPECT_EQ(s.message(), QStringLiteral("Geladen: 2 Sender · 1 Filme · 0 Serien · unverändert"));
     // The edited playlist goes to the portal as well.
     EXPECT_TRUE(waitUntil([&] { return s.rows("SELECT remote_id FROM playlists") == QStringList{"100"}; }));
 }
@@ -391,9 +391,12 @@ TEST(SettingsView, PlaylistRowShowsItsGuideCountAndTheLastGuideError) {
     SettingsScreen s;
     const qint64 id = s.importM3u(QStringLiteral("Meine Liste"));
     ASSERT_TRUE(waitUntil([&] { return s.item("playlistRow0") != nullptr; }));
+    // The row's detail: when the list was read, then the guide's part.
     auto detail = [&] {
         QQuickItem* found = Ui::find(s.item("playlistRow0"), QStringLiteral("rowDetail"));
-        return found ? found->property("text").toString() : QString();
+        const QStringList parts =
+            found ? found->property("text").toString().split(QStringLiteral(" · ")) : QStringList();
+        return parts.size() == 2 ? parts[1] : parts.join(u'|');
     };
     auto problem = [&] {
         QQuickItem* found = Ui::find(s.item("playlistRow0"), QStringLiteral("rowProblem"));
@@ -403,6 +406,10 @@ TEST(SettingsView, PlaylistRowShowsItsGuideCountAndTheLastGuideError) {
     EXPECT_TRUE(waitUntil([&] { return detail() == QStringLiteral("Programmführer: 0 von 2 Sendern"); }))
         << detail().toStdString();
     EXPECT_EQ(problem(), QString());
+    EXPECT_TRUE(Ui::find(s.item("playlistRow0"), QStringLiteral("rowDetail"))
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("Aktualisiert: ")));
     const qreal plainHeight = s.item("hideChannelsRow")->height();
 
     // Many channels, some of them with a guide; the list's own guide failed to read, the user's one is
@@ -477,7 +484,7 @@ TEST(SettingsView, ReloadShowsItsProgressUntilDoneAndKeepsTheCatalogOfAnUnreacha
     s.ui->settle(100);
     EXPECT_NE(s.item("reloadProgressText"), nullptr) << "the dialog cannot be dismissed";
     ASSERT_TRUE(waitUntil([&] { return !s.message().isEmpty(); }));
-    EXPECT_EQ(s.message(), QStringLiteral("Geladen: 2 Sender · 1 Filme · 0 Serien"));
+    EXPECT_EQ(s.message(), QStringLiteral("Geladen: 2 Sender · 1 Filme · 0 Serien · unverändert"));
     EXPECT_TRUE(waitUntil([&] { return s.item("reloadProgressText") == nullptr; }));
     ASSERT_GE(progress.size(), 2);
     EXPECT_EQ(progress.first(), QStringLiteral("Starte …"));
