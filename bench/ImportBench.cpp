@@ -4,6 +4,7 @@
 
 #include "CatalogImporter.h"
 #include "M3uParser.h"
+#include "SqlConnection.h"
 #include "ProviderHttp.h"
 #include "Store.h"
 
@@ -62,6 +63,12 @@ int runImport(const QStringList& args) {
     parser.addOption({QStringLiteral("changed"),
                       QStringLiteral("With --reimport: the second list has 1 % of its entries changed, 0.5 % "
                                      "removed and 0.5 % added, as between two days of a provider's list.")});
+    parser.addOption({QStringLiteral("refresh"),
+                      QStringLiteral("With --reimport: the second import is the program's whole refresh "
+                                     "(download, the unchanged check, parse, store), timed end to end.")});
+    parser.addOption({QStringLiteral("same-bytes"),
+                      QStringLiteral("With --refresh: the stored validators are dropped first, so the list's "
+                                     "bytes are compared by their hash.")});
     parser.addOption({QStringLiteral("replace-all"),
                       QStringLiteral("A re-import replaces every row instead of writing the differences.")});
     if (auto exit = parseArguments(parser, args))
@@ -90,6 +97,25 @@ int runImport(const QStringList& args) {
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer total;
         total.start();
+        if (parser.isSet(QStringLiteral("refresh"))) {
+            if (round == 1 && parser.isSet(QStringLiteral("same-bytes"))) {
+                // Without the validators the server's bytes are compared by their hash.
+                sync::await(db.run([id = *playlistId](SqlConnection& c) {
+                    c.run("UPDATE playlists SET list_etag = NULL, list_last_modified = NULL WHERE id = ?1",
+                          id);
+                }));
+                total.restart();
+            }
+            const double cpuStart = cpuMs();
+            const ImportSummary summary = sync::await(importer.run(config, {}, playlistId));
+            playlistId = summary.playlistId;
+            printJsonLine({{QStringLiteral("bench"), QStringLiteral("import-refresh")},
+                           {QStringLiteral("summary"), summary.describe()},
+                           {QStringLiteral("total_ms"), roundedMs(elapsedMs(total))},
+                           {QStringLiteral("cpu_ms"), roundedMs(cpuMs() - cpuStart)},
+                           {QStringLiteral("peak_rss_kb"), peakRssKb()}});
+            continue;
+        }
         QElapsedTimer clock;
         clock.start();
         ParsedCatalog catalog;

@@ -2,6 +2,7 @@
 #include "Subcommands.h"
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 
@@ -75,7 +76,20 @@ int runServe(const QStringList& args) {
         } else
             res.status = 404;
     };
-    server.Get("/get.php", [&](const httplib::Request&, httplib::Response& res) {
+    // The list with a validator, as list hosts answer: 304 to a request that names it.
+    const std::string listTag =
+        '"' +
+        QCryptographicHash::hash(QByteArray::fromStdString(*load(QStringLiteral("catalog.m3u"))),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .toStdString() +
+        '"';
+    server.Get("/get.php", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("ETag", listTag);
+        if (req.get_header_value("If-None-Match") == listTag) {
+            res.status = 304;
+            return;
+        }
         send(res, QStringLiteral("catalog.m3u"), "audio/x-mpegurl");
     });
     server.Get("/player_api.php", [&](const httplib::Request& req, httplib::Response& res) {
