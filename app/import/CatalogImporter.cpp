@@ -140,7 +140,9 @@ QCoro::Task<ImportSummary> CatalogImporter::run(SourceConfig config, Progress on
                 database_.run([id = *playlistId](SqlConnection& c) { return ops::playlistById(c, id); });
             const std::optional<Playlist> stored = co_await reading;
             // Only for the stored source as it is: an edit (a new name, guide address) is written.
-            if (stored && stored->url == config.url.trimmed() && stored->name == config.name.trimmed() &&
+            const QString name =
+                config.name.trimmed().isEmpty() ? tr(QStringLiteral("M3U-Link")) : config.name.trimmed();
+            if (stored && stored->url == config.url.trimmed() && stored->name == name &&
                 stored->epgUrl.value_or(QString()) == config.epgUrl.trimmed())
                 check = {stored->listEtag, stored->listLastModified, stored->listHash};
         }
