@@ -4,9 +4,10 @@
 
 #include "CatalogImporter.h"
 #include "M3uParser.h"
-#include "SqlConnection.h"
 #include "ProviderHttp.h"
+#include "SqlConnection.h"
 #include "Store.h"
+#include "UserListStore.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -104,6 +105,12 @@ int runImport(const QStringList& args) {
                     c.run("UPDATE playlists SET list_etag = NULL, list_last_modified = NULL WHERE id = ?1",
                           id);
                 }));
+                total.restart();
+            }
+            if (round == 1) {
+                // As the program refreshes a stored playlist: its stored source, guide address included.
+                const std::optional<Playlist> stored = sync::await(db.userLists().playlistById(*playlistId));
+                config.epgUrl = stored ? stored->epgUrl.value_or(QString()) : QString();
                 total.restart();
             }
             const double cpuStart = cpuMs();
