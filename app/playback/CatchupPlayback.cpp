@@ -4,6 +4,8 @@
 #include "ItemKey.h"
 #include "Store.h"
 
+#include <functional>
+
 namespace koru42 {
 
 namespace {
@@ -36,34 +38,39 @@ std::optional<CatchupProgramme> programmeAfter(const CatchupProgramme& played,
     return next;
 }
 
-QCoro::Task<std::optional<CatchupProgramme>> nextProgramme(Store& database, CatchupSource& source,
-                                                           MediaItem channel, qint64 after) {
-    auto reading = database.guide().nowNext(channel.playlistId, favoriteKey(channel), after);
+namespace {
+
+// One programme of a channel around `at`: from the stored guide when it has the channel (`fromNowNext`
+// picks now or next), else the first of the panel's list that `fits`.
+QCoro::Task<std::optional<CatchupProgramme>>
+programmeAround(Store& database, CatchupSource& source, MediaItem channel, qint64 at,
+                std::optional<GuideProgrammeInfo> GuideNowNext::*fromNowNext,
+                std::function<bool(const CatchupProgramme&)> fits) {
+    auto reading = database.guide().nowNext(channel.playlistId, favoriteKey(channel), at);
     const GuideNowNext stored = co_await reading;
     if (stored.now || stored.next)
-        co_return fromGuide(stored.next);
+        co_return fromGuide(stored.*fromNowNext);
     auto asking = source.providerProgrammes(channel);
     const QList<CatchupProgramme> listed = co_await asking;
     for (const CatchupProgramme& p : listed) {
-        if (p.start > after)
+        if (fits(p))
             co_return p;
     }
     co_return std::nullopt;
 }
 
+} // namespace
+
+QCoro::Task<std::optional<CatchupProgramme>> nextProgramme(Store& database, CatchupSource& source,
+                                                           MediaItem channel, qint64 after) {
+    return programmeAround(database, source, std::move(channel), after, &GuideNowNext::next,
+                           [after](const CatchupProgramme& p) { return p.start > after; });
+}
+
 QCoro::Task<std::optional<CatchupProgramme>> runningProgramme(Store& database, CatchupSource& source,
                                                               MediaItem channel, qint64 now) {
-    auto reading = database.guide().nowNext(channel.playlistId, favoriteKey(channel), now);
-    const GuideNowNext stored = co_await reading;
-    if (stored.now || stored.next)
-        co_return fromGuide(stored.now);
-    auto asking = source.providerProgrammes(channel);
-    const QList<CatchupProgramme> listed = co_await asking;
-    for (const CatchupProgramme& p : listed) {
-        if (p.start <= now && now < p.stop)
-            co_return p;
-    }
-    co_return std::nullopt;
+    return programmeAround(database, source, std::move(channel), now, &GuideNowNext::now,
+                           [now](const CatchupProgramme& p) { return p.start <= now && now < p.stop; });
 }
 
 } // namespace koru42
