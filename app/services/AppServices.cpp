@@ -51,6 +51,8 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, Engine
     services->storeReadOnly_ = !writable;
     services->favorites()->watch();
     services->reminders()->start();
+    auto loadingPin = services->parentalPin()->load();
+    co_await loadingPin;
     if (writable) {
         services->imports()->startGuideSchedule();
         services->imports()->startRefreshSchedule();
@@ -75,6 +77,7 @@ AppServices::AppServices(Store* database, DeviceKind deviceKind, AppSettings* se
     favorites_ = new Favorites(database_, this);
     plays_ = new PlayRequests(database_, playback_, this);
     reminders_ = new Reminders(database_->guide(), database_->catalog(), *plays_, this);
+    parentalPin_ = new ParentalPin(*database_, this);
     back_ = new BackHandlers(this);
     startSequence_ = new StartSequence(
         database_, playback_, portal_, updates_, [this] { revision_->bump(); }, this);
@@ -89,6 +92,7 @@ AppServices::~AppServices() {
     pip_.reset();
     delete startSequence_;
     delete back_;
+    delete parentalPin_;
     delete reminders_;
     delete plays_;
     delete favorites_;

@@ -5,6 +5,7 @@
 #include "DeviceKind.h"
 #include "Favorites.h"
 #include "MpvPlayer.h"
+#include "ParentalPin.h"
 #include "PipController.h"
 #include "PlayRequests.h"
 #include "PortalEndpoint.h"
@@ -64,6 +65,8 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::PlayRequests* plays READ plays CONSTANT)
     // The guide's reminders and the notice before a programme starts.
     Q_PROPERTY(koru42::Reminders* reminders READ reminders CONSTANT)
+    // The parental lock's PIN and the unlock it grants.
+    Q_PROPERTY(koru42::ParentalPin* parentalPin READ parentalPin CONSTANT)
     Q_PROPERTY(koru42::BackHandlers* back READ back CONSTANT)
     Q_PROPERTY(koru42::StartSequence* startSequence READ startSequence CONSTANT)
     Q_PROPERTY(koru42::PipController* pip READ pip CONSTANT)
@@ -104,6 +107,7 @@ public:
     Favorites* favorites() const { return favorites_; }
     PlayRequests* plays() const { return plays_; }
     Reminders* reminders() const { return reminders_; }
+    ParentalPin* parentalPin() const { return parentalPin_; }
     BackHandlers* back() const { return back_; }
     StartSequence* startSequence() const { return startSequence_; }
     // Points everything that talks to the portal elsewhere; refused (false, nothing changes) unless the
@@ -143,6 +147,7 @@ private:
     Favorites* favorites_;
     PlayRequests* plays_;
     Reminders* reminders_;
+    ParentalPin* parentalPin_;
     BackHandlers* back_;
     StartSequence* startSequence_;
     CatalogRevision* revision_;
