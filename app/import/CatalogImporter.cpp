@@ -122,6 +122,22 @@ bool looksLikeM3u(const QByteArray& text) {
     return QByteArrayView(text).sliced(i).startsWith("#EXTM3U") || text.contains("#EXTINF");
 }
 
+// The kind's label stands for a name left empty.
+QString kindLabel(const SourceConfig& config) {
+    return tr(config.kind == SourceKind::xtream ? QStringLiteral("Xtream Codes")
+                                                : QStringLiteral("M3U-Link"));
+}
+
+// The name a source is stored under.
+QString storedName(const SourceConfig& config) {
+    return config.name.trimmed().isEmpty() ? kindLabel(config) : config.name.trimmed();
+}
+
+// Answers downloaded before, handed on as a download would.
+QCoro::Task<XtreamPartBodies> alreadyFetched(XtreamPartBodies bodies) {
+    co_return bodies;
+}
+
 } // namespace
 
 QCoro::Task<ImportSummary> CatalogImporter::run(SourceConfig config, Progress onProgress,
@@ -131,30 +147,31 @@ QCoro::Task<ImportSummary> CatalogImporter::run(SourceConfig config, Progress on
     struct ReleaseAtEnd {
         ~ReleaseAtEnd() { releaseFreeMemory(); }
     } releaseAtEnd;
+    // The stored list's validators and hash count while it is the same source as stored; an edit (a
+    // new name, account or guide address) is written.
+    ListCheck check;
+    if (playlistId) {
+        auto reading =
+            database_.run([id = *playlistId](SqlConnection& c) { return ops::playlistById(c, id); });
+        const std::optional<Playlist> stored = co_await reading;
+        const bool xtream = config.kind == SourceKind::xtream;
+        if (stored && stored->kind == sourceKindName(config.kind) && stored->url == config.url.trimmed() &&
+            stored->name == storedName(config) &&
+            stored->epgUrl.value_or(QString()) == config.epgUrl.trimmed() &&
+            (!xtream || (stored->username == config.username && stored->password == config.password)))
+            check = {stored->listEtag, stored->listLastModified, stored->listHash};
+    }
     ParsedCatalog catalog;
     if (config.kind == SourceKind::m3u) {
-        // The stored list's validators count while it is the same source.
-        ListCheck check;
-        if (playlistId) {
-            auto reading =
-                database_.run([id = *playlistId](SqlConnection& c) { return ops::playlistById(c, id); });
-            const std::optional<Playlist> stored = co_await reading;
-            // Only for the stored source as it is: an edit (a new name, guide address) is written.
-            const QString name =
-                config.name.trimmed().isEmpty() ? tr(QStringLiteral("M3U-Link")) : config.name.trimmed();
-            if (stored && stored->url == config.url.trimmed() && stored->name == name &&
-                stored->epgUrl.value_or(QString()) == config.epgUrl.trimmed())
-                check = {stored->listEtag, stored->listLastModified, stored->listHash};
-        }
         auto loading = loadM3u(config, onProgress, check);
         catalog = co_await loading;
-        if (catalog.unchanged) {
-            auto noting = noteUnchanged(*playlistId, catalog);
-            co_return co_await noting;
-        }
     } else {
-        auto loading = loadXtream(config, onProgress);
+        auto loading = loadXtream(config, onProgress, check.hash);
         catalog = co_await loading;
+    }
+    if (catalog.unchanged) {
+        auto noting = noteUnchanged(*playlistId, catalog);
+        co_return co_await noting;
     }
     auto storing = importParsed(config, catalog, onProgress, playlistId);
     co_return co_await storing;
@@ -246,18 +263,48 @@ QCoro::Task<ImportSummary> CatalogImporter::noteUnchanged(qint64 playlistId, Par
     co_return summary;
 }
 
-QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Progress onProgress) {
+QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Progress onProgress,
+                                                       std::optional<QString> storedHash) {
     report(onProgress, tr(QStringLiteral("Prüfe Zugangsdaten …")));
     auto checking = checkXtream(config, options_.timeoutMs);
     const XtreamAccount account = co_await checking;
     const QString base = xtreamBaseForImport(config.url);
     ParsedCatalog catalog;
     catalog.serverClock = account.serverClock;
-    // The next kind downloads while the worker parses the previous one; the messages keep their order.
-    const QString firstLabel = tr(QString::fromUtf8(kXtreamKinds[0].label));
-    report(onProgress, tr(QStringLiteral("Lade {what} …"), {{QStringLiteral("what"), firstLabel}}));
-    std::optional<QCoro::Task<XtreamPartBodies>> download =
-        xtreamPartDownload(base, config.username, config.password, kXtreamKinds[0], options_.timeoutMs);
+    // A refresh downloads every answer first, so that the same bytes as last time end it before any
+    // parsing. A first import parses each kind while the next one downloads.
+    QList<XtreamPartBodies> fetched;
+    if (storedHash) {
+        for (const XtreamKind& kind : kXtreamKinds) {
+            report(onProgress, tr(QStringLiteral("Lade {what} …"),
+                                  {{QStringLiteral("what"), tr(QString::fromUtf8(kind.label))}}));
+            auto downloading =
+                xtreamPartDownload(base, config.username, config.password, kind, options_.timeoutMs);
+            fetched.append(co_await downloading);
+        }
+        auto hashing = QtConcurrent::run([fetched] {
+            QList<QByteArray> digests;
+            for (const XtreamPartBodies& bodies : fetched)
+                digests.append(xtreamPartDigest(bodies));
+            return xtreamCatalogHash(digests);
+        });
+        const QString hash = co_await hashing;
+        if (hash == *storedHash) {
+            catalog.unchanged = true;
+            catalog.listHash = hash;
+            co_return catalog;
+        }
+    } else {
+        report(onProgress, tr(QStringLiteral("Lade {what} …"),
+                              {{QStringLiteral("what"), tr(QString::fromUtf8(kXtreamKinds[0].label))}}));
+    }
+    auto fetch = [&](size_t k) {
+        return fetched.isEmpty() ? xtreamPartDownload(base, config.username, config.password, kXtreamKinds[k],
+                                                      options_.timeoutMs)
+                                 : alreadyFetched(std::exchange(fetched[k], {}));
+    };
+    QList<QByteArray> digests;
+    std::optional<QCoro::Task<XtreamPartBodies>> download = fetch(0);
     for (size_t k = 0; k < std::size(kXtreamKinds); ++k) {
         const XtreamKind& kind = kXtreamKinds[k];
         const QString label = tr(QString::fromUtf8(kind.label));
@@ -265,9 +312,9 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Prog
         auto parsing = xtreamPartParse(std::move(bodies), base, config.username, config.password, kind);
         download.reset();
         if (k + 1 < std::size(kXtreamKinds))
-            download = xtreamPartDownload(base, config.username, config.password, kXtreamKinds[k + 1],
-                                          options_.timeoutMs);
+            download = fetch(k + 1);
         XtreamPart part = co_await parsing;
+        digests.append(part.digest);
         // What an unreadable kind brought (entries without their categories, say) is kept for a first
         // import; a re-import keeps the stored kind instead (saveCatalog).
         if (!part.readable)
@@ -279,7 +326,7 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Prog
                                               {{QStringLiteral("what"), label}}));
         catalog.categories += part.categories;
         catalog.items.append(std::move(part.items));
-        if (k + 1 < std::size(kXtreamKinds)) {
+        if (k + 1 < std::size(kXtreamKinds) && !storedHash) {
             const QString next = tr(QString::fromUtf8(kXtreamKinds[k + 1].label));
             report(onProgress, tr(QStringLiteral("Lade {what} …"), {{QStringLiteral("what"), next}}));
         }
@@ -288,6 +335,7 @@ QCoro::Task<ParsedCatalog> CatalogImporter::loadXtream(SourceConfig config, Prog
     if (catalog.items.isEmpty() && catalog.unreadableKinds.size() == qsizetype(std::size(kXtreamKinds)))
         throw ImportException(
             tr(QStringLiteral("Keine gültige Antwort – ist das wirklich ein Xtream-Server?")));
+    catalog.listHash = xtreamCatalogHash(digests);
     co_return catalog;
 }
 
@@ -330,8 +378,7 @@ QCoro::Task<ImportSummary> CatalogImporter::importParsed(SourceConfig config, Pa
 
 QCoro::Task<SavedCatalog> CatalogImporter::saveCatalog(SourceConfig config, ParsedCatalog catalog,
                                                        std::optional<qint64> playlistId) {
-    const QString label =
-        tr(config.kind == SourceKind::xtream ? QStringLiteral("Xtream Codes") : QStringLiteral("M3U-Link"));
+    const QString label = kindLabel(config);
     struct Saved {
         qint64 id = 0;
         bool accountReplaced = false;

@@ -86,7 +86,9 @@ public:
 
     // With `check`, a list that did not change since is not parsed: the catalog says `unchanged`.
     QCoro::Task<ParsedCatalog> loadM3u(SourceConfig config, Progress onProgress, ListCheck check = {});
-    QCoro::Task<ParsedCatalog> loadXtream(SourceConfig config, Progress onProgress);
+    // With `storedHash`, answers equal to the stored ones are not parsed: the catalog says `unchanged`.
+    QCoro::Task<ParsedCatalog> loadXtream(SourceConfig config, Progress onProgress,
+                                          std::optional<QString> storedHash = std::nullopt);
     // Downloads the list (within the options' time-out and size), then checks and parses it away from
     // the UI thread.
     QCoro::Task<ParsedCatalog> parseM3uInBackground(QUrl address, ListCheck check = {});

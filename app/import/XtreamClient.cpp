@@ -6,6 +6,7 @@
 #include "XtreamParsing.h"
 
 #include <QCoroFuture>
+#include <QCryptographicHash>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -168,6 +169,24 @@ QCoro::Task<XtreamPartBodies> xtreamPartDownload(QString base, QString username,
     co_return bodies;
 }
 
+QByteArray xtreamPartDigest(const XtreamPartBodies& bodies) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    // Each answer with its length first: moving bytes from one answer to the other changes the digest.
+    for (const QByteArray* body : {&bodies.categories, &bodies.streams}) {
+        const QByteArray length = QByteArray::number(body->size()) + ':';
+        hash.addData(length);
+        hash.addData(*body);
+    }
+    return hash.result();
+}
+
+QString xtreamCatalogHash(const QList<QByteArray>& partDigests) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QByteArray& digest : partDigests)
+        hash.addData(digest);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, QString username,
                                         QString password, XtreamKind kind) {
     // Parsing a large answer takes long enough to stall the interface, so it runs on a worker; the bodies
@@ -177,6 +196,7 @@ QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, Q
         QtConcurrent::run([mediaKind, base, username, password, bodies = std::move(bodies)]() mutable {
             std::optional<XtreamPart> result(std::in_place);
             try {
+                result->digest = xtreamPartDigest(bodies);
                 const auto categories = parseProviderJsonLenient(bodies.categories);
                 if (categories)
                     result->categories = parseXtreamCategories(mediaKind, categories->root());

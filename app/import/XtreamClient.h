@@ -93,12 +93,19 @@ struct XtreamPart {
     // Both answers were JSON lists. Anything else (an HTML error page, an empty or cut body, an object)
     // says nothing about the provider's catalog, unlike a readable empty list.
     bool readable = true;
+    // xtreamPartDigest of the answers it was read from.
+    QByteArray digest;
 };
 
 // Downloads the categories and then the entries of one kind (UI thread, without blocking it); a
 // download failure raises its ImportException.
 QCoro::Task<XtreamPartBodies> xtreamPartDownload(QString base, QString username, QString password,
                                                  XtreamKind kind, int timeoutMs = kProviderTimeoutMs);
+// A digest of both answers of one kind, and of the three kinds' digests in import order: equal when
+// the provider sent the same bytes. Worker thread (a large answer takes a while).
+QByteArray xtreamPartDigest(const XtreamPartBodies& bodies);
+QString xtreamCatalogHash(const QList<QByteArray>& partDigests);
+
 // Parses both answers on a worker thread. An answer that is not a JSON list gives an empty list and
 // marks the part unreadable.
 QCoro::Task<XtreamPart> xtreamPartParse(XtreamPartBodies bodies, QString base, QString username,

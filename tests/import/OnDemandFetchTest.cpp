@@ -327,6 +327,43 @@ TEST(ImportRun, ARefreshOfAnUnchangedListWritesNothing) {
     }
 }
 
+// An account whose answers are byte for byte the last import's is neither parsed nor written; one
+// changed answer reads the account again, and an edited source is always written.
+TEST(ImportRun, ARefreshOfAnUnchangedXtreamAccountWritesNothing) {
+    Fixture f;
+    SourceConfig config = f.xtreamSource();
+    CatalogImporter importer(f.store.db());
+    const ImportSummary first = await(importer.run(config, {}, std::nullopt));
+    const QByteArray id = QByteArray::number(first.playlistId);
+    const QByteArray rowsSql =
+        "SELECT group_concat(id || item_key) FROM media_items WHERE playlist_id = " + id;
+    const QStringList rows = f.store.column(rowsSql);
+
+    QStringList progress;
+    const ImportSummary again = await(importer.run(
+        config, [&](const QString& text) { progress << text; }, first.playlistId));
+    ASSERT_TRUE(again.changes);
+    EXPECT_EQ(*again.changes, CatalogChanges{});
+    EXPECT_EQ((std::tuple{again.live, again.movies, again.series}),
+              (std::tuple{first.live, first.movies, first.series}));
+    EXPECT_TRUE(again.describe().endsWith(QStringLiteral(" · unverändert")))
+        << again.describe().toStdString();
+    EXPECT_EQ(f.store.column(rowsSql), rows);
+    for (const QString& line : progress)
+        EXPECT_FALSE(line.contains(QStringLiteral("gefunden")))
+            << "nothing was parsed: " << line.toStdString();
+
+    f.provider.setBody(QStringLiteral("get_vod_streams"), "[]");
+    const ImportSummary changed = await(importer.run(config, {}, first.playlistId));
+    ASSERT_TRUE(changed.changes);
+    EXPECT_EQ(changed.changes->removed, (std::array<qint64, 3>{0, first.movies, 0}));
+
+    // The same answers under a new name: the edit is written, not skipped.
+    config.name = QStringLiteral("Wohnzimmer");
+    await(importer.run(config, {}, first.playlistId));
+    EXPECT_EQ(f.store.column("SELECT name FROM playlists WHERE id = " + id), QStringList{"Wohnzimmer"});
+}
+
 TEST(ImportRun, EntriesWithLocalAddressesAreLeftOutAndCounted) {
     Fixture f;
     f.provider.setFile(QStringLiteral("/mixed.m3u"), "#EXTM3U\n#EXTINF:-1,Datei\nfile:///etc/passwd\n"

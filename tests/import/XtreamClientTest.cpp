@@ -462,7 +462,7 @@ TEST_F(XtreamServer, PartsOfAllKindsWithSeriesAnsweredAsHtml) {
     QList<ParsedCategory> categories;
     QList<ParsedItem> items;
     for (const XtreamKind& kind : kXtreamKinds) {
-        auto [kindCategories, kindItems, readable] =
+        auto [kindCategories, kindItems, readable, digest] =
             koru42::test::await(xtreamPart(base, user, password, kind));
         EXPECT_EQ(readable, kind.kind != MediaKind::series); // an HTML page says nothing of the catalog
         for (const auto& category : kindCategories)
@@ -507,7 +507,7 @@ TEST_F(XtreamServer, PartAnswersOfTheWrongShapeOrFailing) {
         SCOPED_TRACE("wrong types give empty lists and an unreadable part");
         LocalProvider provider;
         provider.misbehave(Misbehaviour::wrongTypes);
-        auto [categories, items, readable] = koru42::test::await(
+        auto [categories, items, readable, digest] = koru42::test::await(
             xtreamPart(provider.base(), QStringLiteral("user"), QStringLiteral("pass"), kXtreamKinds[0]));
         EXPECT_TRUE(categories.isEmpty());
         EXPECT_TRUE(items.isEmpty());
@@ -517,7 +517,7 @@ TEST_F(XtreamServer, PartAnswersOfTheWrongShapeOrFailing) {
         SCOPED_TRACE("categories as an object still leave the streams, but the part is unreadable");
         LocalProvider provider;
         provider.setBody(QStringLiteral("get_vod_categories"), R"J({"10":"Action"})J");
-        auto [categories, items, readable] = koru42::test::await(
+        auto [categories, items, readable, digest] = koru42::test::await(
             xtreamPart(provider.base(), QStringLiteral("user"), QStringLiteral("pass"), kXtreamKinds[1]));
         EXPECT_TRUE(categories.isEmpty());
         EXPECT_EQ(items.size(), 2);
@@ -528,7 +528,7 @@ TEST_F(XtreamServer, PartAnswersOfTheWrongShapeOrFailing) {
         LocalProvider provider;
         provider.setBody(QStringLiteral("get_series_categories"), "[]");
         provider.setBody(QStringLiteral("get_series"), " [ ] ");
-        auto [categories, items, readable] = koru42::test::await(
+        auto [categories, items, readable, digest] = koru42::test::await(
             xtreamPart(provider.base(), QStringLiteral("user"), QStringLiteral("pass"), kXtreamKinds[2]));
         EXPECT_TRUE(categories.isEmpty());
         EXPECT_TRUE(items.isEmpty());
