@@ -83,8 +83,9 @@ struct Incoming {
     std::optional<CategoryRef> category;
     qint64 storedId = -1;
     qint64 storedSort = 0;
-    bool differs = false; // a matched row whose fields are not the new ones
-    qint64 sort = 0;      // the position it gets
+    unsigned changed =
+        0;           // of a matched row: the columns (the k… bits below) whose values are not the new ones
+    qint64 sort = 0; // the position it gets
 };
 
 bool sameText(const SqlStatement& row, int column, const std::optional<Utf8Text>& text) {
@@ -112,20 +113,96 @@ constexpr const char* kStoredEntries =
     "description, year, rating, genre, container, epg_id, added, catchup_mode, catchup_source, catchup_days "
     "FROM media_items WHERE kind = ?1 AND playlist_id = ?2 ORDER BY sort_index, id";
 
-bool sameFields(const SqlStatement& row, const Incoming& in) {
+// The columns of an entry that a re-import may change. An update sets only those that changed, so
+// that only the indexes over them are touched (a renamed entry leaves the position indexes alone).
+constexpr unsigned kCategory = 1u << 0;
+constexpr unsigned kName = 1u << 1;
+constexpr unsigned kLogo = 1u << 2;
+constexpr unsigned kStream = 1u << 3;
+constexpr unsigned kExternalId = 1u << 4;
+constexpr unsigned kNumber = 1u << 5;
+constexpr unsigned kDescription = 1u << 6;
+constexpr unsigned kYear = 1u << 7;
+constexpr unsigned kRating = 1u << 8;
+constexpr unsigned kGenre = 1u << 9;
+constexpr unsigned kContainer = 1u << 10;
+constexpr unsigned kEpg = 1u << 11;
+constexpr unsigned kAdded = 1u << 12;
+constexpr unsigned kCatchup = 1u << 13;
+constexpr unsigned kSort = 1u << 14;
+
+std::optional<Utf8Text> catchupModeText(const ParsedItem& item) {
+    return item.catchupMode ? std::optional(Utf8Text(storedCatchupMode(*item.catchupMode).toByteArray()))
+                            : std::nullopt;
+}
+
+std::optional<qint64> catchupDaysOf(const ParsedItem& item) {
+    return item.catchupDays ? std::optional(qint64(*item.catchupDays)) : std::nullopt;
+}
+
+unsigned changedColumns(const SqlStatement& row, const Incoming& in) {
     const ParsedItem& item = *in.item;
     const bool sameRating = row.isNull(11) ? !item.rating : item.rating && row.real(11) == *item.rating;
-    const std::optional<Utf8Text> mode =
-        item.catchupMode ? std::optional(Utf8Text(storedCatchupMode(*item.catchupMode).toByteArray()))
-                         : std::nullopt;
-    return sameCategory(row, 3, in.category) && row.utf8(4) == item.name.view() &&
-           sameText(row, 5, item.logoUrl) && row.utf8(6) == item.streamUrl.view() &&
-           sameText(row, 7, item.externalId) && sameNumber(row, 8, item.channelNumber) &&
-           sameText(row, 9, item.description) && sameText(row, 10, item.year) && sameRating &&
-           sameText(row, 12, item.genre) && sameText(row, 13, item.container) &&
-           sameText(row, 14, item.epgId) && sameNumber(row, 15, item.added) && sameText(row, 16, mode) &&
-           sameText(row, 17, item.catchupSource) &&
-           sameNumber(row, 18, item.catchupDays ? std::optional(qint64(*item.catchupDays)) : std::nullopt);
+    const bool sameCatchup = sameText(row, 16, catchupModeText(item)) &&
+                             sameText(row, 17, item.catchupSource) &&
+                             sameNumber(row, 18, catchupDaysOf(item));
+    unsigned changed = 0;
+    changed |= sameCategory(row, 3, in.category) ? 0 : kCategory;
+    changed |= row.utf8(4) == item.name.view() ? 0 : kName;
+    changed |= sameText(row, 5, item.logoUrl) ? 0 : kLogo;
+    changed |= row.utf8(6) == item.streamUrl.view() ? 0 : kStream;
+    changed |= sameText(row, 7, item.externalId) ? 0 : kExternalId;
+    changed |= sameNumber(row, 8, item.channelNumber) ? 0 : kNumber;
+    changed |= sameText(row, 9, item.description) ? 0 : kDescription;
+    changed |= sameText(row, 10, item.year) ? 0 : kYear;
+    changed |= sameRating ? 0 : kRating;
+    changed |= sameText(row, 12, item.genre) ? 0 : kGenre;
+    changed |= sameText(row, 13, item.container) ? 0 : kContainer;
+    changed |= sameText(row, 14, item.epgId) ? 0 : kEpg;
+    changed |= sameNumber(row, 15, item.added) ? 0 : kAdded;
+    changed |= sameCatchup ? 0 : kCatchup;
+    return changed;
+}
+
+// Writes the changed columns of a stored entry.
+void updateEntry(SqlConnection& c, const Incoming& in, std::optional<qint64> categoryId) {
+    const ParsedItem& item = *in.item;
+    QByteArray sql = "UPDATE media_items SET ";
+    std::vector<SqlValue> values;
+    const auto set = [&](unsigned column, const char* name, SqlValue value) {
+        if (!(in.changed & column))
+            return;
+        if (!values.empty())
+            sql += ", ";
+        values.push_back(std::move(value));
+        sql += name;
+        sql += " = ?" + QByteArray::number(qsizetype(values.size()) + 1);
+    };
+    const auto text = [](const std::optional<Utf8Text>& t) { return toSqlValue(textRef(t)); };
+    set(kCategory, "category_id", toSqlValue(categoryId));
+    set(kName, "name", toSqlValue(textRef(item.name)));
+    set(kName, "name_normalized", toSqlValue(normalizeNameUtf8(item.name.bytes())));
+    set(kLogo, "logo_url", text(item.logoUrl));
+    set(kStream, "stream_url", toSqlValue(textRef(item.streamUrl)));
+    set(kExternalId, "external_id", text(item.externalId));
+    set(kNumber, "channel_number", toSqlValue(item.channelNumber));
+    set(kDescription, "description", text(item.description));
+    set(kYear, "year", text(item.year));
+    set(kRating, "rating", toSqlValue(item.rating));
+    set(kGenre, "genre", text(item.genre));
+    set(kContainer, "container", text(item.container));
+    set(kEpg, "epg_id", text(item.epgId));
+    set(kAdded, "added", toSqlValue(item.added));
+    set(kCatchup, "catchup_mode", text(catchupModeText(item)));
+    set(kCatchup, "catchup_source", text(item.catchupSource));
+    set(kCatchup, "catchup_days", toSqlValue(catchupDaysOf(item)));
+    set(kSort, "sort_index", toSqlValue(in.sort));
+    sql += " WHERE id = ?1";
+    auto stmt = c.prepare(sql);
+    stmt.bind(1, toSqlValue(in.storedId));
+    for (size_t i = 0; i < values.size(); ++i)
+        stmt.bind(int(i) + 2, values[i]);
+    stmt.run();
 }
 
 // Which of the matched entries keep their stored positions: the longest run whose stored order is the
@@ -241,7 +318,7 @@ std::optional<CatalogChanges> writeCatalogChanges(SqlConnection& c, qint64 playl
             it->pop_back();
             in.storedId = read.int64(0);
             in.storedSort = read.int64(2);
-            in.differs = !sameFields(read, in);
+            in.changed = changedColumns(read, in);
         }
     }
 
@@ -254,8 +331,11 @@ std::optional<CatalogChanges> writeCatalogChanges(SqlConnection& c, qint64 playl
         if (!placeEntries(byKind[size_t(kind)]))
             return std::nullopt;
     }
-    for (const Incoming& in : incoming)
-        writes += in.storedId < 0 || in.differs || in.sort != in.storedSort;
+    for (Incoming& in : incoming) {
+        if (in.storedId >= 0 && in.sort != in.storedSort)
+            in.changed |= kSort;
+        writes += in.storedId < 0 || in.changed;
+    }
     // Past this share, replacing everything (indexes built once) is the cheaper way.
     if (writes > qsizetype(incoming.size()) / 4 + 1000)
         return std::nullopt;
@@ -284,24 +364,8 @@ std::optional<CatalogChanges> writeCatalogChanges(SqlConnection& c, qint64 playl
         if (in.storedId < 0) {
             inserter.add(item, categoryId(in.category), in.sort, in.key);
             ++changes.added[kind];
-        } else if (in.differs) {
-            c.run(
-                "UPDATE media_items SET category_id = ?2, name = ?3, name_normalized = ?4, logo_url = ?5, "
-                "stream_url = ?6, external_id = ?7, channel_number = ?8, sort_index = ?9, description = ?10, "
-                "year = ?11, rating = ?12, genre = ?13, container = ?14, epg_id = ?15, added = ?16, "
-                "catchup_mode = ?17, catchup_source = ?18, catchup_days = ?19 WHERE id = ?1",
-                in.storedId, categoryId(in.category), textRef(item.name),
-                normalizeNameUtf8(item.name.bytes()), textRef(item.logoUrl), textRef(item.streamUrl),
-                textRef(item.externalId), item.channelNumber, in.sort, textRef(item.description),
-                textRef(item.year), item.rating, textRef(item.genre), textRef(item.container),
-                textRef(item.epgId), item.added,
-                item.catchupMode ? std::optional(textRef(storedCatchupMode(*item.catchupMode)))
-                                 : std::nullopt,
-                textRef(item.catchupSource),
-                item.catchupDays ? std::optional(qint64(*item.catchupDays)) : std::nullopt);
-            ++changes.changed[kind];
-        } else if (in.sort != in.storedSort) {
-            c.run("UPDATE media_items SET sort_index = ?2 WHERE id = ?1", in.storedId, in.sort);
+        } else if (in.changed) {
+            updateEntry(c, in, categoryId(in.category));
             ++changes.changed[kind];
         }
     }
