@@ -76,15 +76,21 @@ int runServe(const QStringList& args) {
         } else
             res.status = 404;
     };
-    // The list with a validator, as list hosts answer: 304 to a request that names it.
+    // The list with a validator, as list hosts answer: 304 to a request that names it. A directory
+    // without a list (a guide's) has none.
+    const std::string* list = load(QStringLiteral("catalog.m3u"));
     const std::string listTag =
-        '"' +
-        QCryptographicHash::hash(QByteArray::fromStdString(*load(QStringLiteral("catalog.m3u"))),
-                                 QCryptographicHash::Sha1)
-            .toHex()
-            .toStdString() +
-        '"';
+        list ? '"' +
+                   QCryptographicHash::hash(QByteArray::fromStdString(*list), QCryptographicHash::Sha1)
+                       .toHex()
+                       .toStdString() +
+                   '"'
+             : std::string();
     server.Get("/get.php", [&](const httplib::Request& req, httplib::Response& res) {
+        if (!list) {
+            res.status = 404;
+            return;
+        }
         res.set_header("ETag", listTag);
         if (req.get_header_value("If-None-Match") == listTag) {
             res.status = 304;
