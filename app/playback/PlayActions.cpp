@@ -25,7 +25,10 @@ startPosition(const PlayItemScreen& screen, std::optional<HistoryEntry> history,
 
 QCoro::Task<void> playItem(Playback& playback, Store& database, MediaItem item,
                            std::optional<LiveContext> live, PlayItemScreen screen) {
-    if (playback.hasPlayer() && playback.kind() && playback.item() && playback.item()->id == item.id) {
+    // A channel whose past programme plays is not what was asked for: asking for the channel means
+    // going live, not the big player over the recording.
+    if (playback.hasPlayer() && playback.kind() && playback.kind() != PlaybackKind::catchup &&
+        playback.item() && playback.item()->id == item.id) {
         // Asking for the title again means watching it: a paused one would open as a still picture
         // without its controls.
         playback.player()->play();

@@ -10,8 +10,8 @@ import Koru42.Guide
 // The programme guide as a full-screen page (Main.openPage): the playing channel and the focused
 // programme at the top, the chips of the live categories (favourites first) with the jump to now and
 // the day, and the grid of the chosen chip's channels against time. OK on a programme that runs plays
-// its channel; on a past one in the archive it asks for it from the archive (catchupRequested, wired by
-// the window); on a future one it sets or clears a reminder.
+// its channel; on a past one in the archive it plays it from its start (catch-up); on a future one it
+// sets or clears a reminder.
 FocusScope {
     id: page
     objectName: "guideView"
@@ -22,7 +22,7 @@ FocusScope {
     property var channel: null
 
     signal finished(var result)
-    // A past programme of `item` should play from the provider's archive.
+    // A past programme of `item` was asked for from the provider's archive (it plays).
     signal catchupRequested(var item, real startUtc, real stopUtc)
 
     readonly property var services: ServiceScope.services
@@ -43,6 +43,15 @@ FocusScope {
             hints.show(qsTr("Erinnerung entfernt"), 1600)
         else if (result === "noArchive")
             hints.show(qsTr("Nicht im Archiv des Anbieters"), 1600)
+    }
+
+    // The focused programme is the one asked for: its texts go with it (the description only once read).
+    function playCatchup(item, startUtc, stopUtc) {
+        const focused = gridModel.focused
+        const same = focused.start === startUtc
+        services.plays.playCatchup(item, startUtc, stopUtc, same ? focused.title : "",
+                                   same && focused.description ? focused.description : "", page)
+        catchupRequested(item, startUtc, stopUtc)
     }
 
     function selectChip(index) {
@@ -103,7 +112,7 @@ FocusScope {
         catalog: page.services.catalog
         source: rows.source
         onPlayRequested: (row) => page.services.plays.play(rows.source.get(row), rows.liveContext(row), page)
-        onCatchupRequested: (item, startUtc, stopUtc) => page.catchupRequested(item, startUtc, stopUtc)
+        onCatchupRequested: (item, startUtc, stopUtc) => page.playCatchup(item, startUtc, stopUtc)
     }
     // Opened from a channel: once its list is there, the focus goes to it.
     Connections {
