@@ -29,6 +29,9 @@ FocusScope {
     readonly property alias grid: gridModel
     property var _pages: []
     property int currentChip: 0
+    // Set once the chips and the chip to show are known: the rows' list is made once, for that chip
+    // (a list made before would cost a count of all channels, and the chips would wait behind it).
+    property bool _chipChosen: false
     readonly property var currentPage: currentChip < _pages.length ? _pages[currentChip] : null
 
     function close() {
@@ -94,12 +97,13 @@ FocusScope {
                 }
             }
             page.currentChip = chip
+            page._chipChosen = true
             Qt.callLater(() => chips.reveal(false))
         }
     }
     PageSource {
         id: rows
-        store: page.services.store
+        store: page._chipChosen ? page.services.store : null
         userLists: page.services.userLists
         kind: "live"
         list: page.currentPage ? page.currentPage.list : PageSource.All
