@@ -189,6 +189,7 @@ void GuideGridModel::setViewStart(qint64 start) {
         return;
     viewStart_ = start;
     Q_EMIT viewChanged();
+    updateRowCells();
     scheduleLoad();
 }
 
@@ -198,6 +199,7 @@ void GuideGridModel::setViewSeconds(qint64 seconds) {
         return;
     viewSeconds_ = seconds;
     Q_EMIT viewChanged();
+    updateRowCells();
     scheduleLoad();
 }
 
@@ -376,12 +378,16 @@ bool GuideGridModel::inArchive(const MediaItem& item, const Cell& cell) const {
     return item.catchupMode && cell.end <= now_ && archiveHolds(item.catchupDays, cell.start, cell.end, now_);
 }
 
-QList<GuideRowCells::Cell> GuideGridModel::cellsWithMarks(const MediaItem& item) const {
-    QList<GuideRowCells::Cell> out;
-    for (const Cell& cell : cellsOf(item))
-        out.append({cell.start, cell.end, cell.title, inArchive(item, cell),
-                    cell.start > now_ && hasReminder(item, cell.start)});
-    return out;
+void GuideGridModel::fillRowCells(GuideRowCells* cells, const MediaItem& item) const {
+    const QList<Cell> all = cellsOf(item);
+    QList<GuideRowCells::Cell> shown;
+    const qint64 viewEnd = viewStart_ + viewSeconds_;
+    for (const Cell& cell : all) {
+        if (cell.end > viewStart_ && cell.start < viewEnd)
+            shown.append({cell.start, cell.end, cell.title, inArchive(item, cell),
+                          cell.start > now_ && hasReminder(item, cell.start)});
+    }
+    cells->setCells(shown, rows_.contains(item.id), all.isEmpty());
 }
 
 void GuideGridModel::updateRowCells(const QList<qint64>& ids) {
@@ -397,7 +403,7 @@ void GuideGridModel::updateRowCells(const QList<qint64>& ids) {
         if (!item || (!wanted.isEmpty() && !wanted.contains(item->id)))
             continue;
         if (GuideRowCells* cells = rowCells_.value(item->id))
-            cells->setCells(cellsWithMarks(*item), rows_.contains(item->id));
+            fillRowCells(cells, *item);
     }
 }
 
@@ -408,7 +414,7 @@ GuideRowCells* GuideGridModel::cellsFor(int row, const QVariant&) {
     GuideRowCells*& cells = rowCells_[item->id];
     if (!cells) {
         cells = new GuideRowCells(this);
-        cells->setCells(cellsWithMarks(*item), rows_.contains(item->id));
+        fillRowCells(cells, *item);
     }
     return cells;
 }

@@ -147,7 +147,8 @@ private:
     static QCoro::Task<void> fetchReach(QPointer<GuideGridModel> self);
     static QCoro::Task<void> storeReminder(QPointer<GuideStore> guide, GuideReminder reminder, bool set);
     void evictFarRows();
-    QList<GuideRowCells::Cell> cellsWithMarks(const MediaItem& item) const;
+    // The row's programmes on screen, with their marks, handed to its cell list.
+    void fillRowCells(GuideRowCells* cells, const MediaItem& item) const;
     // Brings the rows' cell lists up to date (all of them without ids).
     void updateRowCells(const QList<qint64>& ids = {});
     void bump();

@@ -56,7 +56,7 @@ Item {
 
         Rectangle {
             objectName: "guideEmptyRow"
-            visible: !!row.cells && row.cells.loaded && row.cells.count === 0
+            visible: !!row.cells && row.cells.empty
             width: parent.width - 2
             height: parent.height - 2
             radius: 4
