@@ -107,9 +107,7 @@ FocusScope {
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         // Rows are made as they come into view: rows kept ahead would follow every move of the time too.
-        // A page key replaces every row on screen: those that left are taken for the new ones.
         cacheBuffer: 0
-        reuseItems: true
         model: grid.source
         onCountChanged: Qt.callLater(grid._keepFocusedRowInView)
         delegate: GuideRow {

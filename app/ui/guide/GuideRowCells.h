@@ -7,10 +7,10 @@
 
 namespace koru42 {
 
-// The programmes of one row of the grid as the row's cells draw them: those on screen only, since
-// each is a cell of its own to make. A new set is merged into the one shown, so that a moved view, a
-// new mark or the passing time add, remove or change only the cells concerned and the row does not
-// build all its cells again.
+// The programmes of one row of the grid as the row's cells draw them (a new row's first only those on
+// screen, since each is a cell of its own to make). A new set is merged into the one shown, so that a
+// moved window, a new mark or the passing time add, remove or change only the cells concerned and the
+// row does not build all its cells again.
 class GuideRowCells : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
