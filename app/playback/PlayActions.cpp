@@ -6,6 +6,8 @@
 #include "Store.h"
 #include "WatchProgress.h"
 
+#include <QDateTime>
+
 namespace koru42 {
 
 namespace {
@@ -102,6 +104,9 @@ QCoro::Task<void> playCatchup(Playback& playback, Store& database, MediaItem cha
     std::optional<LiveContext> live;
     if (playback.kind() == PlaybackKind::live && playback.item() && playback.item()->id == channel.id)
         live = playback.live();
+    // Each programme played keeps a position of its own: those that can play no more go first.
+    auto dropping = database.userLists().dropLapsedCatchupHistory(QDateTime::currentSecsSinceEpoch());
+    co_await dropping;
     auto reading = database.userLists().historyFor(catchupHistoryKey(channel, programme.start));
     const std::optional<HistoryEntry> history = co_await reading;
     if (!screen.alive())
