@@ -1,5 +1,6 @@
 #include "CatchupPlayback.h"
 
+#include "CatchupMode.h"
 #include "GuideStore.h"
 #include "ItemKey.h"
 #include "Store.h"
@@ -20,7 +21,7 @@ std::optional<CatchupProgramme> fromGuide(const std::optional<GuideProgrammeInfo
 } // namespace
 
 QString catchupHistoryKey(const MediaItem& channel, qint64 start) {
-    return favoriteKey(channel) + QStringLiteral("@catchup:") + QString::number(start);
+    return favoriteKey(channel) + QLatin1String(kCatchupHistoryMarker) + QString::number(start);
 }
 
 QString catchupTitle(const MediaItem& channel, const CatchupProgramme& programme) {

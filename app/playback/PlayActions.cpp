@@ -6,6 +6,8 @@
 #include "Store.h"
 #include "WatchProgress.h"
 
+#include <QDateTime>
+
 namespace koru42 {
 
 namespace {
@@ -25,7 +27,10 @@ startPosition(const PlayItemScreen& screen, std::optional<HistoryEntry> history,
 
 QCoro::Task<void> playItem(Playback& playback, Store& database, MediaItem item,
                            std::optional<LiveContext> live, PlayItemScreen screen) {
-    if (playback.hasPlayer() && playback.kind() && playback.item() && playback.item()->id == item.id) {
+    // A channel whose past programme plays is not what was asked for: asking for the channel means
+    // going live, not the big player over the recording.
+    if (playback.hasPlayer() && playback.kind() && playback.kind() != PlaybackKind::catchup &&
+        playback.item() && playback.item()->id == item.id) {
         // Asking for the title again means watching it: a paused one would open as a still picture
         // without its controls.
         playback.player()->play();
@@ -99,6 +104,9 @@ QCoro::Task<void> playCatchup(Playback& playback, Store& database, MediaItem cha
     std::optional<LiveContext> live;
     if (playback.kind() == PlaybackKind::live && playback.item() && playback.item()->id == channel.id)
         live = playback.live();
+    // Each programme played keeps a position of its own: those that can play no more go first.
+    auto dropping = database.userLists().dropLapsedCatchupHistory(QDateTime::currentSecsSinceEpoch());
+    co_await dropping;
     auto reading = database.userLists().historyFor(catchupHistoryKey(channel, programme.start));
     const std::optional<HistoryEntry> history = co_await reading;
     if (!screen.alive())

@@ -19,6 +19,10 @@ inline constexpr std::array<CatchupMode, 5> kAllCatchupModes{CatchupMode::defaul
 // How far back an archive reaches when its source does not say.
 inline constexpr qint64 kUnstatedArchiveDays = 7;
 
+// A past programme's position is kept in the watch history under its channel's key, this marker and
+// the programme's start (UTC seconds); no list shows such a row.
+inline constexpr char kCatchupHistoryMarker[] = "@catchup:";
+
 // Whether an archive of `days` (kUnstatedArchiveDays when unstated) holds the programme from `start`
 // to `end`: it has begun by `now`, lasts, and started within those days. The rule for every layer
 // that asks (the addresses of past programmes, the guide's marks).

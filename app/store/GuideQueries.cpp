@@ -294,8 +294,12 @@ GuideReach guideReach(SqlConnection& c) {
                           "m.channel_ref)) FROM (SELECT DISTINCT channel_ref FROM guide_matches) m");
     if (last.step())
         reach.lastStart = last.optInt64(0);
-    auto archive = c.prepare("SELECT max(COALESCE(catchup_days, ?1)) FROM media_items WHERE kind = 'live' "
-                             "AND catchup_mode IS NOT NULL");
+    // The deepest archive among the channels with a guide (only they have past programmes to show),
+    // found by key from the matches: the archive columns have no index, and a scan of every entry
+    // held the worker, and the grid's opening behind it, for a large part of a second.
+    auto archive = c.prepare("SELECT max(COALESCE(m.catchup_days, ?1)) FROM guide_matches g CROSS JOIN "
+                             "media_items m ON m.item_key = g.item_key AND m.playlist_id = g.playlist_id "
+                             "WHERE +m.kind = 'live' AND m.catchup_mode IS NOT NULL");
     archive.bindAll(kUnstatedArchiveDays);
     if (archive.step())
         reach.archiveDays = std::max<qint64>(0, archive.optInt64(0).value_or(0));

@@ -44,6 +44,10 @@ QCoro::Task<std::optional<HistoryEntry>> UserListStore::historyFor(const QString
     return database_.run([itemKey](SqlConnection& c) { return ops::historyFor(c, itemKey); });
 }
 
+QCoro::Task<int> UserListStore::dropLapsedCatchupHistory(qint64 now) {
+    return database_.run([now](SqlConnection& c) { return ops::dropLapsedCatchupHistory(c, now); });
+}
+
 StoreWatch UserListStore::watchContinue(MediaKind kind, QObject* context,
                                         std::function<void(QList<MediaItem>)> onItems) {
     return database_.watch(

@@ -35,6 +35,7 @@ public:
     QCoro::Task<void> saveProgress(const QString& itemKey, qint64 positionMs,
                                    std::optional<qint64> durationMs, std::optional<qint64> episodeIndex);
     QCoro::Task<std::optional<HistoryEntry>> historyFor(const QString& itemKey);
+    QCoro::Task<int> dropLapsedCatchupHistory(qint64 now);
     StoreWatch watchContinue(MediaKind kind, QObject* context, std::function<void(QList<MediaItem>)> onItems);
     // How far the user got in each continued entry with a known duration (0–1, by item key).
     StoreWatch watchWatchedShares(MediaKind kind, QObject* context,

@@ -1,9 +1,12 @@
 #include "UserLists.h"
+
+#include "CatchupMode.h"
 #include "ItemKey.h"
 #include "SqlConnection.h"
 #include "Store.h"
 #include "StoreOps.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -96,6 +99,35 @@ std::optional<HistoryEntry> historyFor(SqlConnection& c, const QString& itemKey)
     if (!stmt.step())
         return std::nullopt;
     return readHistoryEntry(stmt);
+}
+
+int dropLapsedCatchupHistory(SqlConnection& c, qint64 now) {
+    // The channel by its key (the part before the marker), the start after it.
+    auto stmt = c.prepare(
+        "SELECT k.history_key, k.start, m.catchup_days, m.catchup_mode IS NOT NULL FROM (SELECT item_key AS "
+        "history_key, substr(item_key, 1, instr(item_key, ?1) - 1) AS item_key, CAST(substr(item_key, "
+        "instr(item_key, ?1) + length(?1)) AS INTEGER) AS start FROM watch_history WHERE instr(item_key, ?1) "
+        "> 0) k LEFT JOIN media_items m ON " +
+        matchesKeyOf("k") + " AND m.kind = 'live'");
+    stmt.bindAll(QString::fromLatin1(kCatchupHistoryMarker));
+    QSet<QString> held;
+    QSet<QString> lapsed;
+    while (stmt.step()) {
+        const QString key = stmt.text(0);
+        const qint64 start = stmt.int64(1);
+        // Only the start counts here: a programme kept has lasted.
+        if (stmt.int64(3) == 1 && archiveHolds(stmt.optInt64(2), start, start + 1, now))
+            held.insert(key);
+        else
+            lapsed.insert(key);
+    }
+    int dropped = 0;
+    for (const QString& key : std::as_const(lapsed)) {
+        // The same key under several entries (two playlists) stays while one of them holds it.
+        if (!held.contains(key))
+            dropped += c.run("DELETE FROM watch_history WHERE item_key = ?1", key);
+    }
+    return dropped;
 }
 
 QList<MediaItem> continueItems(SqlConnection& c, MediaKind kind) {

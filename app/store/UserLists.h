@@ -29,6 +29,10 @@ int removeFavoriteKey(SqlConnection& c, const QString& key);
 void saveProgress(SqlConnection& c, const QString& itemKey, qint64 positionMs,
                   std::optional<qint64> durationMs, std::optional<qint64> episodeIndex);
 std::optional<HistoryEntry> historyFor(SqlConnection& c, const QString& itemKey);
+// Drops the kept positions of past programmes that can no longer play: their channel is gone, has no
+// archive any more, or its archive no longer reaches back to their start (judged at `now`, UTC
+// seconds). Returns how many went.
+int dropLapsedCatchupHistory(SqlConnection& c, qint64 now);
 // Started but unfinished entries of one kind, most recently watched first.
 QList<MediaItem> continueItems(SqlConnection& c, MediaKind kind);
 bool hasContinue(SqlConnection& c, MediaKind kind);

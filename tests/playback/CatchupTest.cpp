@@ -314,6 +314,21 @@ TEST_F(CatchupTest, AScreenStartsAProgrammeByTheChannelsMap) {
               programmes[1].start);
     ASSERT_TRUE(waitUntil([&] { return archiveRequests().contains(archivePath(programmes[1], "502")); }));
 
+    // The programme asked for again plays on, in the big player; its channel asked for goes live
+    // (the channel does not play yet: no big player over the recording).
+    QSignalSpy fullscreen(&plays, &PlayRequests::fullscreenRequested);
+    finished.clear();
+    plays.playCatchup(ItemSource::toVariantMap(guidedChannel), double(programmes[1].start),
+                      double(programmes[1].stop), QStringLiteral("Zwei"));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+    EXPECT_EQ(fullscreen.count(), 1);
+    finished.clear();
+    plays.play(ItemSource::toVariantMap(guidedChannel));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+    EXPECT_EQ(f.playback().kind(), PlaybackKind::live);
+    EXPECT_EQ(f.playback().item()->id, guidedChannel.id);
+    EXPECT_EQ(fullscreen.count(), 1);
+
     // A programme to come is in no archive.
     finished.clear();
     plays.playCatchup(ItemSource::toVariantMap(guidedChannel), double(programmes[3].start),

@@ -203,6 +203,9 @@ TEST(GuideStore, GridWindowHoldsWhatRunsInItAndNothingForChannelsWithoutAGuide) 
     EXPECT_EQ(reach.archiveDays, kUnstatedArchiveDays);
     f.exec("UPDATE media_items SET catchup_mode = NULL WHERE item_key = 'live|3'");
     EXPECT_EQ(await(f.db().guide().reach()).archiveDays, 3);
+    // A deeper archive of a channel without a guide has no programmes to show.
+    f.exec("UPDATE media_items SET catchup_mode = 'xc', catchup_days = 30 WHERE item_key = 'live|2'");
+    EXPECT_EQ(await(f.db().guide().reach()).archiveDays, 3);
 }
 
 TEST(GuideStore, RemindersAreKeptByEntryKeyAcrossARestartAndANewCatalogAndGoWithTheirPlaylist) {

@@ -213,6 +213,44 @@ TEST(UserListsHistory, ContinueWatchingThresholds) {
     }
 }
 
+// Positions of past programmes stay while the programme can still play: its channel is there with an
+// archive that reaches back to its start. They never show in continue watching.
+TEST(UserListsHistory, CatchupPositionsGoOnceTheirProgrammeLeftTheArchive) {
+    constexpr qint64 now = 1800000000;
+    constexpr qint64 day = 24 * 3600;
+    StoreFixture f;
+    addPlaylist(f, 1);
+    addEntries(f, 1, MediaKind::live, {"three", "unstated", "none"});
+    addEntries(f, 1, MediaKind::movie, {"film"});
+    f.exec("UPDATE media_items SET catchup_mode = 'xc', catchup_days = 3 WHERE external_id = 'three';"
+           "UPDATE media_items SET catchup_mode = 'shift' WHERE external_id = 'unstated';");
+    await(f.db().fillItemKeys());
+    const struct {
+        const char* channel;
+        qint64 age;
+        bool kept;
+    } cases[] = {
+        {"three", day, true},         {"three", 3 * day + 60, false}, {"unstated", 6 * day, true},
+        {"unstated", 8 * day, false}, {"none", day, false},           {"gone", day, false},
+    };
+    QStringList kept;
+    for (const auto& c : cases) {
+        const QString key =
+            QStringLiteral("live|%1@catchup:%2").arg(QLatin1String(c.channel)).arg(now - c.age);
+        await(f.db().userLists().saveProgress(key, 600000, 3600000, std::nullopt));
+        if (c.kept)
+            kept << key;
+    }
+    await(f.db().userLists().saveProgress(QStringLiteral("movie|film"), 600000, 3600000, std::nullopt));
+    EXPECT_FALSE(await(f.db().userLists().hasContinue(MediaKind::live)));
+
+    EXPECT_EQ(await(f.db().userLists().dropLapsedCatchupHistory(now)), 4);
+    kept << QStringLiteral("movie|film");
+    kept.sort();
+    EXPECT_EQ(f.column("SELECT item_key FROM watch_history ORDER BY item_key"), kept);
+    EXPECT_EQ(await(f.db().userLists().dropLapsedCatchupHistory(now)), 0);
+}
+
 TEST(UserListsHistory, SaveProgressReplacesEveryColumn) {
     StoreFixture f;
     const QString key = QStringLiteral("series|s");

@@ -44,6 +44,9 @@ GuideGridModel::GuideGridModel(QObject* parent) : QObject(parent) {
     tick_.setInterval(30000);
     connect(&tick_, &QTimer::timeout, this, &GuideGridModel::refreshNow);
     tick_.start();
+    // A row per turn of the event loop: frames and keys come in between.
+    widen_.setInterval(0);
+    connect(&widen_, &QTimer::timeout, this, &GuideGridModel::widenNextRow);
 }
 
 GuideGridModel::~GuideGridModel() = default;
@@ -157,6 +160,7 @@ void GuideGridModel::restart() {
     for (GuideRowCells* cells : std::as_const(rowCells_))
         cells->deleteLater();
     rowCells_.clear();
+    narrowRows_.clear();
     focusRow_ = 0;
     focusStart_.reset();
     focusPending_ = true;
@@ -189,6 +193,7 @@ void GuideGridModel::setViewStart(qint64 start) {
         return;
     viewStart_ = start;
     Q_EMIT viewChanged();
+    updateNarrowRows();
     scheduleLoad();
 }
 
@@ -198,6 +203,7 @@ void GuideGridModel::setViewSeconds(qint64 seconds) {
         return;
     viewSeconds_ = seconds;
     Q_EMIT viewChanged();
+    updateNarrowRows();
     scheduleLoad();
 }
 
@@ -316,6 +322,7 @@ void GuideGridModel::evictFarRows() {
             ++it;
         } else {
             it.value()->deleteLater();
+            narrowRows_.remove(it.key());
             it = rowCells_.erase(it);
         }
     }
@@ -376,12 +383,42 @@ bool GuideGridModel::inArchive(const MediaItem& item, const Cell& cell) const {
     return item.catchupMode && cell.end <= now_ && archiveHolds(item.catchupDays, cell.start, cell.end, now_);
 }
 
-QList<GuideRowCells::Cell> GuideGridModel::cellsWithMarks(const MediaItem& item) const {
-    QList<GuideRowCells::Cell> out;
-    for (const Cell& cell : cellsOf(item))
-        out.append({cell.start, cell.end, cell.title, inArchive(item, cell),
-                    cell.start > now_ && hasReminder(item, cell.start)});
-    return out;
+void GuideGridModel::fillRowCells(GuideRowCells* cells, const MediaItem& item) const {
+    const QList<Cell> all = cellsOf(item);
+    QList<GuideRowCells::Cell> shown;
+    const bool narrow = narrowRows_.contains(item.id);
+    const qint64 viewEnd = viewStart_ + viewSeconds_;
+    for (const Cell& cell : all) {
+        if (!narrow || (cell.end > viewStart_ && cell.start < viewEnd))
+            shown.append({cell.start, cell.end, cell.title, inArchive(item, cell),
+                          cell.start > now_ && hasReminder(item, cell.start)});
+    }
+    cells->setCells(shown, rows_.contains(item.id), all.isEmpty());
+}
+
+void GuideGridModel::widenNextRow() {
+    while (!narrowRows_.isEmpty()) {
+        const qint64 id = *narrowRows_.cbegin();
+        narrowRows_.erase(narrowRows_.cbegin());
+        GuideRowCells* cells = rowCells_.value(id);
+        if (!cells || !source_)
+            continue;
+        // The row's entry is loaded: its list was handed out for it.
+        for (int row = std::max(0, firstRow_ - kKeptScreens * visibleRows_);
+             row < std::min(source_->rowCount(), firstRow_ + (kKeptScreens + 1) * visibleRows_); ++row) {
+            const std::optional<MediaItem> item = source_->loadedAt(row);
+            if (item && item->id == id) {
+                fillRowCells(cells, *item);
+                return;
+            }
+        }
+    }
+    widen_.stop();
+}
+
+void GuideGridModel::updateNarrowRows() {
+    if (!narrowRows_.isEmpty())
+        updateRowCells(narrowRows_.values());
 }
 
 void GuideGridModel::updateRowCells(const QList<qint64>& ids) {
@@ -397,7 +434,7 @@ void GuideGridModel::updateRowCells(const QList<qint64>& ids) {
         if (!item || (!wanted.isEmpty() && !wanted.contains(item->id)))
             continue;
         if (GuideRowCells* cells = rowCells_.value(item->id))
-            cells->setCells(cellsWithMarks(*item), rows_.contains(item->id));
+            fillRowCells(cells, *item);
     }
 }
 
@@ -408,7 +445,10 @@ GuideRowCells* GuideGridModel::cellsFor(int row, const QVariant&) {
     GuideRowCells*& cells = rowCells_[item->id];
     if (!cells) {
         cells = new GuideRowCells(this);
-        cells->setCells(cellsWithMarks(*item), rows_.contains(item->id));
+        narrowRows_.insert(item->id);
+        fillRowCells(cells, *item);
+        if (!widen_.isActive())
+            widen_.start();
     }
     return cells;
 }

@@ -147,9 +147,13 @@ private:
     static QCoro::Task<void> fetchReach(QPointer<GuideGridModel> self);
     static QCoro::Task<void> storeReminder(QPointer<GuideStore> guide, GuideReminder reminder, bool set);
     void evictFarRows();
-    QList<GuideRowCells::Cell> cellsWithMarks(const MediaItem& item) const;
+    // The row's programmes with their marks, handed to its cell list: a new row's only those on screen
+    // (a page key makes a screen of rows at once), the rest of the time read follows a row at a time.
+    void fillRowCells(GuideRowCells* cells, const MediaItem& item) const;
+    void widenNextRow();
     // Brings the rows' cell lists up to date (all of them without ids).
     void updateRowCells(const QList<qint64>& ids = {});
+    void updateNarrowRows();
     void bump();
     std::optional<MediaItem> itemAt(int row) const;
     QList<Cell> cellsAt(int row) const;
@@ -188,6 +192,9 @@ private:
     QHash<qint64, RowCells> rows_;
     // The cell lists handed to rows, by entry id.
     QHash<qint64, GuideRowCells*> rowCells_;
+    // Rows whose cells are still those on screen only, and the timer that widens them one by one.
+    QSet<qint64> narrowRows_;
+    QTimer widen_;
     QSet<QString> reminders_;
     int focusRow_ = 0;
     std::optional<qint64> focusStart_;

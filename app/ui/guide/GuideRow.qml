@@ -54,25 +54,28 @@ Item {
         height: parent.height
         clip: true
 
-        Rectangle {
-            objectName: "guideEmptyRow"
-            visible: !!row.cells && row.cells.loaded && row.cells.count === 0
+        // Made only for a channel without programmes: most rows never need it.
+        Loader {
+            active: !!row.cells && row.cells.empty
             width: parent.width - 2
             height: parent.height - 2
-            radius: 4
-            color: Theme.guideCellPast
-            border.width: row.focusedRow && row.keyboardFocus ? 2 : 0
-            border.color: Theme.primary
-            Text {
-                x: 12
-                width: parent.width - 24
-                anchors.verticalCenter: parent.verticalCenter
-                textFormat: Text.PlainText
-                text: row.name
-                color: Theme.textDim
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                elide: Text.ElideRight
+            sourceComponent: Rectangle {
+                objectName: "guideEmptyRow"
+                radius: 4
+                color: Theme.guideCellPast
+                border.width: row.focusedRow && row.keyboardFocus ? 2 : 0
+                border.color: Theme.primary
+                Text {
+                    x: 12
+                    width: parent.width - 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: row.name
+                    color: Theme.textDim
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    elide: Text.ElideRight
+                }
             }
         }
 

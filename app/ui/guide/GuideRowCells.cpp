@@ -2,7 +2,7 @@
 
 namespace koru42 {
 
-void GuideRowCells::setCells(const QList<Cell>& cells, bool loaded) {
+void GuideRowCells::setCells(const QList<Cell>& cells, bool loaded, bool empty) {
     const qsizetype before = cells_.size();
     qsizetype i = 0;
     qsizetype j = 0;
@@ -35,8 +35,10 @@ void GuideRowCells::setCells(const QList<Cell>& cells, bool loaded) {
     }
     if (cells_.size() != before)
         Q_EMIT countChanged();
-    if (loaded != loaded_) {
+    empty = loaded && empty;
+    if (loaded != loaded_ || empty != empty_) {
         loaded_ = loaded;
+        empty_ = empty;
         Q_EMIT loadedChanged();
     }
 }

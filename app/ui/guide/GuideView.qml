@@ -10,8 +10,8 @@ import Koru42.Guide
 // The programme guide as a full-screen page (Main.openPage): the playing channel and the focused
 // programme at the top, the chips of the live categories (favourites first) with the jump to now and
 // the day, and the grid of the chosen chip's channels against time. OK on a programme that runs plays
-// its channel; on a past one in the archive it asks for it from the archive (catchupRequested, wired by
-// the window); on a future one it sets or clears a reminder.
+// its channel; on a past one in the archive it plays it from its start (catch-up); on a future one it
+// sets or clears a reminder.
 FocusScope {
     id: page
     objectName: "guideView"
@@ -22,13 +22,16 @@ FocusScope {
     property var channel: null
 
     signal finished(var result)
-    // A past programme of `item` should play from the provider's archive.
+    // A past programme of `item` was asked for from the provider's archive (it plays).
     signal catchupRequested(var item, real startUtc, real stopUtc)
 
     readonly property var services: ServiceScope.services
     readonly property alias grid: gridModel
     property var _pages: []
     property int currentChip: 0
+    // Set once the chips and the chip to show are known: the rows' list is made once, for that chip
+    // (a list made before would cost a count of all channels, and the chips would wait behind it).
+    property bool _chipChosen: false
     readonly property var currentPage: currentChip < _pages.length ? _pages[currentChip] : null
 
     function close() {
@@ -43,6 +46,15 @@ FocusScope {
             hints.show(qsTr("Erinnerung entfernt"), 1600)
         else if (result === "noArchive")
             hints.show(qsTr("Nicht im Archiv des Anbieters"), 1600)
+    }
+
+    // The focused programme is the one asked for: its texts go with it (the description only once read).
+    function playCatchup(item, startUtc, stopUtc) {
+        const focused = gridModel.focused
+        const same = focused.start === startUtc
+        services.plays.playCatchup(item, startUtc, stopUtc, same ? focused.title : "",
+                                   same && focused.description ? focused.description : "", page)
+        catchupRequested(item, startUtc, stopUtc)
     }
 
     function selectChip(index) {
@@ -85,12 +97,13 @@ FocusScope {
                 }
             }
             page.currentChip = chip
+            page._chipChosen = true
             Qt.callLater(() => chips.reveal(false))
         }
     }
     PageSource {
         id: rows
-        store: page.services.store
+        store: page._chipChosen ? page.services.store : null
         userLists: page.services.userLists
         kind: "live"
         list: page.currentPage ? page.currentPage.list : PageSource.All
@@ -103,7 +116,7 @@ FocusScope {
         catalog: page.services.catalog
         source: rows.source
         onPlayRequested: (row) => page.services.plays.play(rows.source.get(row), rows.liveContext(row), page)
-        onCatchupRequested: (item, startUtc, stopUtc) => page.catchupRequested(item, startUtc, stopUtc)
+        onCatchupRequested: (item, startUtc, stopUtc) => page.playCatchup(item, startUtc, stopUtc)
     }
     // Opened from a channel: once its list is there, the focus goes to it.
     Connections {

@@ -113,10 +113,14 @@ Window {
     property Item _slotHome: null
     property int _windowedVisibility: Window.Windowed
     property bool _openingFullscreen: false
+    // Where the keys were before the big player: a page over the shell (the guide) gets them back,
+    // not the slot hidden under it.
+    property Item _focusBeforeFullscreen: null
     function openFullscreenPlayer(slot) {
         if (_openingFullscreen || fullscreenSlot !== null || !slot)
             return
         _openingFullscreen = true
+        _focusBeforeFullscreen = appWindow.activeFocusItem
         _slotHome = slot.parent
         _windowedVisibility = appWindow.visibility === Window.FullScreen ? Window.Windowed : appWindow.visibility
         fullscreenSlot = slot
@@ -137,7 +141,12 @@ Window {
         slot.parent = _slotHome
         _slotHome = null
         appWindow.visibility = _windowedVisibility
-        slot.forceActiveFocus()
+        const before = _focusBeforeFullscreen
+        _focusBeforeFullscreen = null
+        if (pageLayer.depth > 0 && before && before.visible && before.enabled)
+            before.forceActiveFocus()
+        else
+            slot.forceActiveFocus()
     }
 
     // Picture-in-picture: the window becomes a small picture of the player. The normal interface

@@ -4,6 +4,7 @@
 // across a restart.
 #include "BrowseFixture.h"
 #include "GuideRows.h"
+#include "MediaServer.h"
 
 #include "AppSettings.h"
 #include "GuideGridModel.h"
@@ -20,6 +21,9 @@ namespace {
 
 // The guide's times: programmes of half an hour around a fixed "now" that the test's clocks give.
 struct GuideUi {
+    // Kanal 000 and Kanal 001 play from here, the archive of Kanal 000 too (its address asks for the
+    // stream with the programme's start). Made first, so it serves until the player has stopped.
+    MediaServer server;
     Ui ui;
     BrowseCatalog catalog;
     qint64 now = GuideGridModel::floorToStep(QDateTime::currentSecsSinceEpoch()) + 600;
@@ -45,12 +49,22 @@ struct GuideUi {
         storeGuide(*ui.services->store(), playlist(),
                    {{QStringLiteral("Kanal 000"), first},
                     {QStringLiteral("Kanal 002"), {{QStringLiteral("Lang"), base - 7200, base + 7200}}}});
-        await(ui.services->store()->run([](SqlConnection& c) {
+        server.serve(QStringLiteral("/live/0.ts"), testMedia().live);
+        server.serve(QStringLiteral("/live/1.ts"), testMedia().live);
+        await(ui.services->store()->run([base = server.url(QString())](SqlConnection& c) {
             c.run("UPDATE media_items SET catchup_mode = 'shift', catchup_days = 2 WHERE name = 'Kanal 000'");
+            c.run("UPDATE media_items SET stream_url = replace(stream_url, 'http://127.0.0.1:9', ?1) WHERE "
+                  "name IN ('Kanal 000', 'Kanal 001')",
+                  base);
         }));
         ui.services->settings()->setLastCategory(MediaKind::live, QStringLiteral("Nachrichten"));
         ui.services->revision()->bump();
         ui.settle();
+    }
+
+    ~GuideUi() {
+        if (ui.services && ui.services->playback()->kind())
+            await(ui.services->playback()->stop());
     }
 
     qint64 playlist() { return itemNamed(ui, QStringLiteral("Kanal 001")).playlistId; }
@@ -135,12 +149,30 @@ TEST(GuideGrid, KeysMoveThroughProgrammesAndChannelsAndOkActsByTime) {
     ASSERT_NE(emptyRow, nullptr);
     EXPECT_NE(Ui::find(emptyRow, QStringLiteral("guideEmptyRow")), nullptr);
 
-    // OK on a past programme in the archive asks for it from there.
+    // OK on a past programme in the archive plays it from there, from its start, under the grid's
+    // picture; the keys stay with the grid.
+    Playback* playback = t.ui.services->playback();
+    QQuickItem* rows = Ui::find(view, QStringLiteral("guideRows"));
+    ASSERT_NE(rows, nullptr);
+    const qint64 pastStart = t.now - 600 - 1800;
     t.ui.key(Qt::Key_Return);
     ASSERT_EQ(catchups.size(), 1);
     EXPECT_EQ(catchups.at(0).at(0).toMap().value("name"), QStringLiteral("Kanal 000"));
-    EXPECT_EQ(qint64(catchups.at(0).at(1).toDouble()), t.now - 600 - 1800);
+    EXPECT_EQ(qint64(catchups.at(0).at(1).toDouble()), pastStart);
     EXPECT_EQ(qint64(catchups.at(0).at(2).toDouble()), t.now - 600);
+    const QString archived = QStringLiteral("/live/0.ts?utc=%1&").arg(pastStart);
+    const auto askedArchive = [&] {
+        const auto requests = t.server.requests();
+        return std::any_of(requests.cbegin(), requests.cend(),
+                           [&](const MediaServer::Request& r) { return r.path.startsWith(archived); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return playback->kindName() == QStringLiteral("catchup") && askedArchive(); },
+                          20000));
+    ASSERT_TRUE(playback->catchup().has_value());
+    EXPECT_EQ(playback->catchup()->programme.title, QStringLiteral("Vorhin"));
+    EXPECT_EQ(playback->catchup()->programme.start, pastStart);
+    EXPECT_NE(Ui::find(view, QStringLiteral("videoSurface")), nullptr) << "the guide shows the picture";
+    EXPECT_TRUE(rows->hasActiveFocus()) << qPrintable(t.ui.focusedName());
     QQuickItem* pastCell = Ui::find(view, QStringLiteral("guideFocusedCell"));
     ASSERT_NE(pastCell, nullptr);
     EXPECT_NE(Ui::find(pastCell, QStringLiteral("archiveMark")), nullptr);
@@ -161,16 +193,39 @@ TEST(GuideGrid, KeysMoveThroughProgrammesAndChannelsAndOkActsByTime) {
     waitUntil([&] { return t.ui.services->reminders()->list().isEmpty(); });
     EXPECT_TRUE(t.ui.services->reminders()->list().isEmpty());
 
-    // OK on what runs plays its channel; on a row without a guide too.
+    // OK on what runs plays its channel live, though its past programme plays; on a row without a
+    // guide too. The grid keeps the keys.
     t.ui.key(Qt::Key_Left);
     t.ui.key(Qt::Key_Return);
     ASSERT_EQ(plays.size(), 1);
     EXPECT_EQ(plays.at(0).at(0).toInt(), 0);
+    const auto playsLive = [&](const char* name) {
+        return playback->kindName() == QStringLiteral("live") && playback->item() &&
+               playback->item()->name == QLatin1String(name);
+    };
+    ASSERT_TRUE(waitUntil([&] { return playsLive("Kanal 000"); }, 20000))
+        << qPrintable(playback->kindName()) << " " << qPrintable(playback->title());
+    QObject* window = t.ui.window;
+    EXPECT_EQ(window->property("fullscreenSlot").value<QQuickItem*>(), nullptr);
+    EXPECT_TRUE(rows->hasActiveFocus()) << qPrintable(t.ui.focusedName());
     t.ui.key(Qt::Key_Down);
     t.ui.key(Qt::Key_Return);
     ASSERT_EQ(plays.size(), 2);
     EXPECT_EQ(plays.at(1).at(0).toInt(), 1);
-    waitUntil([&] { return t.ui.services->playback()->kindName() == QStringLiteral("live"); });
+    ASSERT_TRUE(waitUntil([&] { return playsLive("Kanal 001"); }, 20000));
+    EXPECT_TRUE(rows->hasActiveFocus()) << qPrintable(t.ui.focusedName());
+
+    // OK on the channel that plays opens the big player; Back returns to the grid and its keys.
+    t.ui.key(Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([&] { return window->property("fullscreenSlot").value<QQuickItem*>() != nullptr; }));
+    t.ui.key(Qt::Key_Escape);
+    ASSERT_TRUE(
+        waitUntil([&] { return window->property("fullscreenSlot").value<QQuickItem*>() == nullptr; }));
+    t.ui.settle();
+    EXPECT_NE(t.ui.item("guideView"), nullptr);
+    EXPECT_TRUE(rows->hasActiveFocus()) << qPrintable(t.ui.focusedName());
+    EXPECT_EQ(grid->focusRow(), 1);
 
     // A screen of channels down and back; past the edge the list ends.
     t.ui.key(Qt::Key_PageDown);
