@@ -327,6 +327,19 @@ constexpr TranslationRow kTable[] = {
     {"Umschalten", "Kanala geç", "Switch"},
     {"Erinnerungen", "Hatırlatıcılar", "Reminders"},
     {"Keine Erinnerungen", "Hatırlatıcı yok", "No reminders"},
+    // The parental locks: closed chips and hits, the lock beside the hide switch, the adult categories
+    // offered for locking.
+    {"Gesperrt", "Kilitli", "Locked"},
+    {"{n} gesperrt – mit PIN zeigen", "{n} kilitli – PIN ile göster", "{n} locked – show with PIN"},
+    {"gesperrt", "kilitli", "locked"},
+    {"nicht gesperrt", "kilitli değil", "not locked"},
+    {"Sperren", "Kilitle", "Lock"},
+    {"Sperre aufheben", "Kilidi kaldır", "Unlock"},
+    {"Nicht sperren", "Kilitleme", "Don't lock"},
+    {"Diese Kategorien sperren?", "Bu kategoriler kilitlensin mi?", "Lock these categories?"},
+    {"Ihre Namen deuten auf Inhalte für Erwachsene. Gesperrte Kategorien öffnen sich nur mit der PIN.",
+     "Adları yetişkin içeriğe işaret ediyor. Kilitli kategoriler yalnızca PIN ile açılır.",
+     "Their names suggest adult content. Locked categories open only with the PIN."},
 };
 
 } // namespace

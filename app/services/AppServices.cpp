@@ -50,6 +50,8 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, Engine
                                      std::move(portal));
     services->storeReadOnly_ = !writable;
     services->favorites()->watch();
+    services->locks()->watch();
+    services->locks()->checkOffer();
     services->reminders()->start();
     if (writable) {
         services->imports()->startGuideSchedule();
@@ -74,6 +76,8 @@ AppServices::AppServices(Store* database, DeviceKind deviceKind, AppSettings* se
     updates_ = new UpdateService(database_, portal, this);
     favorites_ = new Favorites(database_, this);
     plays_ = new PlayRequests(database_, playback_, this);
+    locks_ = new ParentalLocks(database_, revision_, this);
+    playback_->setPlayGate(locks_->playGate());
     reminders_ = new Reminders(database_->guide(), database_->catalog(), *plays_, this);
     back_ = new BackHandlers(this);
     startSequence_ = new StartSequence(
@@ -91,6 +95,7 @@ AppServices::~AppServices() {
     delete back_;
     delete reminders_;
     delete plays_;
+    delete locks_;
     delete favorites_;
     delete updates_;
     delete portal_;

@@ -5,6 +5,7 @@
 #include "DeviceKind.h"
 #include "Favorites.h"
 #include "MpvPlayer.h"
+#include "ParentalLocks.h"
 #include "PipController.h"
 #include "PlayRequests.h"
 #include "PortalEndpoint.h"
@@ -62,6 +63,8 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::UpdateService* updates READ updates CONSTANT)
     Q_PROPERTY(koru42::Favorites* favorites READ favorites CONSTANT)
     Q_PROPERTY(koru42::PlayRequests* plays READ plays CONSTANT)
+    // The parental locks: locking, the PIN asked before a locked entry, the adult categories offered.
+    Q_PROPERTY(koru42::ParentalLocks* locks READ locks CONSTANT)
     // The guide's reminders and the notice before a programme starts.
     Q_PROPERTY(koru42::Reminders* reminders READ reminders CONSTANT)
     Q_PROPERTY(koru42::BackHandlers* back READ back CONSTANT)
@@ -103,6 +106,7 @@ public:
     OnDemandClient* onDemand() const { return onDemand_.get(); }
     Favorites* favorites() const { return favorites_; }
     PlayRequests* plays() const { return plays_; }
+    ParentalLocks* locks() const { return locks_; }
     Reminders* reminders() const { return reminders_; }
     BackHandlers* back() const { return back_; }
     StartSequence* startSequence() const { return startSequence_; }
@@ -142,6 +146,7 @@ private:
     UpdateService* updates_;
     Favorites* favorites_;
     PlayRequests* plays_;
+    ParentalLocks* locks_;
     Reminders* reminders_;
     BackHandlers* back_;
     StartSequence* startSequence_;
