@@ -6,6 +6,7 @@
 #include "Favorites.h"
 #include "MpvPlayer.h"
 #include "ParentalLocks.h"
+#include "ParentalPin.h"
 #include "PipController.h"
 #include "PlayRequests.h"
 #include "PortalEndpoint.h"
@@ -67,6 +68,8 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::ParentalLocks* locks READ locks CONSTANT)
     // The guide's reminders and the notice before a programme starts.
     Q_PROPERTY(koru42::Reminders* reminders READ reminders CONSTANT)
+    // The parental lock's PIN and the unlock it grants.
+    Q_PROPERTY(koru42::ParentalPin* parentalPin READ parentalPin CONSTANT)
     Q_PROPERTY(koru42::BackHandlers* back READ back CONSTANT)
     Q_PROPERTY(koru42::StartSequence* startSequence READ startSequence CONSTANT)
     Q_PROPERTY(koru42::PipController* pip READ pip CONSTANT)
@@ -108,6 +111,7 @@ public:
     PlayRequests* plays() const { return plays_; }
     ParentalLocks* locks() const { return locks_; }
     Reminders* reminders() const { return reminders_; }
+    ParentalPin* parentalPin() const { return parentalPin_; }
     BackHandlers* back() const { return back_; }
     StartSequence* startSequence() const { return startSequence_; }
     // Points everything that talks to the portal elsewhere; refused (false, nothing changes) unless the
@@ -148,6 +152,7 @@ private:
     PlayRequests* plays_;
     ParentalLocks* locks_;
     Reminders* reminders_;
+    ParentalPin* parentalPin_;
     BackHandlers* back_;
     StartSequence* startSequence_;
     CatalogRevision* revision_;
