@@ -1,8 +1,10 @@
 #include "StoreFixture.h"
 
 #include "AdultNames.h"
+#include "GuideQueries.h"
 #include "GuideRecords.h"
 #include "ItemKey.h"
+#include "UserLists.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,15 @@ QStringList shownSearchHits(StoreFixture& f, const QString& text) {
     return names;
 }
 
+QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+QStringList continueNames(StoreFixture& f, MediaKind kind) {
+    return namesOf(await(f.db().run([kind](SqlConnection& c) { return ops::continueItems(c, kind); })));
+}
+
 struct ListCase {
     const char* label;
     std::function<QStringList(StoreFixture&)> read;
@@ -76,10 +87,6 @@ TEST(Locks, EveryListLeavesLockedEntriesOutWhileClosed) {
         return [=](StoreFixture& f) {
             return namesOf(await(f.db().catalog().itemsPage(kind, 0, 100, category, sort)));
         };
-    };
-    const auto sorted = [](QStringList names) {
-        names.sort();
-        return names;
     };
     const ListCase cases[] = {
         {"live provider order, all (placed and unplaced arms)",
@@ -113,8 +120,7 @@ TEST(Locks, EveryListLeavesLockedEntriesOutWhileClosed) {
          {"Sport A", "News 4", "News 5", "Film 4", "Film 1", "Show One"}},
         {"continue watching",
          [](StoreFixture& f) {
-             return namesOf(await(f.db().userLists().continueItems(MediaKind::movie))) +
-                    namesOf(await(f.db().userLists().continueItems(MediaKind::series)));
+             return continueNames(f, MediaKind::movie) + continueNames(f, MediaKind::series);
          },
          {"Film 1"},
          {"Film 1", "Film 4", "Show One"}},
@@ -150,7 +156,8 @@ TEST(Locks, EveryListLeavesLockedEntriesOutWhileClosed) {
                                                                      {MediaKind::series, std::nullopt},
                                                                      {MediaKind::series, 8}};
         for (const auto& [kind, category] : lists) {
-            SCOPED_TRACE(mediaKindName(kind) + (category ? QString::number(*category) : QString("all")));
+            SCOPED_TRACE((mediaKindName(kind) + (category ? QString::number(*category) : QString("all")))
+                             .toStdString());
             const auto list = await(f.db().catalog().itemsPage(kind, 0, 1000, category, SortMode::Provider));
             EXPECT_EQ(await(f.db().catalog().countItems(kind, category)), int(list.size()));
         }

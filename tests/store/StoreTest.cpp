@@ -53,7 +53,7 @@ TEST(Store, FreshDatabaseHasTheCurrentSchemaAndTheDemoCatalog) {
         (QStringList{"playlists", "categories", "media_items", "favorites", "watch_history",
                      "hidden_categories", "hidden_channels", "channel_order", "seen_entries", "settings",
                      "guide_sources", "guide_channels", "guide_programmes", "guide_matches",
-                     "guide_reminders"}));
+                     "guide_reminders", "locked_categories", "locked_entries", "offered_categories"}));
     EXPECT_EQ(
         f.column("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
         (QStringList{"CREATE INDEX categories_by_kind ON categories (playlist_id, kind, sort_index)",
