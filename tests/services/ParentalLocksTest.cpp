@@ -41,17 +41,26 @@ struct LockedApp {
                                                 action();
                                             }
                                         }});
+        await(services->store()->run([](SqlConnection& c) {
+            c.execScript(
+                "INSERT INTO playlists (id, name, kind, url) VALUES (98, 'P', 'm3u', '');"
+                "INSERT INTO categories (id, playlist_id, kind, external_id, name, sort_index) VALUES "
+                "(9801, 98, 'live', '1', 'Nachrichten', 0), (9802, 98, 'movie', '2', 'Kino', 0);"
+                "INSERT INTO media_items (id, playlist_id, category_id, kind, name, name_normalized, "
+                "stream_url, "
+                "external_id, sort_index) VALUES (980101, 98, 9801, 'live', 'Eins', 'eins', 'http://x/1', "
+                "'l1', 0),"
+                "(980102, 98, 9801, 'live', 'Zwei', 'zwei', 'http://x/2', 'l2', 1),"
+                "(980201, 98, 9802, 'movie', 'Film', 'film', 'http://x/m', 'm1', 0);");
+        }));
+        await(services->store()->fillItemKeys());
         settle();
     }
     void settle() {
         await(services->store()->run([](SqlConnection&) {}));
         waitUntil([] { return false; }, 20);
     }
-    MediaItem item(MediaKind kind, int offset) {
-        const auto page = await(services->store()->catalog().itemsPage(kind, offset, 1, std::nullopt));
-        EXPECT_EQ(page.size(), 1);
-        return page.value(0);
-    }
+    MediaItem item(qint64 id) { return *await(services->store()->catalog().itemById(id)); }
 };
 
 } // namespace
@@ -75,7 +84,7 @@ TEST(ParentalLocks, ALockedEntryAsksForThePinBeforeItPlays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         LockedApp app;
-        const MediaItem film = app.item(MediaKind::movie, 3);
+        const MediaItem film = app.item(980201);
         if (c.locked)
             await(app.services->curation()->setEntriesLocked({favoriteKey(film)}, true));
         app.open = c.open;
@@ -87,15 +96,8 @@ TEST(ParentalLocks, ALockedEntryAsksForThePinBeforeItPlays) {
 
 TEST(ParentalLocks, ALockedCategoryLocksItsEntriesAndChangingALockAsksFirst) {
     LockedApp app;
-    const MediaItem channel = app.item(MediaKind::live, 0);
-    ASSERT_TRUE(channel.categoryId.has_value());
-    const auto categories = await(app.services->catalog()->categoriesWithItems(MediaKind::live));
-    QString name;
-    for (const Category& c : categories) {
-        if (c.id == *channel.categoryId)
-            name = c.name;
-    }
-    ASSERT_FALSE(name.isEmpty());
+    const MediaItem channel = app.item(980101);
+    const QString name = QStringLiteral("Nachrichten");
     QSignalSpy bumps(app.services->revision(), &CatalogRevision::changed);
 
     // Back at the PIN: nothing changes.
@@ -129,10 +131,12 @@ TEST(ParentalLocks, AdultCategoriesAreOfferedOnceAfterTheCatalogChanged) {
     LockedApp app;
     EXPECT_TRUE(app.services->locks()->offer().isEmpty());
     await(app.services->store()->run([](SqlConnection& c) {
-        c.run("INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) SELECT playlist_id, "
-              "'movie', 'x1', 'XXX Kino', 99 FROM categories LIMIT 1");
-        c.run("INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) SELECT playlist_id, "
-              "'live', 'x2', 'For Adults', 99 FROM categories LIMIT 1");
+        c.run("INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) VALUES (98, "
+              "'movie', 'x1', "
+              "'XXX Kino', 99)");
+        c.run("INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) VALUES (98, 'live', "
+              "'x2', "
+              "'For Adults', 99)");
     }));
     QSignalSpy offered(app.services->locks(), &ParentalLocks::offerChanged);
     app.services->revision()->bump(); // as an import does
@@ -153,8 +157,9 @@ TEST(ParentalLocks, AdultCategoriesAreOfferedOnceAfterTheCatalogChanged) {
 
     // A later one answered no: not offered again, nothing locked.
     await(app.services->store()->run([](SqlConnection& c) {
-        c.run("INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) SELECT playlist_id, "
-              "'series', 'x3', 'Erotik', 99 FROM categories LIMIT 1");
+        c.run("INSERT INTO categories (playlist_id, kind, external_id, name, sort_index) VALUES (98, "
+              "'series', 'x3', "
+              "'Erotik', 99)");
     }));
     app.services->revision()->bump();
     ASSERT_TRUE(waitUntil([&] { return app.services->locks()->offer().size() == 1; }));
