@@ -183,6 +183,17 @@ QCoro::Task<bool> ParentalPin::locksExist() {
     co_return any;
 }
 
+void ParentalPin::ask(const QString& mode) {
+    if (damaged_) {
+        Q_EMIT refused(QString::fromUtf8(kDamaged));
+        return;
+    }
+    const bool valid = stored_ ? (mode == QLatin1String("change") || mode == QLatin1String("remove"))
+                               : mode == QLatin1String("set");
+    if (valid)
+        Q_EMIT pinRequested(mode);
+}
+
 void ParentalPin::cancelRequest() {
     pending_.clear();
 }

@@ -75,6 +75,8 @@ public:
     Q_INVOKABLE void enter(const QString& pin);
     Q_INVOKABLE void choosePin(const QString& current, const QString& next);
     Q_INVOKABLE void removePinWith(const QString& current);
+    // Opens the shell's PIN dialog to "set", "change" or "remove" the PIN (the settings' rows).
+    Q_INVOKABLE void ask(const QString& mode);
     // The dialog was left without a PIN: the waiting actions are dropped.
     Q_INVOKABLE void cancelRequest();
 

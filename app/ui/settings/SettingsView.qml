@@ -235,6 +235,48 @@ Item {
                 onClicked: view.openSubScreen("reminders")
             }
 
+            Caption { text: qsTr("KINDERSICHERUNG") }
+            SettingsRow {
+                id: pinRow
+                objectName: "pinRow"
+                readonly property var lock: view.services.parentalPin
+                width: parent.width
+                icon: "lock"
+                title: lock.hasPin ? qsTr("PIN ändern") : qsTr("PIN festlegen")
+                detail: lock.hasPin ? "" : qsTr("Gesperrte Kategorien und Sender brauchen eine PIN")
+                problem: lock.damaged ? qsTr("Die gespeicherte PIN ist beschädigt. Entsperren ist nicht möglich.") : ""
+                onClicked: lock.ask(lock.hasPin ? "change" : "set")
+            }
+            SettingsRow {
+                objectName: "removePinRow"
+                visible: pinRow.lock.hasPin
+                width: parent.width
+                icon: "lockOpen"
+                title: qsTr("PIN entfernen")
+                detail: qsTr("Hebt alle Sperren auf")
+                onClicked: pinRow.lock.ask("remove")
+            }
+            SettingsRow {
+                objectName: "unlockHoursRow"
+                visible: pinRow.lock.hasPin
+                width: parent.width
+                icon: "clock"
+                title: qsTr("Entsperrt bleiben")
+                detail: pinRow.lock.unlockHours === 0 ? qsTr("bis zum Beenden")
+                        : pinRow.lock.unlockHours === 1 ? qsTr("1 Stunde")
+                        : L10n.fill(qsTr("{n} Stunden"), {n: pinRow.lock.unlockHours})
+                onClicked: pinRow.lock.cycleUnlockHours()
+            }
+            SettingsRow {
+                objectName: "lockNowRow"
+                visible: pinRow.lock.open
+                width: parent.width
+                icon: "lock"
+                title: qsTr("Jetzt sperren")
+                detail: qsTr("Entsperrt")
+                onClicked: pinRow.lock.lockAgain()
+            }
+
             Caption { text: qsTr("SPRACHE") }
             Row {
                 spacing: 12

@@ -201,6 +201,23 @@ Window {
 
     }
 
+    // The parental lock asks for its PIN over whatever is shown.
+    PinDialog {
+        id: pinDialog
+        objectName: "pinDialog"
+        lock: appWindow.services.parentalPin
+        onHint: (text) => appWindow.showHint(text)
+    }
+    Connections {
+        target: appWindow.services.parentalPin
+        function onPinRequested(mode) {
+            pinDialog.ask(mode)
+        }
+        function onRefused(message) {
+            appWindow.showHint(qsTr(message))
+        }
+    }
+
     Component.onCompleted: {
         TvFocus.install(appWindow)
         appWindow.pip.init(appWindow)

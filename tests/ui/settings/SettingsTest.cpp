@@ -6,6 +6,7 @@
 #include "UiFixture.h"
 
 #include "CatalogImporter.h"
+#include "ParentalPin.h"
 #include "PlaylistEditorModel.h"
 #include "PlaylistImports.h"
 #include "PortalHttp.h"
@@ -603,4 +604,77 @@ TEST(SettingsView, SavedMessageLeavesTheDeviceCardUncovered) {
         }
         EXPECT_TRUE(strip->isVisible()) << "the message still shows";
     }
+}
+
+// The parental PIN's rows and dialog, by keys: a PIN chosen with the number keys and repeated on the
+// keypad by arrows and OK, a mistyped repeat, Back dropping what waited, removal with the current PIN.
+TEST(SettingsView, ThePinIsChosenChangedAndRemovedWithTheKeypad) {
+    SettingsScreen s;
+    ParentalPin* lock = s.ui->services->parentalPin();
+    auto title = [&] { return s.text("pinTitle"); };
+    auto typeDigits = [&](const char* digits) {
+        for (const char* d = digits; *d; ++d)
+            s.ui->key(static_cast<Qt::Key>(Qt::Key_0 + (*d - '0')));
+        s.ui->settle(20);
+    };
+    // The dialog is a popup: found through its pad.
+    auto padShown = [&] { return s.item("pinPad") && s.item("pinPad")->isVisible(); };
+
+    EXPECT_EQ(s.item("removePinRow"), nullptr) << "only with a PIN";
+    s.item("pinRow")->forceActiveFocus();
+    s.ui->key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil(padShown));
+    EXPECT_EQ(title(), QStringLiteral("Neue PIN wählen"));
+    EXPECT_TRUE(waitUntil([&] { return s.ui->focusedName() == QStringLiteral("pinKey-5"); }))
+        << "the keypad's middle takes the focus, not " << s.ui->focusedName().toStdString();
+
+    typeDigits("2580");
+    ASSERT_TRUE(waitUntil([&] { return title() == QStringLiteral("Neue PIN wiederholen"); }));
+    typeDigits("2581");
+    ASSERT_TRUE(waitUntil([&] { return title() == QStringLiteral("Neue PIN wählen"); }));
+    EXPECT_EQ(s.text("pinMessage"), QStringLiteral("Die PINs stimmen nicht überein."));
+    s.ui->settle(200);
+    s.ui->window->grabWindow().save(QString::fromUtf8(KORU42_JOURNEY_SCREENSHOTS) +
+                                    QStringLiteral("/parental-pin-dialog.png"));
+    typeDigits("2580");
+    ASSERT_TRUE(waitUntil([&] { return title() == QStringLiteral("Neue PIN wiederholen"); }));
+    // 2, 5, 8, 0 by arrows and OK from the middle key.
+    for (Qt::Key move : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
+        s.ui->key(move);
+        s.ui->key(Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitUntil([&] { return lock->hasPin() && !padShown(); }, 8000));
+    EXPECT_TRUE(lock->isOpen());
+    ASSERT_TRUE(waitUntil([&] { return s.ui->focusedName() == QStringLiteral("pinRow"); }))
+        << "the focus comes back: " << s.ui->focusedName().toStdString();
+    EXPECT_NE(s.item("removePinRow"), nullptr);
+
+    // Locked again, something asks for the PIN; Back drops it.
+    s.item("lockNowRow")->forceActiveFocus();
+    s.ui->key(Qt::Key_Return);
+    EXPECT_FALSE(lock->isOpen());
+    bool ran = false;
+    lock->whenOpen([&ran] { ran = true; });
+    ASSERT_TRUE(waitUntil(padShown));
+    EXPECT_EQ(title(), QStringLiteral("PIN eingeben"));
+    s.ui->key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !padShown(); }));
+    lock->whenOpen([&ran] { ran = true; });
+    ASSERT_TRUE(waitUntil(padShown));
+    typeDigits("2580");
+    ASSERT_TRUE(waitUntil([&] { return !padShown(); }, 8000));
+    EXPECT_TRUE(ran) << "the second request ran after the PIN";
+    EXPECT_TRUE(lock->isOpen());
+
+    // Removal asks for the current PIN; a wrong one is said and the pad starts over.
+    s.item("removePinRow")->forceActiveFocus();
+    s.ui->key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil(padShown));
+    EXPECT_EQ(title(), QStringLiteral("Aktuelle PIN eingeben"));
+    typeDigits("1111");
+    ASSERT_TRUE(waitUntil([&] { return s.text("pinMessage") == QStringLiteral("Falsche PIN"); }, 8000));
+    EXPECT_EQ(s.item("pinPad")->property("digits").toString(), QString());
+    typeDigits("2580");
+    ASSERT_TRUE(waitUntil([&] { return !lock->hasPin() && !padShown(); }, 8000));
+    EXPECT_EQ(s.item("removePinRow"), nullptr);
 }
