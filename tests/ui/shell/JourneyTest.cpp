@@ -959,8 +959,16 @@ struct LockJourney : Journey {
         return names;
     }
     [[nodiscard]] bool search(const QString& text) {
-        if (!openTab(QStringLiteral("search")) ||
-            !moveFocusTo(QStringLiteral("searchField"), Qt::Key_Down, 3))
+        if (!openTab(QStringLiteral("search")))
+            return false;
+        // The screen gives the field the keyboard once it is shown; else Down reaches it, or the chips
+        // under it when a search is remembered (the field is above them).
+        waitUntil([&] { return focusIn(QStringLiteral("searchField")); }, 500);
+        if (!focusIn(QStringLiteral("searchField")))
+            ui->key(Qt::Key_Down);
+        if (!focusIn(QStringLiteral("searchField")))
+            ui->key(Qt::Key_Up);
+        if (!focusIn(QStringLiteral("searchField")))
             return false;
         retype(text);
         ui->key(Qt::Key_Return);
@@ -1069,13 +1077,21 @@ TEST(Journey, TheParentalLockHoldsEverywhereUntilThePinIsGiven) {
              return j.waitForEntries(10);
          },
          {"Film Offen"}},
-        {"favourites",
+        {"favourites, live and films",
          [&] {
              EXPECT_TRUE(j.openTab(QStringLiteral("favorites")));
              QStringList names;
              for (int page = 0; page < 2; ++page) {
-                 auto* pageItem = j.ui->window->contentItem()->findChild<QQuickItem*>(
-                     QStringLiteral("favoritePage%1").arg(page));
+                 // The kind's pill, then its page.
+                 if (page == 0)
+                     j.ui->key(Qt::Key_Down); // onto the row of kind pills
+                 EXPECT_TRUE(j.moveFocusTo(QStringLiteral("kindPill%1").arg(page),
+                                           page == 0 ? Qt::Key_Left : Qt::Key_Right, 3));
+                 j.ok();
+                 QQuickItem* pageItem = nullptr;
+                 waitUntil([&] {
+                     return (pageItem = j.item(qPrintable(QStringLiteral("favoritePage%1").arg(page))));
+                 });
                  QObject* pageSource =
                      pageItem ? pageItem->property("pageSource").value<QObject*>() : nullptr;
                  names << LockJourney::allEntries(
@@ -1175,7 +1191,13 @@ TEST(Journey, TheParentalLockHoldsEverywhereUntilThePinIsGiven) {
         {"the closed chip",
          [&] {
              EXPECT_TRUE(j.openTab(QStringLiteral("live")));
-             EXPECT_TRUE(j.moveFocusTo(QStringLiteral("chips"), Qt::Key_Down, 2));
+             // The screen is built anew after every change of the lock: its chips first.
+             EXPECT_TRUE(waitUntil([&] { return j.pageLabels().contains(QStringLiteral("XXX Nacht")); }));
+             j.ui->settle(200);
+             // Up from the first entry to the chip above it.
+             EXPECT_TRUE(j.moveFocusTo(QStringLiteral("itemsGrid"), Qt::Key_Down, 3));
+             EXPECT_TRUE(j.moveFocusTo(QStringLiteral("tile0"), Qt::Key_Left, 4));
+             EXPECT_TRUE(j.moveFocusTo(QStringLiteral("chips"), Qt::Key_Up, 2));
              EXPECT_TRUE(
                  j.focusRow(QStringLiteral("chip"), "text", QStringLiteral("XXX Nacht"), Qt::Key_Right, 4));
              j.ok();
