@@ -129,6 +129,9 @@ void createGuideTables(SqlConnection& c) {
 void createLockTables(SqlConnection& c) {
     for (const char* sql : {kLockedCategories, kLockedEntries, kOfferedCategories})
         exec(c, sql);
+    // The lock rule finds the locked categories' rows by kind and name once per statement; without
+    // this SQLite builds a temporary index for it every time.
+    exec(c, "CREATE INDEX categories_by_name ON categories (kind, name)");
 }
 
 void upgradeFromBefore2(SqlConnection& c) {

@@ -677,8 +677,9 @@ TEST(CurationScreens, TheLockBesideTheSwitchAsksForThePinFirst) {
         for (const Qt::Key digit : {Qt::Key_4, Qt::Key_7, Qt::Key_1, Qt::Key_1})
             t.ui.key(digit);
         ASSERT_TRUE(waitUntil([&] { return c.locked(t).size() == 1; }, 8000));
-        if (!c.lockedAs.isEmpty())
+        if (!c.lockedAs.isEmpty()) {
             EXPECT_TRUE(c.locked(t).contains(c.lockedAs));
+        }
         EXPECT_TRUE(waitUntil(
             [&] { return lock->property("label").toString() == c.row + QStringLiteral(" gesperrt"); }));
         t.shoot(QStringLiteral("locked-") + QString::fromUtf8(c.screen));
