@@ -685,6 +685,7 @@ TEST(CurationScreens, TheLockBesideTheSwitchAsksForThePinFirst) {
         t.shoot(QStringLiteral("locked-") + QString::fromUtf8(c.screen));
 
         // Open now: no PIN for the next change.
+        ASSERT_TRUE(waitUntil([&] { return t.ui.focused() == lock; })) << t.ui.focusedName().toStdString();
         t.ui.key(Qt::Key_Return);
         EXPECT_TRUE(waitUntil([&] { return c.locked(t).isEmpty(); }));
         EXPECT_FALSE(padShown());
