@@ -975,15 +975,20 @@ struct LockJourney : Journey {
         ui->settle(300);
         return true;
     }
-    QStringList sheetRows(const QString& prefix) {
+    // The titles of a sheet's rows once every row shown has its entry.
+    QString sheetRows(const QString& prefix) {
         QStringList titles;
-        for (int i = 0; i < 10; ++i) {
-            QQuickItem* row = item(qPrintable(prefix + QString::number(i)));
-            if (!row)
-                break;
-            titles << row->property("title").toString();
-        }
-        return titles;
+        waitUntil([&] {
+            titles.clear();
+            for (int i = 0; i < 10; ++i) {
+                QQuickItem* row = item(qPrintable(prefix + QString::number(i)));
+                if (!row)
+                    break;
+                titles << row->property("title").toString();
+            }
+            return !titles.isEmpty() && !titles.contains(QString());
+        });
+        return titles.join(QStringLiteral(", "));
     }
     // The catalog screen's page for `label`, the chip's place.
     int pageOf(const QString& label) const { return pageLabels().indexOf(label); }
@@ -1145,7 +1150,7 @@ TEST(Journey, TheParentalLockHoldsEverywhereUntilThePinIsGiven) {
          [&] {
              j.ui->key(Qt::Key_Left);
              waitUntil([&] { return j.item("channelRow0") != nullptr; });
-             const QString rows = j.sheetRows(QStringLiteral("channelRow")).join(", ");
+             const QString rows = j.sheetRows(QStringLiteral("channelRow"));
              j.back();
              j.ui->settle(300);
              return rows;
@@ -1155,7 +1160,7 @@ TEST(Journey, TheParentalLockHoldsEverywhereUntilThePinIsGiven) {
          [&] {
              j.ui->key(Qt::Key_Right);
              waitUntil([&] { return j.item("favoriteRow0") != nullptr; });
-             const QString rows = j.sheetRows(QStringLiteral("favoriteRow")).join(", ");
+             const QString rows = j.sheetRows(QStringLiteral("favoriteRow"));
              j.back();
              j.ui->settle(300);
              return rows;
