@@ -254,7 +254,7 @@ TEST(CatalogDiff, ARefreshKeepsTheLocks) {
             EXPECT_FALSE(live.contains(QStringLiteral("Kanal 0")));
             EXPECT_FALSE(live.contains(QStringLiteral("Kanal 1")));   // in Gruppe 1
             EXPECT_FALSE(live.contains(QStringLiteral("Neu Mitte"))); // new in Gruppe 1
-            EXPECT_TRUE(live.contains(QStringLiteral("Kanal 4"))); // Gruppe 0, kept every day
+            EXPECT_TRUE(live.contains(QStringLiteral("Kanal 4")));    // Gruppe 0, kept every day
             EXPECT_FALSE(names(MediaKind::movie).contains(QStringLiteral("Film 2")));
         }
         await(f.db().curation().setLocksOpen(true));
