@@ -3,6 +3,7 @@
 #include "Subcommands.h"
 #include "SyncWait.h"
 
+#include "Locks.h"
 #include "NameIndex.h"
 #include "SqlConnection.h"
 #include "Store.h"
@@ -72,6 +73,10 @@ int runQueries(const QStringList& args) {
                       QStringLiteral("N"), QStringLiteral("15")});
     parser.addOption(
         {QStringLiteral("rebuild"), QStringLiteral("Build the catalog even when the file exists.")});
+    parser.addOption({QStringLiteral("locks"),
+                      QStringLiteral("Locks this many categories of each kind (the largest left open) and as "
+                                     "many entries, and measures with the lock closed; 0 lifts every lock."),
+                      QStringLiteral("N")});
     if (auto exit = parseArguments(parser, args))
         return *exit;
     const QString path = parser.value(QStringLiteral("db"));
@@ -100,6 +105,34 @@ int runQueries(const QStringList& args) {
                        {QStringLiteral("op"), QStringLiteral("build")},
                        {QStringLiteral("entries"), shape.entries},
                        {QStringLiteral("ms"), roundedMs(elapsedMs(clock))}});
+    }
+
+    if (parser.isSet(QStringLiteral("locks"))) {
+        const int locks = parser.value(QStringLiteral("locks")).toInt();
+        sync::await(db.transaction([locks](SqlConnection& c) {
+            ops::clearLocks(c);
+            for (MediaKind kind : kAllMediaKinds) {
+                auto names =
+                    c.prepare("SELECT DISTINCT name FROM categories WHERE kind = ?1 AND sort_index > 0 "
+                              "ORDER BY sort_index LIMIT ?2");
+                names.bindAll(mediaKindName(kind), locks);
+                QStringList picked;
+                while (names.step())
+                    picked << names.text(0);
+                names.reset();
+                ops::setCategoriesLocked(c, kind, picked, true);
+            }
+            auto keys = c.prepare("SELECT item_key FROM media_items WHERE id % 997 = 0 LIMIT ?1");
+            keys.bindAll(locks);
+            QStringList picked;
+            while (keys.step())
+                picked << keys.text(0);
+            keys.reset();
+            ops::setEntriesLocked(c, picked, true);
+        }));
+        printJsonLine({{QStringLiteral("bench"), QStringLiteral("queries")},
+                       {QStringLiteral("op"), QStringLiteral("locks")},
+                       {QStringLiteral("per_kind"), locks}});
     }
 
     const auto bigCategory = [&](MediaKind kind) {

@@ -13,6 +13,8 @@ Item {
     property int currentIndex: 0
     // The pill's text for an entry of the model.
     property var labelOf: (entry) => ""
+    // The Icon name shown before the pill's text for an entry of the model; empty for none.
+    property var iconOf: (entry) => ""
     // Object names: the row's list, its arrows, and each pill (pillName + index).
     property alias listName: pills.objectName
     property alias arrowsName: arrows.objectName
@@ -67,6 +69,7 @@ Item {
             compact: selector.compact
             filled: true
             text: selector.labelOf(modelData)
+            icon: selector.iconOf(modelData)
             selected: index === selector.currentIndex
             onClicked: selector.pageRequested(index)
         }

@@ -326,7 +326,8 @@ constexpr TranslationRow kTable[] = {
     {"Beginnt um {time}", "{time} saatinde başlıyor", "Starts at {time}"},
     {"Umschalten", "Kanala geç", "Switch"},
     {"Erinnerungen", "Hatırlatıcılar", "Reminders"},
-    {"Keine Erinnerungen", "Hatırlatıcı yok", "No reminders"},    // The parental lock's PIN.
+    {"Keine Erinnerungen", "Hatırlatıcı yok", "No reminders"},
+    // The parental lock's PIN.
     {"Die gespeicherte PIN ist beschädigt. Entsperren ist nicht möglich.", "Kayıtlı PIN bozuk. Kilit açılamaz.", "The stored PIN is damaged. Nothing can be unlocked."},
     {"Es gibt Sperren, aber keine gespeicherte PIN. Entsperren ist nicht möglich.", "Kilitler var ama kayıtlı PIN yok. Kilit açılamaz.", "There are locks but no stored PIN. Nothing can be unlocked."},
     {"Falsche PIN", "Yanlış PIN", "Wrong PIN"},
@@ -356,6 +357,19 @@ constexpr TranslationRow kTable[] = {
     {"{n} Stunden", "{n} saat", "{n} hours"},
     {"Jetzt sperren", "Şimdi kilitle", "Lock now"},
     {"Entsperrt", "Kilit açık", "Unlocked"},
+    // The parental locks: closed chips and hits, the lock beside the hide switch, the adult categories
+    // offered for locking.
+    {"Gesperrt", "Kilitli", "Locked"},
+    {"{n} gesperrt – mit PIN zeigen", "{n} kilitli – PIN ile göster", "{n} locked – show with PIN"},
+    {"gesperrt", "kilitli", "locked"},
+    {"nicht gesperrt", "kilitli değil", "not locked"},
+    {"Sperren", "Kilitle", "Lock"},
+    {"Sperre aufheben", "Kilidi kaldır", "Unlock"},
+    {"Nicht sperren", "Kilitleme", "Don't lock"},
+    {"Diese Kategorien sperren?", "Bu kategoriler kilitlensin mi?", "Lock these categories?"},
+    {"Ihre Namen deuten auf Inhalte für Erwachsene. Gesperrte Kategorien öffnen sich nur mit der PIN.",
+     "Adları yetişkin içeriğe işaret ediyor. Kilitli kategoriler yalnızca PIN ile açılır.",
+     "Their names suggest adult content. Locked categories open only with the PIN."},
 };
 
 } // namespace

@@ -37,6 +37,10 @@ QCoro::Task<void> playItem(Playback& playback, Store& database, MediaItem item,
         screen.openFullscreenPlayer();
         co_return;
     }
+    auto gating = playback.mayStart(item, screen.mayAskForPin);
+    const bool allowed = co_await gating;
+    if (!allowed)
+        co_return;
     const QString key = favoriteKey(item);
     if (item.kind != MediaKind::series || !item.streamUrl.isEmpty()) {
         if (item.streamUrl.isEmpty()) {
@@ -100,6 +104,10 @@ QCoro::Task<void> playCatchup(Playback& playback, Store& database, MediaItem cha
         screen.openFullscreenPlayer();
         co_return;
     }
+    auto gating = playback.mayStart(channel, screen.mayAskForPin);
+    const bool allowed = co_await gating;
+    if (!allowed)
+        co_return;
     // Returning from the archive leads into the list the channel plays in now, if it plays.
     std::optional<LiveContext> live;
     if (playback.kind() == PlaybackKind::live && playback.item() && playback.item()->id == channel.id)
@@ -136,7 +144,9 @@ QCoro::Task<void> resumeLast(Playback& playback, Store& database) {
         live = co_await locating;
     }
     // The same start as from a list, with the stored position taken as the answer to the question.
+    // A locked title is not asked for at start: it stays unplayed until chosen again.
     PlayItemScreen unattended;
+    unattended.mayAskForPin = false;
     unattended.askStartPosition = [](std::chrono::milliseconds position,
                                      QString) -> QCoro::Task<std::optional<std::chrono::milliseconds>> {
         co_return position;

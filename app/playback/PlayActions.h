@@ -23,12 +23,15 @@ struct PlayItemScreen {
         askStartPosition;
     std::function<void(const QString&)> showHint = [](const QString&) {};
     std::function<void()> openFullscreenPlayer = [] {};
+    // Whether a locked entry may ask for the PIN (no: it does not start).
+    bool mayAskForPin = true;
 };
 
 // The single entry by which the lists start playback (the title playing already plays on, also when
-// paused, in the big player): live channels play at once (with the list they
-// came from, or the provider list of their category); films and series ask where to start when a
-// resumable position is stored; series without a stream of their own load their episodes first.
+// paused, in the big player; an entry the parental lock keeps asks the playback's gate first): live channels
+// play at once (with the list they came from, or the provider list of their category); films and series ask
+// where to start when a resumable position is stored; series without a stream of their own load their
+// episodes first.
 QCoro::Task<void> playItem(Playback& playback, Store& database, MediaItem item,
                            std::optional<LiveContext> live, PlayItemScreen screen);
 

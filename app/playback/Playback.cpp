@@ -367,6 +367,16 @@ QCoro::Task<void> Playback::switchChannel(int delta) {
     co_await playing;
 }
 
+QCoro::Task<bool> Playback::mayStart(MediaItem item, bool mayAsk) {
+    if (!gate_)
+        co_return true;
+    // A copy: the gate may be replaced while it asks.
+    const PlayGate gate = gate_;
+    auto asking = gate(std::move(item), mayAsk);
+    const bool allowed = co_await asking;
+    co_return allowed;
+}
+
 QCoro::Task<bool> Playback::playChannelNumber(int number) {
     if (kind_ != PlaybackKind::live || !live_ || !item_)
         co_return false;

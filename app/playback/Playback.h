@@ -8,6 +8,7 @@
 #include "LiveList.h"
 #include "MediaTrack.h"
 #include "MpvPlayer.h"
+#include "PlayGate.h"
 #include "PlaybackLevels.h"
 #include "Records.h"
 #include "SeriesPlayback.h"
@@ -70,6 +71,9 @@ public:
     bool hasPlayer() const { return player_ != nullptr; }
     EpisodeSource* episodes() const { return episodes_; }
     PlaybackLevels* levels() { return &levels_; }
+    // Asked by every start of an entry (playItem, playCatchup); see PlayGate.
+    void setPlayGate(PlayGate gate) { gate_ = std::move(gate); }
+    QCoro::Task<bool> mayStart(MediaItem item, bool mayAsk);
 
     QCoro::Task<void> playLive(MediaItem item, LiveContext context);
     QCoro::Task<void> playMovie(MediaItem item, std::chrono::milliseconds start);
@@ -149,6 +153,7 @@ private:
 
     Store* database_;
     EpisodeSource* episodes_;
+    PlayGate gate_;
     CatchupSource* catchupSource_;
     EngineOptions engineOptions_;
     MpvPlayer* player_ = nullptr;

@@ -50,6 +50,8 @@ QCoro::Task<AppServices*> AppServices::start(const QString& databasePath, Engine
                                      std::move(portal));
     services->storeReadOnly_ = !writable;
     services->favorites()->watch();
+    services->locks()->watch();
+    services->locks()->checkOffer();
     services->reminders()->start();
     auto loadingPin = services->parentalPin()->load();
     co_await loadingPin;
@@ -76,8 +78,19 @@ AppServices::AppServices(Store* database, DeviceKind deviceKind, AppSettings* se
     updates_ = new UpdateService(database_, portal, this);
     favorites_ = new Favorites(database_, this);
     plays_ = new PlayRequests(database_, playback_, this);
+    locks_ = new ParentalLocks(database_, revision_, this);
+    playback_->setPlayGate(locks_->playGate());
     reminders_ = new Reminders(database_->guide(), database_->catalog(), *plays_, this);
     parentalPin_ = new ParentalPin(*database_, this);
+    // The locks ask the PIN service, and its state and the PIN's removal reach the store through them;
+    // without a PIN, existing locks stay shut.
+    locks_->setQuestion(
+        {[pin = parentalPin_] { return pin->isOpen(); },
+         [pin = parentalPin_](std::function<void()> action) { pin->whenOpen(std::move(action)); }});
+    parentalPin_->setLockProbe([curation = &database_->curation()] { return curation->hasLocks(); });
+    connect(parentalPin_, &ParentalPin::openChanged, locks_,
+            [locks = locks_](bool open) { locks->setOpen(open); });
+    connect(parentalPin_, &ParentalPin::pinRemoved, locks_, [locks = locks_] { locks->removeAll(); });
     back_ = new BackHandlers(this);
     startSequence_ = new StartSequence(
         database_, playback_, portal_, updates_, [this] { revision_->bump(); }, this);
@@ -95,6 +108,7 @@ AppServices::~AppServices() {
     delete parentalPin_;
     delete reminders_;
     delete plays_;
+    delete locks_;
     delete favorites_;
     delete updates_;
     delete portal_;

@@ -5,6 +5,7 @@
 #include "DeviceKind.h"
 #include "Favorites.h"
 #include "MpvPlayer.h"
+#include "ParentalLocks.h"
 #include "ParentalPin.h"
 #include "PipController.h"
 #include "PlayRequests.h"
@@ -63,6 +64,8 @@ class AppServices : public QObject {
     Q_PROPERTY(koru42::UpdateService* updates READ updates CONSTANT)
     Q_PROPERTY(koru42::Favorites* favorites READ favorites CONSTANT)
     Q_PROPERTY(koru42::PlayRequests* plays READ plays CONSTANT)
+    // The parental locks: locking, the PIN asked before a locked entry, the adult categories offered.
+    Q_PROPERTY(koru42::ParentalLocks* locks READ locks CONSTANT)
     // The guide's reminders and the notice before a programme starts.
     Q_PROPERTY(koru42::Reminders* reminders READ reminders CONSTANT)
     // The parental lock's PIN and the unlock it grants.
@@ -106,6 +109,7 @@ public:
     OnDemandClient* onDemand() const { return onDemand_.get(); }
     Favorites* favorites() const { return favorites_; }
     PlayRequests* plays() const { return plays_; }
+    ParentalLocks* locks() const { return locks_; }
     Reminders* reminders() const { return reminders_; }
     ParentalPin* parentalPin() const { return parentalPin_; }
     BackHandlers* back() const { return back_; }
@@ -146,6 +150,7 @@ private:
     UpdateService* updates_;
     Favorites* favorites_;
     PlayRequests* plays_;
+    ParentalLocks* locks_;
     Reminders* reminders_;
     ParentalPin* parentalPin_;
     BackHandlers* back_;

@@ -1,6 +1,7 @@
 #include "CatalogQueries.h"
 
 #include "ItemKey.h"
+#include "Locks.h"
 #include "NameIndex.h"
 #include "SqlConnection.h"
 #include "StoreOps.h"
@@ -39,7 +40,7 @@ QByteArray pageCondition(MediaKind kind, bool byCategory, bool kindAlways) {
     QByteArray where = listCondition(byCategory, kindAlways);
     if (kind == MediaKind::live)
         where += QByteArray(" AND ") + kChannelVisible;
-    return where;
+    return where + " AND " + notLockedSql();
 }
 
 QByteArray pageOrder(SortMode sort) {
@@ -75,14 +76,15 @@ QByteArray providerIndex(bool byCategory) {
 QByteArray scopedProviderPage(bool byCategory) {
     const QByteArray pinned = byCategory ? "m.category_id" : "m.kind";
     // The placed arm finds its rows by item key, not by reading the whole kind or category.
-    const QByteArray placedWhere =
-        listCondition(byCategory, false, "+") + QByteArray(" AND ") + kChannelVisible;
+    const QByteArray placedWhere = listCondition(byCategory, false, "+") + QByteArray(" AND ") +
+                                   kChannelVisible + " AND " + notLockedSql();
     // The other arm: visible and not placed, tested as one lookup among the rows of both key sets.
     const QByteArray otherWhere =
         listCondition(byCategory, false) +
         " AND m.id NOT IN (SELECT hm.id FROM (SELECT item_key FROM hidden_channels "
         "UNION ALL SELECT item_key FROM channel_order WHERE scope = ?3) k CROSS JOIN "
-        "media_items hm ON hm.item_key = k.item_key)";
+        "media_items hm ON hm.item_key = k.item_key) AND " +
+        notLockedSql();
     return "SELECT m.*, NULL AS arm_, c.position AS pos_ FROM channel_order c CROSS JOIN media_items m ON "
            "m.item_key = c.item_key WHERE c.scope = ?3 AND " +
            placedWhere + " UNION ALL SELECT m.*, " + pinned + ", " + pinned + " FROM media_items m" +
@@ -108,8 +110,9 @@ QByteArray ratingPage(MediaKind kind) {
 constexpr qsizetype kSearchHitsPerKind = 60;
 
 // The rows of up to one kind's search hits, by id; unbound places are NULL and match nothing.
+// The last column says whether the lock lets the entry show.
 QByteArray rowsByIds() {
-    QByteArray sql = "SELECT * FROM media_items WHERE id IN (?1";
+    QByteArray sql = "SELECT m.*, " + notLockedSql() + " FROM media_items m WHERE m.id IN (?1";
     for (qsizetype i = 2; i <= kSearchHitsPerKind; ++i)
         sql += ", ?" + QByteArray::number(i);
     return sql + ')';
@@ -178,6 +181,15 @@ int countItems(SqlConnection& c, MediaKind kind, std::optional<qint64> categoryI
             sql += QByteArray(" - (SELECT COUNT(m.id) FROM hidden_channels h CROSS JOIN media_items m ON "
                               "m.item_key = h.item_key WHERE +m.kind = ?1 AND ") +
                    kNotHiddenByCategory + ")";
+        // Less the locked ones still counted: only the entries of locked categories and the locked
+        // entries are looked at, each once, and the rule itself decides.
+        sql += QByteArray(" - (SELECT COUNT(m.id) FROM media_items m WHERE m.id IN (SELECT lm.id FROM "
+                          "locked_categories lk CROSS JOIN categories lc ON lc.kind = lk.kind AND lc.name = "
+                          "lk.name CROSS JOIN media_items lm ON lm.category_id = lc.id WHERE lk.kind = ?1 "
+                          "UNION SELECT lm.id FROM locked_entries le CROSS JOIN media_items lm ON "
+                          "lm.item_key = le.item_key) AND +m.kind = ?1 AND ") +
+               kNotHiddenByCategory + (kind == MediaKind::live ? QByteArray(" AND ") + kChannelVisible : "") +
+               " AND NOT " + notLockedSql() + ")";
     }
     auto stmt = c.prepare(sql);
     if (categoryId)
@@ -233,13 +245,20 @@ ListPlace placeInList(SqlConnection& c, MediaKind kind, std::optional<qint64> ca
 }
 
 QList<Category> categoriesWithItems(SqlConnection& c, MediaKind kind) {
-    auto stmt = c.prepare("SELECT * FROM categories c WHERE c.kind = ?1 AND c.name NOT IN (SELECT name FROM "
-                          "hidden_categories WHERE kind = ?1) AND EXISTS (SELECT * FROM media_items WHERE "
-                          "media_items.category_id = c.id) ORDER BY c.playlist_id, c.sort_index");
+    // A locked category is listed (as a closed chip) while the lock is closed: its last column.
+    auto stmt =
+        c.prepare("SELECT c.*, NOT EXISTS (SELECT 1 FROM lock_state WHERE open = 1) AND EXISTS (SELECT "
+                  "1 FROM locked_categories k WHERE k.kind = c.kind AND k.name = c.name) FROM "
+                  "categories c WHERE c.kind = ?1 AND c.name NOT IN (SELECT name FROM "
+                  "hidden_categories WHERE kind = ?1) AND EXISTS (SELECT * FROM media_items WHERE "
+                  "media_items.category_id = c.id) ORDER BY c.playlist_id, c.sort_index");
     stmt.bindAll(mediaKindName(kind));
     QList<Category> categories;
-    while (stmt.step())
-        categories.append(readCategory(stmt));
+    while (stmt.step()) {
+        Category category = readCategory(stmt);
+        category.locked = stmt.int64(stmt.columnCount() - 1) != 0;
+        categories.append(std::move(category));
+    }
     stmt.reset();
     return applyCategoryOrder(
         std::move(categories), [](const Category& cat) { return cat.name; }, categoryOrder(c, kind));
@@ -340,13 +359,17 @@ QList<SearchHit> search(SqlConnection& c, NameIndex& index, const QString& text)
         for (qsizetype i = 0; i < ids.size(); ++i)
             stmt.bind(int(i + 1), ids[i]);
         QHash<qint64, MediaItem> rows;
+        QSet<qint64> locked;
         while (stmt.step()) {
             MediaItem item = readMediaItem(stmt);
+            if (stmt.int64(stmt.columnCount() - 1) == 0)
+                locked.insert(item.id);
             rows.insert(item.id, std::move(item));
         }
         for (qint64 id : ids) {
             SearchHit hit;
             hit.item = rows.take(id);
+            hit.locked = locked.contains(id);
             hit.kind = kind;
             hit.hidden =
                 (hit.item.categoryId && hiddenCategoryIds.contains(*hit.item.categoryId)) ||

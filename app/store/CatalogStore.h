@@ -20,12 +20,14 @@ namespace koru42 {
 
 class Store;
 
-// One search result: the entry, its kind, and whether it is hidden (by its category, or as a hidden
-// live channel). Search shows hidden entries marked instead of leaving them out.
+// One search result: the entry, its kind, whether it is hidden (by its category, or as a hidden live
+// channel) and whether the closed parental lock keeps it out. Search shows hidden entries marked
+// instead of leaving them out; locked ones are left out and counted.
 struct SearchHit {
     MediaItem item;
     MediaKind kind = MediaKind::live;
     bool hidden = false;
+    bool locked = false;
 };
 
 // Where an entry stands in a list as the list is now (the list may have changed since it was shown).

@@ -41,4 +41,47 @@ QCoro::Task<void> CurationStore::hideNewFromProvider() {
     return database_.transaction([](SqlConnection& c) { ops::hideNewFromProvider(c); });
 }
 
+QCoro::Task<void> CurationStore::setCategoriesLocked(MediaKind kind, const QStringList& names, bool locked) {
+    return database_.transaction([=](SqlConnection& c) { ops::setCategoriesLocked(c, kind, names, locked); });
+}
+
+QCoro::Task<void> CurationStore::setEntriesLocked(const QStringList& keys, bool locked) {
+    return database_.transaction([=](SqlConnection& c) { ops::setEntriesLocked(c, keys, locked); });
+}
+
+StoreWatch CurationStore::watchLockedCategories(MediaKind kind, QObject* context,
+                                                std::function<void(QSet<QString>)> onLocked) {
+    return database_.watch(
+        context, [kind](SqlConnection& c) { return ops::lockedCategories(c, kind); }, std::move(onLocked));
+}
+
+StoreWatch CurationStore::watchLockedEntries(QObject* context, std::function<void(QSet<QString>)> onLocked) {
+    return database_.watch(
+        context, [](SqlConnection& c) { return ops::lockedEntries(c); }, std::move(onLocked));
+}
+
+QCoro::Task<bool> CurationStore::isLocked(const QString& itemKey) {
+    return database_.run([=](SqlConnection& c) { return ops::isLocked(c, itemKey); });
+}
+
+QCoro::Task<bool> CurationStore::hasLocks() {
+    return database_.run([](SqlConnection& c) { return ops::hasLocks(c); });
+}
+
+QCoro::Task<void> CurationStore::clearLocks() {
+    return database_.transaction([](SqlConnection& c) { ops::clearLocks(c); });
+}
+
+QCoro::Task<void> CurationStore::setLocksOpen(bool open) {
+    return database_.run([=](SqlConnection& c) { ops::setLocksOpen(c, open); });
+}
+
+QCoro::Task<QList<CategoryName>> CurationStore::adultCategoriesToOffer() {
+    return database_.run([](SqlConnection& c) { return ops::adultCategoriesToOffer(c); });
+}
+
+QCoro::Task<void> CurationStore::answerOffer(QList<CategoryName> offered, QList<CategoryName> lock) {
+    return database_.transaction([=](SqlConnection& c) { ops::answerOffer(c, offered, lock); });
+}
+
 } // namespace koru42

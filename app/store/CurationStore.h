@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Locks.h"
 #include "Records.h"
 #include "StoreWatch.h"
 
@@ -7,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +19,8 @@ namespace koru42 {
 
 class Store;
 
-// Hidden categories and channels, their order and the new-entry marks, run on the store's one worker
-// (the statements are in Curation.cpp).
+// Hidden categories and channels, their order, the new-entry marks and the parental locks, run on the
+// store's one worker (the statements are in Curation.cpp and Locks.cpp).
 class CurationStore : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,20 @@ public:
     QCoro::Task<void> setChannelOrder(std::optional<qint64> categoryId, const QStringList& keys);
     QCoro::Task<void> setCategoryOrder(MediaKind kind, const QStringList& names);
     QCoro::Task<void> hideNewFromProvider();
+
+    QCoro::Task<void> setCategoriesLocked(MediaKind kind, const QStringList& names, bool locked);
+    QCoro::Task<void> setEntriesLocked(const QStringList& keys, bool locked);
+    StoreWatch watchLockedCategories(MediaKind kind, QObject* context,
+                                     std::function<void(QSet<QString>)> onLocked);
+    StoreWatch watchLockedEntries(QObject* context, std::function<void(QSet<QString>)> onLocked);
+    QCoro::Task<bool> isLocked(const QString& itemKey);
+    QCoro::Task<bool> hasLocks();
+    QCoro::Task<void> clearLocks();
+    // Opens or closes the lock for every query issued after this one; the watches that read the state
+    // run again.
+    QCoro::Task<void> setLocksOpen(bool open);
+    QCoro::Task<QList<CategoryName>> adultCategoriesToOffer();
+    QCoro::Task<void> answerOffer(QList<CategoryName> offered, QList<CategoryName> lock);
 
 private:
     Store& database_;

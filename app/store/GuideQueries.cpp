@@ -2,6 +2,7 @@
 
 #include "CatchupMode.h"
 #include "GuideNames.h"
+#include "Locks.h"
 #include "SqlConnection.h"
 
 #include <QSet>
@@ -320,8 +321,10 @@ void clearGuideReminder(SqlConnection& c, qint64 playlistId, const QString& item
 QList<GuideReminder> guideReminders(SqlConnection& c) {
     QList<GuideReminder> out;
     auto stmt =
-        c.prepare("SELECT playlist_id, item_key, start, stop, title, channel_name FROM guide_reminders "
-                  "ORDER BY start, channel_name");
+        c.prepare("SELECT playlist_id, item_key, start, stop, title, channel_name FROM guide_reminders r "
+                  "WHERE NOT EXISTS (SELECT 1 FROM media_items m WHERE m.playlist_id = r.playlist_id AND "
+                  "m.item_key = r.item_key AND NOT " +
+                  notLockedSql() + ") ORDER BY start, channel_name");
     while (stmt.step())
         out.append({stmt.int64(0), stmt.text(1), stmt.int64(2), stmt.int64(3), stmt.text(4), stmt.text(5)});
     return out;

@@ -53,6 +53,8 @@ struct Category {
     std::optional<QString> externalId;
     QString name;
     qint64 sortIndex = 0;
+    // Locked while the parental lock is closed (set by the lists that show categories as chips).
+    bool locked = false;
 };
 
 struct MediaItem {

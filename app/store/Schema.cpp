@@ -47,6 +47,16 @@ constexpr const char* kHiddenCategories =
 constexpr const char* kHiddenChannels =
     "CREATE TABLE \"hidden_channels\" (\"item_key\" TEXT NOT NULL, "
     "\"is_new\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_new\" IN (0, 1)), PRIMARY KEY (\"item_key\"))";
+// Parental locks, kept by name and key like the hidden ones so that re-imports keep them; the adult
+// categories already offered for locking, so that each is offered once.
+constexpr const char* kLockedCategories = "CREATE TABLE \"locked_categories\" (\"kind\" TEXT NOT NULL, "
+                                          "\"name\" TEXT NOT NULL, PRIMARY KEY (\"kind\", "
+                                          "\"name\"))";
+constexpr const char* kLockedEntries =
+    "CREATE TABLE \"locked_entries\" (\"item_key\" TEXT NOT NULL, PRIMARY KEY (\"item_key\"))";
+constexpr const char* kOfferedCategories =
+    "CREATE TABLE \"offered_categories\" (\"kind\" TEXT NOT NULL, \"name\" TEXT NOT NULL, PRIMARY KEY "
+    "(\"kind\", \"name\"))";
 constexpr const char* kChannelOrder =
     "CREATE TABLE \"channel_order\" (\"scope\" TEXT NOT NULL, \"item_key\" TEXT NOT NULL, "
     "\"position\" INTEGER NOT NULL, PRIMARY KEY (\"scope\", \"item_key\"))";
@@ -114,6 +124,14 @@ void createGuideTables(SqlConnection& c) {
         exec(c, sql);
     for (const char* sql : kGuideIndexes)
         exec(c, sql);
+}
+
+void createLockTables(SqlConnection& c) {
+    for (const char* sql : {kLockedCategories, kLockedEntries, kOfferedCategories})
+        exec(c, sql);
+    // The lock rule finds the locked categories' rows by kind and name once per statement; without
+    // this SQLite builds a temporary index for it every time.
+    exec(c, "CREATE INDEX categories_by_name ON categories (kind, name)");
 }
 
 void upgradeFromBefore2(SqlConnection& c) {
@@ -192,6 +210,7 @@ void createAll(SqlConnection& c) {
     createIndexes(c);
     createGuideTables(c);
     exec(c, kGuideReminders);
+    createLockTables(c);
 }
 
 void upgrade(SqlConnection& c, int from) {
@@ -210,6 +229,8 @@ void upgrade(SqlConnection& c, int from) {
         exec(c, kGuideReminders);
     if (from >= 2 && from < 11)
         addRefreshColumns(c);
+    if (from < 12)
+        createLockTables(c);
 }
 
 void dropCatalogIndexes(SqlConnection& c) {
@@ -316,6 +337,18 @@ void refuseNewer(SqlConnection& c, int version) {
 
 } // namespace
 
+namespace {
+
+void createSessionTables(SqlConnection& c) {
+    // Whether the parental lock is open, for this connection only (a temporary table, so it starts
+    // closed at every start and a read-only file takes it too). The filters read it in SQL, and
+    // changing it is a write that re-runs the watches that read it.
+    exec(c, "CREATE TEMP TABLE IF NOT EXISTS lock_state (open INTEGER NOT NULL)");
+    exec(c, "INSERT INTO lock_state (open) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM lock_state)");
+}
+
+} // namespace
+
 bool open(SqlConnection& c) {
     // The first read also tells whether the file is a database at all; nothing is written before.
     const int version = userVersion(c);
@@ -331,6 +364,7 @@ bool open(SqlConnection& c) {
     c.setWritable(writable);
     migrate(c);
     ensureQueryIndexes(c);
+    createSessionTables(c);
     return writable;
 }
 

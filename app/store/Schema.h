@@ -6,7 +6,7 @@ class SqlConnection;
 
 namespace schema {
 
-inline constexpr int kSchemaVersion = 11;
+inline constexpr int kSchemaVersion = 12;
 
 // Opens the store for this version of the program: migrate(), then the query indexes. A store that
 // cannot be written (read-only file, directory or medium) is used as it is when it needs no change and

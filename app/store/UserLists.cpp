@@ -2,6 +2,7 @@
 
 #include "CatchupMode.h"
 #include "ItemKey.h"
+#include "Locks.h"
 #include "SqlConnection.h"
 #include "Store.h"
 #include "StoreOps.h"
@@ -55,10 +56,10 @@ bool isFavorite(SqlConnection& c, const MediaItem& item) {
 QList<MediaItem> favoriteItems(SqlConnection& c, std::optional<MediaKind> kind) {
     // Of several entries with a favourite's key, the first imported (lowest id) is listed; equal
     // places keep the key order.
-    auto stmt =
-        c.prepare("SELECT m.*, MIN(m.id) FROM favorites f CROSS JOIN media_items m ON " + matchesKeyOf("f") +
-                  " WHERE ?1 IS NULL OR m.kind = ?1 GROUP BY f.item_key ORDER BY f.position, "
-                  "f.added_at, f.item_key");
+    auto stmt = c.prepare("SELECT m.*, MIN(m.id) FROM favorites f CROSS JOIN media_items m ON " +
+                          matchesKeyOf("f") + " WHERE (?1 IS NULL OR m.kind = ?1) AND " + notLockedSql() +
+                          " GROUP BY f.item_key ORDER BY f.position, "
+                          "f.added_at, f.item_key");
     stmt.bindAll(kind ? SqlValue(mediaKindName(*kind)) : SqlValue(nullptr));
     QList<MediaItem> items;
     while (stmt.step())
@@ -138,7 +139,7 @@ QList<MediaItem> continueItems(SqlConnection& c, MediaKind kind) {
         "ROW_NUMBER() OVER (PARTITION BY h.item_key ORDER BY m.added DESC, CAST(m.external_id AS INTEGER) "
         "DESC, m.id) AS pick "
         "FROM watch_history h CROSS JOIN media_items m ON " +
-        matchesKeyOf("h") + " WHERE " + kStartedNotFinished +
+        matchesKeyOf("h") + " WHERE " + kStartedNotFinished + " AND " + notLockedSql() +
         ") SELECT m.* FROM watched w CROSS JOIN media_items m ON m.id = w.id WHERE w.pick = 1 "
         "ORDER BY w.last_watched DESC, w.item_key DESC");
     stmt.bindAll(mediaKindName(kind), kContinueMinPositionMs, kContinueFinishedFraction);
@@ -149,8 +150,9 @@ QList<MediaItem> continueItems(SqlConnection& c, MediaKind kind) {
 }
 
 bool hasContinue(SqlConnection& c, MediaKind kind) {
-    auto stmt = c.prepare("SELECT EXISTS (SELECT 1 FROM watch_history h CROSS JOIN media_items m ON " +
-                          matchesKeyOf("h") + " WHERE " + kStartedNotFinished + ") AS e");
+    auto stmt =
+        c.prepare("SELECT EXISTS (SELECT 1 FROM watch_history h CROSS JOIN media_items m ON " +
+                  matchesKeyOf("h") + " WHERE " + kStartedNotFinished + " AND " + notLockedSql() + ") AS e");
     stmt.bindAll(mediaKindName(kind), kContinueMinPositionMs, kContinueFinishedFraction);
     return stmt.step() && stmt.int64(0) == 1;
 }
@@ -158,7 +160,8 @@ bool hasContinue(SqlConnection& c, MediaKind kind) {
 QHash<QString, double> watchedShares(SqlConnection& c, MediaKind kind) {
     auto stmt = c.prepare("SELECT DISTINCT h.item_key, CAST(h.position_ms AS REAL) / h.duration_ms "
                           "FROM watch_history h CROSS JOIN media_items m ON " +
-                          matchesKeyOf("h") + " WHERE " + kStartedNotFinished + " AND h.duration_ms > 0");
+                          matchesKeyOf("h") + " WHERE " + kStartedNotFinished +
+                          " AND h.duration_ms > 0 AND " + notLockedSql());
     stmt.bindAll(mediaKindName(kind), kContinueMinPositionMs, kContinueFinishedFraction);
     QHash<QString, double> shares;
     while (stmt.step())

@@ -65,6 +65,9 @@ QtObject {
     readonly property real editorRowHeight: 52
     readonly property real chipBarHeight: 56
     readonly property real chipFadeWidth: 28
+    // The parental lock's place beside a curation row's switch, and its icon.
+    readonly property real curationLockWidth: 44
+    readonly property real curationLockIconSize: 18
     readonly property real emptyTextSize: 15
     readonly property int pageSlideMs: 220
     readonly property int chipRevealMs: 200

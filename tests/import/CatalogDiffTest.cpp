@@ -166,7 +166,9 @@ QStringList everythingShown(StoreFixture& f) {
           "hidden_categories ORDER BY kind, name)",
           "SELECT group_concat(entry) FROM (SELECT entry FROM seen_entries ORDER BY entry)",
           "SELECT group_concat(scope || item_key || position) FROM (SELECT * FROM "
-          "channel_order ORDER BY scope, position)"})
+          "channel_order ORDER BY scope, position)",
+          "SELECT group_concat(kind || name) FROM (SELECT * FROM locked_categories ORDER BY kind, name)",
+          "SELECT group_concat(item_key) FROM (SELECT * FROM locked_entries ORDER BY item_key)"})
         out << f.column(table).join(u',');
     return out;
 }
@@ -179,6 +181,14 @@ void useIt(StoreFixture& f, int day) {
     await(f.db().userLists().saveProgress(*live[5].itemKey, 1000, std::nullopt, std::nullopt));
     await(f.db().curation().setChannelsHidden({*live[size_t(day + 2)].itemKey}, true));
     await(f.db().curation().setChannelOrder(std::nullopt, {*live[9].itemKey, *live[1].itemKey}));
+    // Locks by name and by key, of a channel and of a film; the lists above are read with the lock closed.
+    await(f.db().curation().setEntriesLocked({*live[size_t(day + 4)].itemKey}, true));
+    if (day == 1) {
+        await(f.db().curation().setCategoriesLocked(MediaKind::live, {QStringLiteral("Gruppe 1")}, true));
+        const QList<MediaItem> films =
+            await(f.db().catalog().itemsPage(MediaKind::movie, 0, 10, std::nullopt));
+        await(f.db().curation().setEntriesLocked({*films.first().itemKey}, true));
+    }
 }
 
 ImportSummary importDay(StoreFixture& f, const QList<Line>& day, std::optional<qint64> playlistId,
@@ -217,6 +227,39 @@ TEST(CatalogDiff, WritingOnlyTheDifferencesShowsWhatWritingEverythingShows) {
             EXPECT_EQ(seenChanged.value(i), seenWhole[i]);
         useIt(changed, int(d));
         useIt(whole, int(d));
+    }
+}
+
+// Locks are kept by name and key through a refresh, whichever way it is written: the locked entries
+// stay out of the lists, and come back when the lock opens.
+TEST(CatalogDiff, ARefreshKeepsTheLocks) {
+    const QList<QList<Line>> days = fiveDays();
+    for (bool replaceAll : {false, true}) {
+        SCOPED_TRACE(replaceAll ? "everything written" : "differences written");
+        StoreFixture f;
+        const qint64 id = importDay(f, days[0], std::nullopt, false).playlistId;
+        await(f.db().curation().setCategoriesLocked(MediaKind::live, {QStringLiteral("Gruppe 1")}, true));
+        await(f.db().curation().setEntriesLocked(
+            {QStringLiteral("live|id0"), QStringLiteral("movie|http://x/movie/u/p/2.mkv")}, true));
+        const auto names = [&](MediaKind kind) {
+            QStringList out;
+            for (const MediaItem& m : await(f.db().catalog().itemsPage(kind, 0, 1000, std::nullopt)))
+                out << m.name;
+            return out;
+        };
+        for (qsizetype d = 1; d < 3; ++d) {
+            const ImportSummary summary = importDay(f, days[d], id, replaceAll);
+            EXPECT_EQ(summary.changes.has_value(), !replaceAll);
+            const QStringList live = names(MediaKind::live);
+            EXPECT_FALSE(live.contains(QStringLiteral("Kanal 0")));
+            EXPECT_FALSE(live.contains(QStringLiteral("Kanal 1")));   // in Gruppe 1
+            EXPECT_FALSE(live.contains(QStringLiteral("Neu Mitte"))); // new in Gruppe 1
+            EXPECT_TRUE(live.contains(QStringLiteral("Kanal 4")));    // Gruppe 0, kept every day
+            EXPECT_FALSE(names(MediaKind::movie).contains(QStringLiteral("Film 2")));
+        }
+        await(f.db().curation().setLocksOpen(true));
+        EXPECT_TRUE(names(MediaKind::live).contains(QStringLiteral("Kanal 0")));
+        EXPECT_TRUE(names(MediaKind::movie).contains(QStringLiteral("Film 2")));
     }
 }
 

@@ -47,7 +47,7 @@ protected:
 
 TEST(TranslationTable, HasEveryKeyOnceWithBothTranslationsCarryingTheKeysPlaceholders) {
     const auto table = translationTable();
-    EXPECT_EQ(table.size(), 269u);
+    EXPECT_EQ(table.size(), 278u);
 
     QSet<QString> keys;
     for (const TranslationRow& row : table) {

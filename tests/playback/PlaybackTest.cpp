@@ -547,3 +547,33 @@ TEST_F(SeriesResumeTest, ProviderWithoutEpisodesSkipsTheResume) {
 }
 
 } // namespace
+
+// Every start of an entry asks the playback's gate first (the parental lock installs it): a refusal
+// starts nothing, resuming at start says it must not ask.
+TEST_F(PlaybackTest, EveryStartAsksTheGateFirst) {
+    QList<std::pair<QString, bool>> asked; // item key, may ask
+    bool allow = false;
+    f.playback().setPlayGate([&](MediaItem item, bool mayAsk) -> QCoro::Task<bool> {
+        asked.append({favoriteKey(item), mayAsk});
+        const bool answer = allow;
+        co_return answer;
+    });
+    ScreenLog log;
+    const MediaItem film = f.item(QStringLiteral("movie|m1"));
+    const MediaItem channel = f.item(QStringLiteral("live|c4"));
+
+    await(playItem(f.playback(), f.db(), film, std::nullopt, log.screen()));
+    await(playItem(f.playback(), f.db(), channel, std::nullopt, log.screen()));
+    await(f.db().writeSetting(QStringLiteral("last_play"),
+                              QStringLiteral(R"({"key":"movie|m1","fav":false})")));
+    await(resumeLast(f.playback(), f.db()));
+    EXPECT_FALSE(f.playback().kind().has_value()) << "refused: nothing plays";
+    EXPECT_EQ(asked,
+              (QList<std::pair<QString, bool>>{{"movie|m1", true}, {"live|c4", true}, {"movie|m1", false}}));
+
+    allow = true;
+    await(playItem(f.playback(), f.db(), channel, std::nullopt, log.screen()));
+    EXPECT_EQ(f.playback().kind(), PlaybackKind::live);
+    EXPECT_EQ(playingName(), QStringLiteral("Kanal 4"));
+    f.playback().setPlayGate({});
+}

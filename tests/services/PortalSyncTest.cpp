@@ -1,5 +1,6 @@
 #include "PortalFixture.h"
 
+#include "CurationStore.h"
 #include "Store.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,41 @@ TEST(PortalSync, ChangedPasswordIsImportedIntoTheSameRowAndFavouritesStay) {
     ASSERT_EQ(favourites.size(), 1);
     EXPECT_EQ(favourites.first().itemKey, channels.first().itemKey);
     EXPECT_EQ(f.catalogChanges, 2);
+}
+
+// The sync imports again what the portal changed: the parental locks stay, by key and by name.
+TEST(PortalSync, ReimportingKeepsTheLocks) {
+    PortalFixture f;
+    const qint64 a = f.portal.addPlaylist(f.xtream(QStringLiteral("Anbieter A")));
+    f.start();
+    const auto channels = await(f.store.db().catalog().itemsPage(MediaKind::live, 0, 10, std::nullopt));
+    const auto films = await(f.store.db().catalog().itemsPage(MediaKind::movie, 0, 10, std::nullopt));
+    const auto categories = await(f.store.db().catalog().categoriesWithItems(MediaKind::movie));
+    ASSERT_GE(channels.size(), 2);
+    ASSERT_FALSE(films.isEmpty());
+    ASSERT_FALSE(categories.isEmpty());
+    await(f.store.db().curation().setEntriesLocked({*channels.first().itemKey}, true));
+    await(f.store.db().curation().setCategoriesLocked(MediaKind::movie, {categories.first().name}, true));
+    const QStringList locks = f.store.column(
+        "SELECT item_key FROM locked_entries UNION ALL SELECT kind || ':' || name FROM locked_categories");
+
+    f.provider.setAccount(QStringLiteral("user"), QStringLiteral("neu"));
+    f.portal.changePlaylist(a, {{"password", "neu"}});
+    f.start();
+    ASSERT_EQ(f.catalogChanges, 2);
+
+    EXPECT_EQ(f.store.column("SELECT item_key FROM locked_entries UNION ALL SELECT kind || ':' || name FROM "
+                             "locked_categories"),
+              locks);
+    QStringList live;
+    for (const MediaItem& m : await(f.store.db().catalog().itemsPage(MediaKind::live, 0, 10, std::nullopt)))
+        live << *m.itemKey;
+    EXPECT_FALSE(live.contains(*channels.first().itemKey));
+    EXPECT_TRUE(live.contains(*channels[1].itemKey));
+    const auto chips = await(f.store.db().catalog().categoriesWithItems(MediaKind::movie));
+    ASSERT_FALSE(chips.isEmpty());
+    EXPECT_TRUE(chips.first().locked);
+    EXPECT_EQ(await(f.store.db().catalog().countItems(MediaKind::movie, chips.first().id)), 0);
 }
 
 TEST(PortalSync, PlaylistAddedWhileThePortalWasUnreachableIsPushedAtTheNextStart) {

@@ -46,6 +46,10 @@ QByteArray oldSchema(int version) {
         sql += ", remote_id INTEGER NULL";
     if (version >= 9)
         sql += ", server_time_zone TEXT NULL, server_utc_offset INTEGER NULL";
+    if (version >= 11)
+        sql +=
+            ", list_etag TEXT NULL, list_last_modified TEXT NULL, list_hash TEXT NULL, refresh_every INTEGER "
+            "NULL, refreshed_at INTEGER NULL, refresh_error TEXT NULL";
     sql += ");"
            "CREATE TABLE categories (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, playlist_id INTEGER NOT "
            "NULL "
@@ -136,9 +140,10 @@ QByteArray oldSchema(int version) {
             "CREATE INDEX guide_channels_by_source ON guide_channels (source_id, generation);"
             "CREATE INDEX guide_matches_by_channel ON guide_matches (channel_ref);";
     if (version >= 10)
-        sql += "CREATE TABLE guide_reminders (playlist_id INTEGER NOT NULL REFERENCES playlists (id) ON DELETE "
-               "CASCADE, item_key TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER NOT NULL, title TEXT NOT "
-               "NULL, channel_name TEXT NOT NULL, PRIMARY KEY (playlist_id, item_key, start)) WITHOUT ROWID;";
+        sql +=
+            "CREATE TABLE guide_reminders (playlist_id INTEGER NOT NULL REFERENCES playlists (id) ON DELETE "
+            "CASCADE, item_key TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER NOT NULL, title TEXT NOT "
+            "NULL, channel_name TEXT NOT NULL, PRIMARY KEY (playlist_id, item_key, start)) WITHOUT ROWID;";
     sql +=
         "INSERT INTO playlists (name, kind, url, username, password) VALUES ('Anbieter', 'xtream', "
         "'http://x', 'u', "

@@ -53,7 +53,7 @@ TEST(Store, FreshDatabaseHasTheCurrentSchemaAndTheDemoCatalog) {
         (QStringList{"playlists", "categories", "media_items", "favorites", "watch_history",
                      "hidden_categories", "hidden_channels", "channel_order", "seen_entries", "settings",
                      "guide_sources", "guide_channels", "guide_programmes", "guide_matches",
-                     "guide_reminders"}));
+                     "guide_reminders", "locked_categories", "locked_entries", "offered_categories"}));
     EXPECT_EQ(
         f.column("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
         (QStringList{"CREATE INDEX categories_by_kind ON categories (playlist_id, kind, sort_index)",
@@ -63,6 +63,7 @@ TEST(Store, FreshDatabaseHasTheCurrentSchemaAndTheDemoCatalog) {
                      "CREATE INDEX items_by_key ON media_items (item_key)",
                      "CREATE INDEX guide_channels_by_source ON guide_channels (source_id, generation)",
                      "CREATE INDEX guide_matches_by_channel ON guide_matches (channel_ref)",
+                     "CREATE INDEX categories_by_name ON categories (kind, name)",
                      // Added at every open for the page orders, after the schema's own.
                      "CREATE INDEX items_page_provider ON media_items (kind, playlist_id, sort_index, id, "
                      "category_id)",

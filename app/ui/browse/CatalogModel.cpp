@@ -19,8 +19,11 @@ const QString kList = QStringLiteral("list");
 const QString kCategoryId = QStringLiteral("categoryId");
 const QString kName = QStringLiteral("name");
 
-QVariantMap pageMap(PageSource::List list, qint64 categoryId = 0, const QString& name = {}) {
-    return {{kList, int(list)}, {kCategoryId, categoryId}, {kName, name}};
+const QString kLocked = QStringLiteral("locked");
+
+QVariantMap pageMap(PageSource::List list, qint64 categoryId = 0, const QString& name = {},
+                    bool locked = false) {
+    return {{kList, int(list)}, {kCategoryId, categoryId}, {kName, name}, {kLocked, locked}};
 }
 
 } // namespace
@@ -149,13 +152,15 @@ QCoro::Task<void> CatalogModel::load() {
         pages << pageMap(PageSource::Continue, -1);
     pages << pageMap(PageSource::All);
     for (const Category& category : categories)
-        pages << pageMap(PageSource::Category, category.id, category.name);
+        pages << pageMap(PageSource::Category, category.id, category.name, category.locked);
 
     // The remembered category, if it is still there; else the first page.
     const std::optional<QString> remembered = settings->lastCategory(*kind);
     int initial = 0;
+    // A closed chip is never opened without the PIN: then the tab starts on all categories.
     for (int i = 0; i < pages.size(); ++i) {
-        if (rememberedName(pages.at(i).toMap()) == remembered) {
+        if (rememberedName(pages.at(i).toMap()) == remembered &&
+            !pages.at(i).toMap().value(kLocked).toBool()) {
             initial = i;
             break;
         }

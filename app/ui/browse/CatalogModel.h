@@ -37,7 +37,8 @@ class CatalogModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     // One map per page: list (a PageSource list), categoryId, name (the category's name; empty for
-    // the continue and all-categories pages, which QML labels itself).
+    // the continue and all-categories pages, which QML labels itself), locked (a closed chip: the
+    // parental lock keeps its entries until the PIN is given).
     Q_PROPERTY(QVariantList pages READ pages NOTIFY pagesChanged)
     Q_PROPERTY(int initialPage READ initialPage NOTIFY loadedChanged)
     Q_PROPERTY(bool hasContinue READ hasContinue NOTIFY pagesChanged)

@@ -37,10 +37,15 @@ Item {
         _revealChip(false)
     }
 
-    // A chip or the category list: the neighbour slides in, a page further away is jumped to.
+    // A chip or the category list: the neighbour slides in, a page further away is jumped to. A
+    // closed chip asks for the PIN; after it the lists reload and open on that page.
     function selectPage(index) {
         if (index === currentPage || index < 0 || index >= pages.count)
             return
+        if (catalog.pages[index].locked) {
+            services.parentalPin.whenOpen(() => catalog.rememberPage(index))
+            return
+        }
         slide.stop()
         if (Math.abs(index - currentPage) === 1) {
             slide.to = pages.originX + index * pages.width
@@ -143,6 +148,7 @@ Item {
                 model: catalog.pages
                 currentIndex: view.currentPage
                 labelOf: (page) => view.pageLabel(page)
+                iconOf: (page) => page.locked ? "lock" : ""
                 onPageRequested: (index) => view.selectPage(index)
             }
             IconCircleButton {
@@ -216,8 +222,9 @@ Item {
                     viewMode: view.services.settings.viewMode
                     watchedShares: pageSource.watchedShares
                     guide: view.services.guide
-                    emptyText: page.modelData.list === PageSource.Continue ? "Nichts angefangen."
-                                                                          : "Keine Einträge"
+                    emptyText: page.modelData.locked ? "Gesperrt"
+                               : page.modelData.list === PageSource.Continue ? "Nichts angefangen."
+                                                                             : "Keine Einträge"
                     onOpen: (entry, index) => view.openEntry(entry, index, pageSource, page.modelData.list)
                 }
             }

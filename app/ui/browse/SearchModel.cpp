@@ -53,9 +53,14 @@ QVariantMap SearchModel::counts() const {
     int perKind[3] = {0, 0, 0};
     const QList<SearchHit> none;
     const QList<SearchHit>& all = memory_ ? memory_->lastHits() : none;
-    for (const SearchHit& hit : all)
-        ++perKind[int(hit.kind)];
-    QVariantMap counts{{QStringLiteral("all"), int(all.size())}};
+    int shown = 0;
+    for (const SearchHit& hit : all) {
+        if (!hit.locked) {
+            ++perKind[int(hit.kind)];
+            ++shown;
+        }
+    }
+    QVariantMap counts{{QStringLiteral("all"), shown}};
     for (MediaKind kind : kAllMediaKinds)
         counts.insert(mediaKindName(kind), perKind[int(kind)]);
     return counts;
@@ -102,20 +107,31 @@ void SearchModel::deliver(QList<SearchHit> hits) {
     if (!memory_)
         return;
     const QString filter = memory_->kindFilter();
-    const bool filterHit = std::any_of(
-        hits.cbegin(), hits.cend(), [&](const SearchHit& hit) { return mediaKindName(hit.kind) == filter; });
+    const bool filterHit = std::any_of(hits.cbegin(), hits.cend(), [&](const SearchHit& hit) {
+        return !hit.locked && mediaKindName(hit.kind) == filter;
+    });
     memory_->setLastHits(std::move(hits));
     if (!filter.isEmpty() && !filterHit)
         memory_->setKindFilter(QString());
     setBusy(false);
 }
 
+void SearchModel::rerun() {
+    if (memory_)
+        run(memory_->lastQuery());
+}
+
 void SearchModel::refresh() {
     QList<SearchHit> shown;
+    lockedCount_ = 0;
     if (memory_) {
         const QString filter = memory_->kindFilter();
         for (const SearchHit& hit : memory_->lastHits()) {
-            if (filter.isEmpty() || mediaKindName(hit.kind) == filter)
+            if (!filter.isEmpty() && mediaKindName(hit.kind) != filter)
+                continue;
+            if (hit.locked)
+                ++lockedCount_;
+            else
                 shown.append(hit);
         }
     }

@@ -27,6 +27,9 @@ class SearchModel : public QObject {
     // Hits per kind over all hits, whatever the filter: all, live, movie, series.
     Q_PROPERTY(QVariantMap counts READ counts NOTIFY countsChanged)
     Q_PROPERTY(QString kindFilter READ kindFilter WRITE setKindFilter NOTIFY kindFilterChanged)
+    // Hits under the filter that the closed parental lock leaves out (the screen offers to show them
+    // with the PIN, then searches again).
+    Q_PROPERTY(int lockedCount READ lockedCount NOTIFY countsChanged)
 public:
     explicit SearchModel(QObject* parent = nullptr);
 
@@ -37,11 +40,14 @@ public:
     bool busy() const { return busy_; }
     SearchHitList* hits() { return &hits_; }
     QVariantMap counts() const;
+    int lockedCount() const { return lockedCount_; }
     QString kindFilter() const;
     void setKindFilter(const QString& kind);
 
     // Searches for `text` (as typed). Fewer than two characters of its search form clear the hits.
     Q_INVOKABLE void run(const QString& text);
+    // Searches the remembered text again (after the lock opened or closed).
+    Q_INVOKABLE void rerun();
 
 Q_SIGNALS:
     void catalogChanged();
@@ -64,6 +70,7 @@ private:
     SearchHitList hits_;
     bool busy_ = false;
     int runs_ = 0;
+    int lockedCount_ = 0;
 };
 
 } // namespace koru42

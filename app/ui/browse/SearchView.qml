@@ -52,6 +52,15 @@ Item {
 
     Component.onCompleted: field.text = SearchMemory.lastQuery
 
+    // The lock opened or closed, or the catalog changed: the hits are found again.
+    Connections {
+        target: view.services.revision
+        function onChanged() {
+            if (!view.tooShort)
+                search.rerun()
+        }
+    }
+
     // The field takes the keyboard once the screen is on screen.
     Connections {
         id: firstFrame
@@ -100,7 +109,7 @@ Item {
             anchors.topMargin: 8
             width: parent.width
             height: visible ? chipRow.height + 8 : 0
-            visible: search.counts.all > 0
+            visible: search.counts.all > 0 || search.lockedCount > 0
             contentWidth: chipRow.width + 32
             contentHeight: chipRow.height
             flickableDirection: Flickable.HorizontalFlick
@@ -133,6 +142,14 @@ Item {
                         selected: search.kindFilter === modelData
                         onActivated: search.kindFilter = modelData
                     }
+                }
+                // Hits the parental lock leaves out: counted, and shown after the PIN.
+                FilterChip {
+                    objectName: "chip-locked"
+                    visible: search.lockedCount > 0
+                    label: qsTr("Gesperrt")
+                    text: L10n.fill(qsTr("{n} gesperrt – mit PIN zeigen"), { n: search.lockedCount })
+                    onActivated: view.services.parentalPin.whenOpen(() => search.rerun())
                 }
             }
         }

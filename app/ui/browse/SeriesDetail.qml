@@ -73,8 +73,8 @@ Item {
             textFormat: Text.PlainText
             anchors.left: backButton.right
             anchors.leftMargin: 12
-            anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.right: lockButton.left
+            anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             text: detail.item ? detail.item.name : ""
             color: Theme.text
@@ -83,6 +83,22 @@ Item {
             font.bold: true
             elide: Text.ElideRight
             maximumLineCount: 1
+        }
+        // The parental lock of the series (a change asks for the PIN).
+        IconCircleButton {
+            id: lockButton
+            objectName: "seriesLock"
+            readonly property string itemKey: detail.item && detail.item.itemKey ? detail.item.itemKey : ""
+            readonly property bool locked: itemKey !== "" && detail.services.locks.lockedEntriesRevision >= 0
+                                           && detail.services.locks.entryLocked(itemKey)
+            x: parent.width - width - 16
+            anchors.verticalCenter: parent.verticalCenter
+            diameter: 40
+            icon: "lock"
+            opacity: locked ? 1 : 0.55
+            tooltip: locked ? qsTr("Sperre aufheben") : qsTr("Sperren")
+            visible: itemKey !== ""
+            onClicked: detail.services.locks.setEntryLocked(itemKey, !locked)
         }
     }
 

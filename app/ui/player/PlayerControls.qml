@@ -58,6 +58,7 @@ Item {
         Text {
             textFormat: Text.PlainText
             width: top.width - (controls.fullscreen ? 48 : 0) - (star.visible ? star.width + 8 : 0)
+                   - (lockButton.visible ? lockButton.width + 8 : 0)
             anchors.verticalCenter: parent.verticalCenter
             text: controls.playback ? controls.playback.title : ""
             color: Theme.white
@@ -77,6 +78,20 @@ Item {
             isFavorite: visible && controls.services !== null && controls.services.favorites.count >= 0
                         && controls.services.favorites.contains(controls.entry.itemKey)
             onToggled: (entry) => controls.services.favorites.toggle(entry)
+        }
+        // The parental lock of the title playing (a change asks for the PIN).
+        RoundIcon {
+            id: lockButton
+            objectName: "playerLock"
+            readonly property bool locked: visible && controls.services.locks.lockedEntriesRevision >= 0
+                                           && controls.services.locks.entryLocked(controls.entry.itemKey)
+            visible: controls.entry !== null && controls.entry !== undefined && controls.services !== null
+            anchors.verticalCenter: parent.verticalCenter
+            diameter: 32
+            icon: "lock"
+            opacity: locked ? 1 : 0.55
+            label: locked ? qsTr("Sperre aufheben") : qsTr("Sperren")
+            onActivated: controls.services.locks.setEntryLocked(controls.entry.itemKey, !locked)
         }
     }
 

@@ -12,6 +12,8 @@ FocusScope {
     id: channelsPage
 
     property CurationStore curation: null
+    // Locking a channel goes through the parental locks (the PIN first).
+    property ParentalLocks locks: null
     property CurationSession session: null
     property ListCount count: null
     property real categoryId: 0
@@ -62,5 +64,6 @@ FocusScope {
         numbered: true
         showSpinner: true
         emptyText: "Keine Sender vorhanden."
+        onLockRequested: (key, locked) => { if (channelsPage.locks) channelsPage.locks.setEntryLocked(key, locked) }
     }
 }

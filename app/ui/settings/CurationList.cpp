@@ -92,10 +92,12 @@ QCoro::Task<void> CurationList::load() {
     started_ = true;
     QPointer<CurationList> self(this);
     auto onHidden = [this](QHash<QString, bool> hidden) { setHidden(std::move(hidden)); };
+    auto onLocked = [this](QSet<QString> locked) { setLocked(std::move(locked)); };
     QList<Entry> loaded;
     try {
         if (entries_ == Categories) {
             watch_ = curation_->watchHiddenCategories(*kind, this, onHidden);
+            lockWatch_ = curation_->watchLockedCategories(*kind, this, onLocked);
             auto reading = catalog_->allCategoryNames(*kind);
             const QStringList names = co_await reading;
             loaded.reserve(names.size());
@@ -103,6 +105,7 @@ QCoro::Task<void> CurationList::load() {
                 loaded.append({name, name, name.toLower()});
         } else {
             watch_ = curation_->watchHiddenChannels(this, onHidden);
+            lockWatch_ = curation_->watchLockedEntries(this, onLocked);
             const std::optional<qint64> category =
                 categoryId_ > 0 ? std::optional<qint64>(categoryId_) : std::nullopt;
             auto reading = curation_->channelsForEditing(category);
@@ -140,6 +143,14 @@ void CurationList::setHidden(QHash<QString, bool> hidden) {
     Q_EMIT rowsChanged();
 }
 
+void CurationList::setLocked(QSet<QString> locked) {
+    if (locked == locked_)
+        return;
+    locked_ = std::move(locked);
+    if (!rows_.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(rows_.size()) - 1), {LockedRole});
+}
+
 void CurationList::rebuildRows() {
     QList<int> all(all_.size());
     std::iota(all.begin(), all.end(), 0);
@@ -171,6 +182,11 @@ QString CurationList::nameAt(int row) const {
 bool CurationList::hiddenAt(int row) const {
     const Entry* entry = entryAt(row);
     return entry && hidden_.contains(entry->key);
+}
+
+bool CurationList::lockedAt(int row) const {
+    const Entry* entry = entryAt(row);
+    return entry && locked_.contains(entry->key);
 }
 
 void CurationList::toggle(int row) {
@@ -267,13 +283,19 @@ QVariant CurationList::data(const QModelIndex& index, int role) const {
         return hidden_.contains(entry->key);
     case IsNewRole:
         return hidden_.value(entry->key, false);
+    case LockedRole:
+        return locked_.contains(entry->key);
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> CurationList::roleNames() const {
-    return {{NameRole, "name"}, {KeyRole, "key"}, {HiddenRole, "hidden"}, {IsNewRole, "isNew"}};
+    return {{NameRole, "name"},
+            {KeyRole, "key"},
+            {HiddenRole, "hidden"},
+            {IsNewRole, "isNew"},
+            {LockedRole, "locked"}};
 }
 
 } // namespace koru42

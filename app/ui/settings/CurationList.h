@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -18,9 +19,10 @@ namespace koru42 {
 
 // The rows of one page of a curation screen: the categories of a kind (by name) or the live
 // channels of a category or of all categories (by item key), each with its hidden and new flags
-// as the store keeps them. Switch mode lists the entries filtered and sorted; order mode lists all
-// of them in their stored order and moves them. Built for lists of tens of thousands of channels:
-// rows refer to the loaded entries by index, and a filter change only rebuilds that index list.
+// as the store keeps them, and whether the parental lock holds it. Switch mode lists the entries filtered and
+// sorted; order mode lists all of them in their stored order and moves them. Built for lists of tens of
+// thousands of channels: rows refer to the loaded entries by index, and a filter change only rebuilds that
+// index list.
 class CurationList : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -46,7 +48,7 @@ class CurationList : public QAbstractListModel, public QQmlParserStatus {
 public:
     enum Entries { Categories, Channels };
     Q_ENUM(Entries)
-    enum Role { NameRole = Qt::UserRole + 1, KeyRole, HiddenRole, IsNewRole };
+    enum Role { NameRole = Qt::UserRole + 1, KeyRole, HiddenRole, IsNewRole, LockedRole };
 
     struct Entry {
         QString key;    // the category name, or the channel's item key
@@ -80,6 +82,8 @@ public:
     // The row's name; empty outside the list.
     Q_INVOKABLE QString nameAt(int row) const;
     Q_INVOKABLE bool hiddenAt(int row) const;
+    // Whether the parental lock holds the row's entry (its category's lock is not counted for a channel).
+    Q_INVOKABLE bool lockedAt(int row) const;
     // Hides a shown row's entry or shows a hidden one.
     Q_INVOKABLE void toggle(int row);
     // Hides or shows the entries of every listed row (the filtered list).
@@ -111,6 +115,7 @@ private:
     QCoro::Task<void> storeOrder(QStringList keys);
     void setEntryList(QList<Entry> entries);
     void setHidden(QHash<QString, bool> hidden);
+    void setLocked(QSet<QString> locked);
     void rebuildRows();
     void countVisible();
     const Entry* entryAt(int row) const;
@@ -130,8 +135,10 @@ private:
     QList<Entry> all_;            // in the stored order
     QList<int> rows_;             // indexes into all_, as listed
     QHash<QString, bool> hidden_; // key → is-new flag
+    QSet<QString> locked_;
     int visibleCount_ = 0;
     StoreWatch watch_;
+    StoreWatch lockWatch_;
 };
 
 } // namespace koru42

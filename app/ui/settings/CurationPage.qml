@@ -21,6 +21,9 @@ FocusScope {
     // A spinner while the entries load (else nothing).
     property bool showSpinner: false
 
+    // The lock beside a row's switch was activated: the owner asks for the PIN and changes the lock.
+    signal lockRequested(string key, bool locked)
+
     readonly property bool orderMode: list !== null && list.orderMode
     readonly property bool empty: list !== null && list.loaded && list.entryCount === 0
     readonly property Item rowsView: content.item ? content.item.rowsView : null
@@ -116,11 +119,14 @@ FocusScope {
                     id: row
                     required property int index
                     required property string name
+                    required property string key
                     required property bool hidden
                     required property bool isNew
+                    required property bool locked
 
                     objectName: "switchRow" + index
-                    width: rows.width - rows.leftMargin - rows.rightMargin
+                    // The lock stands to the right of the row, so Right reaches it and Left comes back.
+                    width: rows.width - rows.leftMargin - rows.rightMargin - lock.width - 6
                     height: 37
                     showRing: false
                     borderRadius: Theme.rowRadius
@@ -172,6 +178,31 @@ FocusScope {
                         x: parent.width - width - 10
                         anchors.verticalCenter: parent.verticalCenter
                         on: !row.hidden
+                    }
+                    TvFocusable {
+                        id: lock
+                        objectName: "lockSwitch"
+                        x: row.width + 6
+                        width: Theme.curationLockWidth
+                        height: row.height
+                        showRing: false
+                        borderRadius: Theme.rowRadius
+                        label: row.name + " " + (row.locked ? qsTr("gesperrt") : qsTr("nicht gesperrt"))
+                        onActivated: page.lockRequested(row.key, !row.locked)
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: Theme.rowRadius
+                            color: lock.highlighted ? Theme.surfaceFocused : lock.hovered ? Theme.surface : "transparent"
+                        }
+                        Icon {
+                            objectName: "lockIcon"
+                            anchors.centerIn: parent
+                            name: "lock"
+                            size: Theme.curationLockIconSize
+                            color: row.locked ? Theme.text : Theme.textDim
+                            opacity: row.locked ? 1 : 0.5
+                        }
                     }
                 }
             }

@@ -130,6 +130,7 @@ CurationFrame {
                 focus: true
                 list: kindList
                 emptyText: "Keine Kategorien vorhanden."
+                onLockRequested: (key, locked) => view.services.locks.setCategoryLocked(kindPage.modelData, key, locked)
             }
         }
     }

@@ -135,6 +135,7 @@ CurationFrame {
                 id: switchPage
                 ChannelsPage {
                     curation: view.services.curation
+                    locks: view.services.locks
                     session: view.session
                     count: view.count
                     keptLists: view.keptLists
@@ -146,6 +147,7 @@ CurationFrame {
                 id: orderPage
                 ChannelsPage {
                     curation: view.services.curation
+                    locks: view.services.locks
                     session: view.session
                     count: view.count
                     keptLists: view.keptLists

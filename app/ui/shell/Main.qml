@@ -295,6 +295,14 @@ Window {
         ReminderNotice {
             anchors.fill: parent
         }
+
+        // The adult categories of an import, offered for locking on a browse screen only.
+        LockOffer {
+            objectName: "lockOffer"
+            anchors.fill: parent
+            allowed: appWindow.fullscreenSlot === null && pageLayer.depth === 0 && !appWindow.pipShown
+                     && AppTab.tabRow.indexOf(shell.currentTab) >= 0
+        }
     }
 
     PipView {

@@ -8,6 +8,8 @@
 #include "Curation.h"
 #include "CurationList.h"
 #include "CurationStore.h"
+#include "Locks.h"
+#include "ParentalPin.h"
 
 #include <QSignalSpy>
 
@@ -618,6 +620,76 @@ TEST(HiddenChannelsView, DragScrollsTheListNearItsEdgeAndShowsWhereTheRowLands) 
     EXPECT_TRUE(waitUntil([&] { return t.rowNames(page).indexOf(moved) == landing; }))
         << t.rowNames(page).indexOf(moved) << " not " << landing;
     EXPECT_TRUE(waitUntil([&] { return t.channelNames(std::nullopt).indexOf(moved) == landing; }));
+}
+
+// The lock beside a row's switch, by keyboard: Right reaches it from the row, OK asks for the PIN,
+// Back changes nothing, the right PIN locks; while the lock is open a second OK unlocks at once.
+TEST(CurationScreens, TheLockBesideTheSwitchAsksForThePinFirst) {
+    struct Case {
+        const char* screen;
+        int page;
+        QString row;
+        std::function<QSet<QString>(CurationUi&)> locked;
+        QString lockedAs;
+    } const cases[] = {
+        {"HiddenCategoriesView", 0, kSport,
+         [](CurationUi& t) {
+             return await(
+                 t.db()->run([](SqlConnection& c) { return ops::lockedCategories(c, MediaKind::live); }));
+         },
+         kSport},
+        {"HiddenChannelsView", 0, QStringLiteral("Sport 2"),
+         [](CurationUi& t) {
+             return await(t.db()->run([](SqlConnection& c) { return ops::lockedEntries(c); }));
+         },
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        CurationUi t;
+        ASSERT_NE(t.ui.window, nullptr);
+        ParentalPin* pin = t.ui.services->parentalPin();
+        ASSERT_TRUE(await(pin->setPin(QString(), QStringLiteral("4711"))).ok);
+        pin->lockAgain();
+        const auto padShown = [&] { return t.ui.item("pinPad") != nullptr; };
+
+        QQuickItem* view = t.open(c.screen);
+        QQuickItem* page = t.page(view, c.page);
+        ASSERT_NE(page, nullptr);
+        t.filter(page, c.row);
+        QQuickItem* row = t.row(page, c.row);
+        ASSERT_NE(row, nullptr);
+        row->forceActiveFocus();
+        t.ui.key(Qt::Key_Right);
+        ASSERT_EQ(t.ui.focusedName(), QStringLiteral("lockSwitch"));
+        QQuickItem* lock = t.ui.focused();
+        EXPECT_EQ(lock->property("label").toString(), c.row + QStringLiteral(" nicht gesperrt"));
+
+        t.ui.key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(padShown));
+        t.ui.key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !padShown(); }));
+        t.ui.settle(200);
+        EXPECT_TRUE(c.locked(t).isEmpty()) << "Back locks nothing";
+
+        t.ui.key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(padShown));
+        for (const Qt::Key digit : {Qt::Key_4, Qt::Key_7, Qt::Key_1, Qt::Key_1})
+            t.ui.key(digit);
+        ASSERT_TRUE(waitUntil([&] { return c.locked(t).size() == 1; }, 8000));
+        if (!c.lockedAs.isEmpty()) {
+            EXPECT_TRUE(c.locked(t).contains(c.lockedAs));
+        }
+        EXPECT_TRUE(waitUntil(
+            [&] { return lock->property("label").toString() == c.row + QStringLiteral(" gesperrt"); }));
+        t.shoot(QStringLiteral("locked-") + QString::fromUtf8(c.screen));
+
+        // Open now: no PIN for the next change.
+        ASSERT_TRUE(waitUntil([&] { return t.ui.focused() == lock; })) << t.ui.focusedName().toStdString();
+        t.ui.key(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return c.locked(t).isEmpty(); }));
+        EXPECT_FALSE(padShown());
+    }
 }
 
 // Not a check: the two screens in their modes at both landscape sizes, saved for a look by eye

@@ -6,14 +6,18 @@
 #include "MediaServer.h"
 #include "UiFixture.h"
 
+#include "ItemSource.h"
 #include "Localization.h"
 #include "MpvPlayer.h"
+#include "ParentalLocks.h"
+#include "ParentalPin.h"
 #include "Playback.h"
 #include "PlaylistEditorModel.h"
 #include "PlaylistImports.h"
 #include "ProviderHttp.h"
 #include "SqlConnection.h"
 #include "Store.h"
+#include "UserListStore.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -865,4 +869,403 @@ TEST(Journey, AddAnM3uListAndPlayByMouse) {
     click("tile0");
     EXPECT_TRUE(j.playing(first[1])) << j.playback()->title().toStdString();
     j.shot(QStringLiteral("favourite-plays"));
+}
+
+namespace {
+
+// A family's list: news channels, a category whose name marks adult content, two films.
+QByteArray lockList(const Journey& j, const QString& account) {
+    const QByteArray base = j.provider.base().toUtf8();
+    QByteArray list = "#EXTM3U\n";
+    const auto add = [&](const char* group, const QString& name, const QByteArray& path) {
+        list +=
+            QStringLiteral("#EXTINF:-1 group-title=\"%1\",%2\n").arg(QLatin1String(group), name).toUtf8() +
+            base + path + '\n';
+    };
+    for (int n = 1; n <= 5; ++n)
+        add("Nachrichten", QStringLiteral("Kanal %1").arg(n),
+            "/live/" + account.toUtf8() + '/' + QByteArray::number(n) + ".ts");
+    for (int n = 1; n <= 2; ++n)
+        add("XXX Nacht", QStringLiteral("Nacht %1").arg(n),
+            "/live/" + account.toUtf8() + "/9" + QByteArray::number(n) + ".ts");
+    add("Kino", QStringLiteral("Film Offen"), "/movie/" + account.toUtf8() + "/1.mkv");
+    add("Kino", QStringLiteral("Film Zu"), "/movie/" + account.toUtf8() + "/2.mkv");
+    return list;
+}
+
+// The parental lock as the family meets it, by keyboard: what it keeps out of sight and where it asks.
+struct LockJourney : Journey {
+    LockJourney() : Journey(QStringLiteral("locks"), QStringLiteral("eltern"), QStringLiteral("pw")) {
+        provider.setFile(QStringLiteral("/list.m3u"), lockList(*this, QStringLiteral("eltern/pw")));
+    }
+    ParentalPin* pin() const { return ui->services->parentalPin(); }
+    bool padShown() const { return item("pinPad") != nullptr; }
+    void typeDigits(const QString& digits) {
+        for (const QChar d : digits)
+            ui->key(static_cast<Qt::Key>(Qt::Key_0 + d.digitValue()));
+        ui->settle(20);
+    }
+    // The PIN dialog is up; the right PIN closes it.
+    [[nodiscard]] bool enterPin() {
+        if (!waitUntil([&] { return padShown(); }))
+            return false;
+        typeDigits(QStringLiteral("4711"));
+        return waitUntil([&] { return !padShown() && pin()->isOpen(); }, 8000);
+    }
+    // The PIN dialog is up; Back leaves it.
+    [[nodiscard]] bool backOutOfPin() {
+        if (!waitUntil([&] { return padShown(); }))
+            return false;
+        back();
+        return waitUntil([&] { return !padShown(); });
+    }
+    void lockAgain() {
+        pin()->lockAgain();
+        ui->settle(100);
+    }
+    MediaItem entry(const QString& name) {
+        const auto found = await(ui->services->store()->run([name](SqlConnection& c) {
+            auto stmt = c.prepare("SELECT id FROM media_items WHERE name = ?1");
+            stmt.bindAll(name);
+            return stmt.step() ? stmt.int64(0) : qint64(0);
+        }));
+        return await(ui->services->store()->catalog().itemById(found)).value_or(MediaItem{});
+    }
+    QVariantMap entryMap(const QString& name) { return ItemSource::toVariantMap(entry(name)); }
+    // Names of an item source, all of them.
+    static QStringList allEntries(QObject* source) {
+        if (!source || !waitUntil([&] { return source->property("counted").toBool(); }))
+            return {QStringLiteral("<not counted>")};
+        QStringList names;
+        waitUntil([&] {
+            names = entries(source, source->property("count").toInt());
+            return names.size() == source->property("count").toInt();
+        });
+        return names;
+    }
+    QStringList searchHits() {
+        QQuickItem* view = item("tabContent")->property("item").value<QQuickItem*>();
+        QObject* model = view ? view->property("searchModel").value<QObject*>() : nullptr;
+        QObject* hits = model ? model->property("hits").value<QObject*>() : nullptr;
+        QStringList names;
+        if (!hits || !waitUntil([&] { return !model->property("busy").toBool(); }))
+            return {QStringLiteral("<no search>")};
+        const int count = hits->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QVariantMap hit;
+            QMetaObject::invokeMethod(hits, "get", Q_RETURN_ARG(QVariantMap, hit), Q_ARG(int, i));
+            names << hit.value(QStringLiteral("name")).toString();
+        }
+        return names;
+    }
+    [[nodiscard]] bool search(const QString& text) {
+        if (!openTab(QStringLiteral("search")))
+            return false;
+        // The screen gives the field the keyboard once it is shown; else Down reaches it, or the chips
+        // under it when a search is remembered (the field is above them).
+        waitUntil([&] { return focusIn(QStringLiteral("searchField")); }, 500);
+        if (!focusIn(QStringLiteral("searchField")))
+            ui->key(Qt::Key_Down);
+        if (!focusIn(QStringLiteral("searchField")))
+            ui->key(Qt::Key_Up);
+        if (!focusIn(QStringLiteral("searchField")))
+            return false;
+        retype(text);
+        ui->key(Qt::Key_Return);
+        ui->settle(300);
+        return true;
+    }
+    // The titles of a sheet's rows once every row shown has its entry.
+    QString sheetRows(const QString& prefix) {
+        QStringList titles;
+        waitUntil([&] {
+            titles.clear();
+            for (int i = 0; i < 10; ++i) {
+                QQuickItem* row = item(qPrintable(prefix + QString::number(i)));
+                if (!row)
+                    break;
+                titles << row->property("title").toString();
+            }
+            return !titles.isEmpty() && !titles.contains(QString());
+        });
+        return titles.join(QStringLiteral(", "));
+    }
+    // The catalog screen's page for `label`, the chip's place.
+    int pageOf(const QString& label) const { return pageLabels().indexOf(label); }
+    bool pageLocked(int index) const {
+        QQuickItem* screen = catalogScreen();
+        QObject* model = screen ? screen->property("model").value<QObject*>() : nullptr;
+        return model && model->property("pages").toList().value(index).toMap().value("locked").toBool();
+    }
+};
+
+} // namespace
+
+// A PIN and locks that hold everywhere a title can show, and a PIN asked at every way to a locked
+// title: the adult category offered at the import and locked with the user's yes, a channel and a film
+// locked one by one, then with the lock closed the lists, the sheets, the guide and zapping, each way
+// of reaching a locked title with Back and with the right PIN, and the locks after a re-import and a
+// restart.
+TEST(Journey, TheParentalLockHoldsEverywhereUntilThePinIsGiven) {
+    LockJourney j;
+    ASSERT_NE(j.ui->window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !j.pageLabels().isEmpty(); }));
+
+    // --- The import offers the adult category once; yes sets a PIN first and locks it ---
+    SourceConfig config;
+    config.kind = SourceKind::m3u;
+    config.name = QStringLiteral("Familie");
+    config.url = j.provider.base() + QStringLiteral("/list.m3u");
+    const ImportOutcome imported = await(j.ui->services->imports()->save(config, std::nullopt, {}));
+    ASSERT_TRUE(imported.summary.has_value()) << imported.failure.toStdString();
+    ASSERT_NE(j.item("lockOffer"), nullptr);
+    QObject* offerDialog = j.item("lockOffer")->property("dialog").value<QObject*>();
+    ASSERT_TRUE(waitUntil([&] { return offerDialog->property("opened").toBool(); }));
+    EXPECT_TRUE(offerDialog->property("text").toString().startsWith(QStringLiteral("• XXX Nacht")))
+        << offerDialog->property("text").toString().toStdString();
+    j.shot(QStringLiteral("offer"));
+    j.ui->key(Qt::Key_Right); // from "Nicht sperren" to "Sperren"
+    j.ok();
+    ASSERT_TRUE(waitUntil([&] { return j.padShown(); }));
+    EXPECT_EQ(j.text("pinTitle"), QStringLiteral("Neue PIN wählen"));
+    j.typeDigits(QStringLiteral("4711"));
+    j.typeDigits(QStringLiteral("4711"));
+    ASSERT_TRUE(waitUntil([&] { return j.pin()->hasPin() && !j.padShown(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] {
+        return j.rows("SELECT kind || ':' || name FROM locked_categories") == QStringList{"live:XXX Nacht"};
+    }));
+    EXPECT_TRUE(j.ui->services->locks()->offer().isEmpty());
+
+    // A channel and a film locked one by one (while the lock is open no PIN is asked), a few
+    // favourites, two films started.
+    ASSERT_TRUE(await(j.ui->services->locks()->changeEntryLock(*j.entry("Kanal 3").itemKey, true)));
+    ASSERT_TRUE(await(j.ui->services->locks()->changeEntryLock(*j.entry("Film Zu").itemKey, true)));
+    for (const char* name : {"Kanal 1", "Kanal 3", "Nacht 1", "Film Offen", "Film Zu"})
+        await(j.ui->services->store()->userLists().toggleFavorite(j.entry(QString::fromUtf8(name))));
+    for (const char* name : {"Film Offen", "Film Zu"})
+        await(j.ui->services->store()->userLists().saveProgress(*j.entry(QString::fromUtf8(name)).itemKey,
+                                                                600000, 6000000, std::nullopt));
+    j.lockAgain();
+
+    // --- Closed: each place that can show a title leaves the locked ones out ---
+    struct Absent {
+        const char* place;
+        std::function<QStringList()> shown;
+        QStringList expected;
+    };
+    const Absent absent[] = {
+        {"the live tab's chips (the locked one closed)",
+         [&] {
+             EXPECT_TRUE(j.openTab(QStringLiteral("live")));
+             waitUntil([&] { return j.pageLabels().contains(QStringLiteral("XXX Nacht")); });
+             QStringList chips = j.pageLabels();
+             const int locked = j.pageOf(QStringLiteral("XXX Nacht"));
+             if (locked >= 0 && j.pageLocked(locked))
+                 chips[locked] += QStringLiteral(" (closed)");
+             return chips;
+         },
+         {"Alle", "Nachrichten", "XXX Nacht (closed)"}},
+        {"all channels", [&] { return j.waitForEntries(10); }, {"Kanal 1", "Kanal 2", "Kanal 4", "Kanal 5"}},
+        {"search hits",
+         [&] {
+             EXPECT_TRUE(j.search(QStringLiteral("na")));
+             return j.searchHits();
+         },
+         {"Kanal 1", "Kanal 2", "Kanal 4", "Kanal 5"}},
+        {"the search's count of what it left out",
+         [&] { return QStringList{j.text("chip-locked")}; },
+         {"3 gesperrt – mit PIN zeigen"}},
+        {"continue watching",
+         [&] {
+             EXPECT_TRUE(j.openTab(QStringLiteral("movies")));
+             waitUntil([&] { return j.pageLabels().value(0) == QStringLiteral("Weiterschauen"); });
+             return j.waitForEntries(10);
+         },
+         {"Film Offen"}},
+        {"favourites, live and films",
+         [&] {
+             EXPECT_TRUE(j.openTab(QStringLiteral("favorites")));
+             QStringList names;
+             for (int page = 0; page < 2; ++page) {
+                 // The kind's pill, then its page.
+                 if (page == 0)
+                     j.ui->key(Qt::Key_Down); // onto the row of kind pills
+                 EXPECT_TRUE(j.moveFocusTo(QStringLiteral("kindPill%1").arg(page),
+                                           page == 0 ? Qt::Key_Left : Qt::Key_Right, 3));
+                 j.ok();
+                 QQuickItem* pageItem = nullptr;
+                 waitUntil([&] {
+                     return (pageItem = j.item(qPrintable(QStringLiteral("favoritePage%1").arg(page))));
+                 });
+                 QObject* pageSource =
+                     pageItem ? pageItem->property("pageSource").value<QObject*>() : nullptr;
+                 names << LockJourney::allEntries(
+                     pageSource ? pageSource->property("source").value<QObject*>() : nullptr);
+             }
+             return names;
+         },
+         {"Kanal 1", "Film Offen"}},
+    };
+    for (const Absent& c : absent) {
+        SCOPED_TRACE(c.place);
+        EXPECT_EQ(c.shown(), c.expected);
+    }
+    j.shot(QStringLiteral("closed-favourites"));
+
+    // The player: zapping, a typed number, its sheets, then the guide's rows.
+    ASSERT_TRUE(j.openTab(QStringLiteral("live")));
+    ASSERT_TRUE(j.focusFirstTile());
+    ASSERT_TRUE(j.moveFocusTo(QStringLiteral("tile1"), Qt::Key_Right, 2));
+    j.ok();
+    ASSERT_TRUE(j.playing(QStringLiteral("Kanal 2"))) << j.playback()->title().toStdString();
+    ASSERT_TRUE(j.toFullScreen());
+    struct InPlayer {
+        const char* what;
+        std::function<QString()> act;
+        QString expected;
+    };
+    const InPlayer inPlayer[] = {
+        {"Up skips the locked channel",
+         [&] {
+             j.ui->key(Qt::Key_Up);
+             return j.playing(QStringLiteral("Kanal 4")) ? j.playback()->title()
+                                                         : j.playback()->title() + "?";
+         },
+         "Kanal 4"},
+        {"Down skips it back",
+         [&] {
+             j.ui->key(Qt::Key_Down);
+             return j.playing(QStringLiteral("Kanal 2")) ? j.playback()->title()
+                                                         : j.playback()->title() + "?";
+         },
+         "Kanal 2"},
+        {"a typed number counts the channels shown",
+         [&] {
+             j.typeDigits(QStringLiteral("3"));
+             return j.playing(QStringLiteral("Kanal 4")) ? j.playback()->title()
+                                                         : j.playback()->title() + "?";
+         },
+         "Kanal 4"},
+        {"the channel sheet",
+         [&] {
+             j.ui->key(Qt::Key_Left);
+             waitUntil([&] { return j.item("channelRow0") != nullptr; });
+             const QString rows = j.sheetRows(QStringLiteral("channelRow"));
+             j.back();
+             j.ui->settle(300);
+             return rows;
+         },
+         "Kanal 1, Kanal 2, Kanal 4, Kanal 5"},
+        {"the favourites sheet",
+         [&] {
+             j.ui->key(Qt::Key_Right);
+             waitUntil([&] { return j.item("favoriteRow0") != nullptr; });
+             const QString rows = j.sheetRows(QStringLiteral("favoriteRow"));
+             j.back();
+             j.ui->settle(300);
+             return rows;
+         },
+         "Kanal 1"},
+    };
+    for (const InPlayer& c : inPlayer) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.act(), c.expected);
+    }
+    ASSERT_TRUE(j.leaveFullScreen());
+    ASSERT_TRUE(j.toTabs());
+    ASSERT_TRUE(j.moveFocusTo(QStringLiteral("nav-guide"), Qt::Key_Right, 8));
+    j.ok();
+    ASSERT_TRUE(waitUntil([&] { return j.item("guideView") != nullptr; }));
+    auto* grid = j.item("guideView")->property("grid").value<QObject*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(LockJourney::allEntries(grid->property("source").value<QObject*>()),
+              (QStringList{"Kanal 1", "Kanal 2", "Kanal 4", "Kanal 5"}))
+        << "the guide's rows";
+    j.shot(QStringLiteral("closed-guide"));
+    j.back();
+    ASSERT_TRUE(waitUntil([&] { return j.item("guideView") == nullptr; }));
+    await(j.playback()->stop());
+
+    // --- Every way to a locked title asks for the PIN: Back leaves it, the right PIN opens it ---
+    struct Asked {
+        const char* way;
+        std::function<void()> reach;
+        std::function<bool()> reached;
+    };
+    const Asked asked[] = {
+        {"the closed chip",
+         [&] {
+             EXPECT_TRUE(j.openTab(QStringLiteral("live")));
+             // The screen is built anew after every change of the lock: its chips first.
+             EXPECT_TRUE(waitUntil([&] { return j.pageLabels().contains(QStringLiteral("XXX Nacht")); }));
+             j.ui->settle(200);
+             // Up from the first entry to the chip above it.
+             EXPECT_TRUE(j.moveFocusTo(QStringLiteral("itemsGrid"), Qt::Key_Down, 3));
+             EXPECT_TRUE(j.moveFocusTo(QStringLiteral("tile0"), Qt::Key_Left, 4));
+             EXPECT_TRUE(j.moveFocusTo(QStringLiteral("chips"), Qt::Key_Up, 2));
+             EXPECT_TRUE(
+                 j.focusRow(QStringLiteral("chip"), "text", QStringLiteral("XXX Nacht"), Qt::Key_Right, 4));
+             j.ok();
+         },
+         [&] {
+             return j.currentPage() == j.pageOf(QStringLiteral("XXX Nacht")) &&
+                    j.currentEntries(5) == QStringList{"Nacht 1", "Nacht 2"};
+         }},
+        {"the search's locked hits",
+         [&] {
+             EXPECT_TRUE(j.search(QStringLiteral("nacht")));
+             EXPECT_TRUE(j.moveFocusTo(QStringLiteral("chip-all"), Qt::Key_Down, 2));
+             EXPECT_TRUE(j.moveFocusTo(QStringLiteral("chip-locked"), Qt::Key_Right, 4));
+             j.ok();
+         },
+         [&] {
+             return j.searchHits() == QStringList{"Nacht 1", "Nacht 2"};
+         }},
+        {"playing by a link (as the portal and the reminders do)",
+         [&] { j.ui->services->plays()->play(j.entryMap(QStringLiteral("Nacht 2"))); },
+         [&] {
+             return j.playback()->title() == QStringLiteral("Nacht 2") && j.playback()->hasPlayer() &&
+                    j.position() > 0.2;
+         }},
+        {"resuming a started film",
+         [&] { j.ui->services->plays()->play(j.entryMap(QStringLiteral("Film Zu"))); },
+         [&] { return j.item("continueFromPosition") != nullptr; }},
+    };
+    for (const Asked& c : asked) {
+        SCOPED_TRACE(c.way);
+        c.reach();
+        ASSERT_TRUE(j.backOutOfPin());
+        j.ui->settle(300);
+        EXPECT_FALSE(j.pin()->isOpen());
+        EXPECT_FALSE(waitUntil(c.reached, 500)) << "reached without the PIN";
+        c.reach();
+        ASSERT_TRUE(j.enterPin());
+        EXPECT_TRUE(waitUntil(c.reached, 15000));
+        j.shot(QStringLiteral("opened-") + QString::fromUtf8(c.way).left(12));
+        if (j.item("continueFromPosition"))
+            j.back();
+        if (j.playback()->kind())
+            await(j.playback()->stop());
+        j.lockAgain();
+    }
+
+    // --- A re-import and a restart keep the locks, and start closed ---
+    const QList<Playlist> playlists = await(j.ui->services->store()->userLists().userPlaylists());
+    ASSERT_EQ(playlists.size(), 1);
+    const ImportOutcome again = await(j.ui->services->imports()->reload(playlists.first(), {}));
+    ASSERT_TRUE(again.summary.has_value()) << again.failure.toStdString();
+    ASSERT_TRUE(j.openTab(QStringLiteral("live")));
+    EXPECT_TRUE(waitUntil([&] {
+        return j.waitForEntries(10) == QStringList{"Kanal 1", "Kanal 2", "Kanal 4", "Kanal 5"};
+    })) << "after a re-import";
+    j.restart();
+    ASSERT_NE(j.ui->window, nullptr);
+    EXPECT_FALSE(j.pin()->isOpen());
+    ASSERT_TRUE(j.openTab(QStringLiteral("live")));
+    EXPECT_TRUE(waitUntil([&] {
+        return j.waitForEntries(10) == QStringList{"Kanal 1", "Kanal 2", "Kanal 4", "Kanal 5"};
+    })) << "after a restart: "
+        << j.currentEntries(10).join(", ").toStdString();
+    EXPECT_TRUE(j.pageLocked(j.pageOf(QStringLiteral("XXX Nacht"))));
+    EXPECT_TRUE(j.ui->services->locks()->offer().isEmpty()) << "offered once only";
 }
