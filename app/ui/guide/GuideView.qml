@@ -60,6 +60,11 @@ FocusScope {
     function selectChip(index) {
         if (index < 0 || index >= _pages.length || index === currentChip)
             return
+        // A closed chip asks for the PIN; the lists then reload and open on that chip.
+        if (_pages[index].locked) {
+            services.parentalPin.whenOpen(() => catalog.rememberPage(index - 1))
+            return
+        }
         currentChip = index
         if (_pages[index].list !== PageSource.Favorites)
             catalog.rememberPage(index - 1)
@@ -196,6 +201,7 @@ FocusScope {
             currentIndex: page.currentChip
             labelOf: (entry) => entry.list === PageSource.Favorites ? qsTr("Favoriten")
                                 : entry.list === PageSource.All ? qsTr("Alle") : entry.name
+            iconOf: (entry) => entry.locked ? "lock" : ""
             onPageRequested: (index) => page.selectChip(index)
         }
         PillButton {
