@@ -20,6 +20,7 @@
 #include "UserListStore.h"
 
 #include <QDir>
+#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1182,6 +1183,24 @@ TEST(Journey, TheParentalLockHoldsEverywhereUntilThePinIsGiven) {
               (QStringList{"Kanal 1", "Kanal 2", "Kanal 4", "Kanal 5"}))
         << "the guide's rows";
     j.shot(QStringLiteral("closed-guide"));
+    {
+        // The locked category is a closed chip in the guide too: choosing it asks for the PIN, and Back
+        // leaves the chip shown as it was.
+        QQuickItem* guide = j.item("guideView");
+        const QJSValue pages = guide->property("_pages").value<QJSValue>();
+        int closedChip = -1;
+        for (int i = 0; i < pages.property(QStringLiteral("length")).toInt(); ++i) {
+            if (pages.property(quint32(i)).property(QStringLiteral("locked")).toBool())
+                closedChip = i;
+        }
+        ASSERT_GE(closedChip, 0) << "the guide's closed chip";
+        const int shown = guide->property("currentChip").toInt();
+        QMetaObject::invokeMethod(guide, "selectChip", Q_ARG(QVariant, closedChip));
+        ASSERT_TRUE(waitUntil([&] { return j.padShown(); }));
+        j.back();
+        ASSERT_TRUE(waitUntil([&] { return !j.padShown(); }));
+        EXPECT_EQ(guide->property("currentChip").toInt(), shown);
+    }
     j.back();
     ASSERT_TRUE(waitUntil([&] { return j.item("guideView") == nullptr; }));
     await(j.playback()->stop());
