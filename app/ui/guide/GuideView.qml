@@ -60,9 +60,12 @@ FocusScope {
     function selectChip(index) {
         if (index < 0 || index >= _pages.length || index === currentChip)
             return
-        // A closed chip asks for the PIN; the lists then reload and open on that chip.
+        // A closed chip asks for the PIN and then opens; the chips reload without its lock.
         if (_pages[index].locked) {
-            services.parentalPin.whenOpen(() => catalog.rememberPage(index - 1))
+            services.parentalPin.whenOpen(() => {
+                catalog.rememberPage(index - 1)
+                page.currentChip = index
+            })
             return
         }
         currentChip = index

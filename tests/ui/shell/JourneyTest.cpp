@@ -1200,6 +1200,19 @@ TEST(Journey, TheParentalLockHoldsEverywhereUntilThePinIsGiven) {
         j.back();
         ASSERT_TRUE(waitUntil([&] { return !j.padShown(); }));
         EXPECT_EQ(guide->property("currentChip").toInt(), shown);
+        // The right PIN opens the guide on that chip; the lock is closed again for what follows.
+        QMetaObject::invokeMethod(guide, "selectChip", Q_ARG(QVariant, closedChip));
+        ASSERT_TRUE(j.enterPin());
+        EXPECT_TRUE(waitUntil([&] {
+            const QJSValue current = guide->property("currentPage").value<QJSValue>();
+            return current.property(QStringLiteral("name")).toString() == QStringLiteral("XXX Nacht");
+        })) << "the chip opened after the PIN";
+        j.pin()->lockAgain();
+        QMetaObject::invokeMethod(guide, "selectChip", Q_ARG(QVariant, shown));
+        ASSERT_TRUE(waitUntil([&] {
+            return LockJourney::allEntries(grid->property("source").value<QObject*>()) ==
+                   QStringList{"Kanal 1", "Kanal 2", "Kanal 4", "Kanal 5"};
+        })) << "closed again";
     }
     j.back();
     ASSERT_TRUE(waitUntil([&] { return j.item("guideView") == nullptr; }));
