@@ -147,34 +147,26 @@ void ParentalLocks::setEntryLocked(const QString& itemKey, bool locked) {
 }
 
 QCoro::Task<bool> ParentalLocks::changeCategoryLock(MediaKind kind, QString name, bool locked) {
-    QPointer<ParentalLocks> self(this);
-    auto asking = askToOpen();
-    const bool opened = co_await asking;
-    if (!opened || !self)
-        co_return false;
-    try {
-        auto changing = database_->curation().setCategoriesLocked(kind, {name}, locked);
-        co_await changing;
-    } catch (const std::exception& e) {
-        qCWarning(lcServices).noquote()
-            << "lock not changed:" << redactAddresses(QString::fromUtf8(e.what()));
-        co_return false;
-    }
-    if (self) {
-        Q_EMIT self->locksChanged();
-        self->revision_->bump();
-    }
-    co_return true;
+    auto changing = changeLock([this, kind, name, locked] {
+        return database_->curation().setCategoriesLocked(kind, {name}, locked);
+    });
+    co_return co_await changing;
 }
 
 QCoro::Task<bool> ParentalLocks::changeEntryLock(QString itemKey, bool locked) {
+    auto changing = changeLock(
+        [this, itemKey, locked] { return database_->curation().setEntriesLocked({itemKey}, locked); });
+    co_return co_await changing;
+}
+
+QCoro::Task<bool> ParentalLocks::changeLock(std::function<QCoro::Task<void>()> write) {
     QPointer<ParentalLocks> self(this);
     auto asking = askToOpen();
     const bool opened = co_await asking;
     if (!opened || !self)
         co_return false;
     try {
-        auto changing = database_->curation().setEntriesLocked({itemKey}, locked);
+        auto changing = write();
         co_await changing;
     } catch (const std::exception& e) {
         qCWarning(lcServices).noquote()

@@ -66,6 +66,8 @@ public:
     Q_INVOKABLE void setEntryLocked(const QString& itemKey, bool locked);
     QCoro::Task<bool> changeCategoryLock(MediaKind kind, QString name, bool locked);
     QCoro::Task<bool> changeEntryLock(QString itemKey, bool locked);
+    // Asks for the PIN, then runs the store write and tells the views.
+    QCoro::Task<bool> changeLock(std::function<QCoro::Task<void>()> write);
 
     const QVariantList& offer() const { return offer_; }
     // Looks for adult categories never offered (after every change of the catalog, and at start).
